@@ -1,4 +1,6 @@
 #include "admin/assistente.h"
+
+#include "app/data/empresa_padrao.h"
 #include "admin/atualizacao.h"
 #include "admin/atualizador.h"
 #include "admin/manutencao.h"
@@ -13,6 +15,7 @@
 #include "fiscal/core/estados.h"
 #include "fiscal/core/validador.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -213,6 +216,16 @@ void AssistenteLogica::definirContato(const QString& fone, const QString& email)
     m_empresa->definir(QStringLiteral("EMAIL"), email.trimmed().toUpper().left(100));
 }
 
+void AssistenteLogica::definirRegime(int crt)
+{
+    if (padroesDoRegime(crt).empty()) {
+        m_regime = 0;
+        return;
+    }
+    m_regime = crt;
+    aplicarRegime(*m_empresa, crt);
+}
+
 QString AssistenteLogica::fone() const
 {
     return m_empresa->texto(QStringLiteral("FONE"));
@@ -282,6 +295,10 @@ bool AssistenteLogica::validarContato()
     }
     if (rotinas::SomenteNumero(fone()).size() < 10) {
         m_dialogos.mensagem(QStringLiteral("Por favor, informe um Telefone válido."), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (m_regime == 0) {
+        m_dialogos.mensagem(QStringLiteral("Informe o Regime Tributário da empresa (consulte seu contador)."), Dialogos::Tipo::Aviso);
         return false;
     }
     return true;
@@ -370,6 +387,8 @@ bool AssistenteLogica::finalizar()
     m_copiaUsuario = copiar(u);
     try {
         Transacao t(m_dados.Conexao);
+        // The regime first: the restored default taxes are those of the regime chosen.
+        aplicarRegime(*m_empresa, m_regime);
         TControllerEmpresa::ConfigImpostosDefault(m_dados, *m_empresa);
         if (m_empresa->editando())
             m_empresa->gravar();
@@ -377,6 +396,8 @@ bool AssistenteLogica::finalizar()
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
         // The shop's first user is its owner: the one who authorises discounts and cancellations.
         u.definir(QStringLiteral("SUPERVISOR"), QStringLiteral("S"));
+        // ... and sees the shop's figures on the main window as soon as it enters.
+        u.definir(QStringLiteral("DASHBOARD"), QStringLiteral("S"));
         u.gravar();
         m_dados.AjustaPermissoes();
         // The new shop's cash accounts, final consumer, salesperson, payment methods and chart.
@@ -481,6 +502,12 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     auto* f2 = new QFormLayout(p2);
     f2->addRow(QStringLiteral("Telefone"), novoCampo(p2, QStringLiteral("edtFone")));
     f2->addRow(QStringLiteral("Email"), novoCampo(p2, QStringLiteral("edtEmail")));
+    m_regime = new QComboBox(p2);
+    m_regime->setObjectName(QStringLiteral("cbRegime"));
+    m_regime->addItem(QStringLiteral("Selecione o regime (consulte seu contador)"), 0);
+    for (const RegimeTributario& r : regimesTributarios())
+        m_regime->addItem(QString::fromUtf8(r.legenda), r.crt);
+    f2->addRow(QStringLiteral("Regime Tributário"), m_regime);
     m_campos.value(QStringLiteral("edtFone"))->installEventFilter(this);
     m_paginas->addWidget(p2);
 
@@ -510,6 +537,7 @@ TFEmpresaReduzido::TFEmpresaReduzido(TDados& dados, Dialogos& dialogos, Consulta
     f4->addRow(QStringLiteral("UF"), novoCampo(p4, QStringLiteral("finUF"), true));
     f4->addRow(QStringLiteral("Telefone"), novoCampo(p4, QStringLiteral("finFone"), true));
     f4->addRow(QStringLiteral("Email"), novoCampo(p4, QStringLiteral("finEmail"), true));
+    f4->addRow(QStringLiteral("Regime Tributário"), novoCampo(p4, QStringLiteral("finRegime"), true));
     f4->addRow(QStringLiteral("Usuário"), novoCampo(p4, QStringLiteral("finUsuario"), true));
     auto* passos = new QLabel(AssistenteLogica::proximosPassos(), p4);
     passos->setObjectName(QStringLiteral("lblProximosPassos"));
@@ -604,14 +632,20 @@ void TFEmpresaReduzido::enter()
         b->click();
         return;
     }
-    QList<QLineEdit*> campos;
-    for (QLineEdit* c : m_paginas->currentWidget()->findChildren<QLineEdit*>())
-        if (c->isVisible() && c->isEnabled() && !c->isReadOnly())
-            campos << c;
-    const qsizetype i = campos.indexOf(qobject_cast<QLineEdit*>(foco));
+    QList<QWidget*> campos;
+    for (QWidget* c : m_paginas->currentWidget()->findChildren<QWidget*>()) {
+        auto* linha = qobject_cast<QLineEdit*>(c);
+        const bool lista = qobject_cast<QComboBox*>(c) != nullptr;
+        // A combo's own line (none here) is not a field of its own.
+        if ((linha && !linha->isReadOnly() && !qobject_cast<QComboBox*>(c->parentWidget())) || lista)
+            if (c->isVisible() && c->isEnabled())
+                campos << c;
+    }
+    const qsizetype i = campos.indexOf(foco);
     if (i >= 0 && i + 1 < campos.size()) {
         campos[i + 1]->setFocus();
-        campos[i + 1]->selectAll();
+        if (auto* l = qobject_cast<QLineEdit*>(campos[i + 1]))
+            l->selectAll();
         return;
     }
     const int antes = m_paginas->currentIndex();
@@ -678,6 +712,7 @@ void TFEmpresaReduzido::mostrarPagina()
         m_campos.value(QStringLiteral("finUF"))->setText(d.uf);
         m_campos.value(QStringLiteral("finFone"))->setText(m_logica.fone());
         m_campos.value(QStringLiteral("finEmail"))->setText(m_logica.email());
+        m_campos.value(QStringLiteral("finRegime"))->setText(m_regime->currentText());
         m_campos.value(QStringLiteral("finUsuario"))->setText(m_logica.login());
     }
 }
@@ -697,6 +732,7 @@ void TFEmpresaReduzido::lerPagina()
         if (!fone->text().isEmpty())
             fone->setText(AssistenteLogica::formatarTelefone(fone->text()));
         m_logica.definirContato(fone->text(), txt("edtEmail"));
+        m_logica.definirRegime(m_regime->currentData().toInt());
         break;
     }
     case P::Usuario:
@@ -718,7 +754,11 @@ void TFEmpresaReduzido::avancar()
     // The field the refusing check is about takes the focus.
     if (antes == AssistenteLogica::Pagina::Contato) {
         const bool emailRuim = !fiscal::ValidarEmail(m_logica.email()).isEmpty();
-        m_campos.value(emailRuim ? QStringLiteral("edtEmail") : QStringLiteral("edtFone"))->setFocus();
+        const bool foneRuim = rotinas::SomenteNumero(m_logica.fone()).size() < 10;
+        if (!emailRuim && !foneRuim && m_logica.regime() == 0)
+            m_regime->setFocus();
+        else
+            m_campos.value(emailRuim ? QStringLiteral("edtEmail") : QStringLiteral("edtFone"))->setFocus();
     }
 }
 

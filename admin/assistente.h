@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -76,6 +77,11 @@ public:
     void definirContato(const QString& fone, const QString& email);
     QString fone() const;
     QString email() const;
+    // The tax regime (CRT 1, 2 or 3; 0 not chosen yet), asked on this page: every default that
+    // depends on it (the regime stated on the documents, the ICMS and PIS/COFINS situations, the
+    // Simples Nacional statement) follows from this one answer.
+    void definirRegime(int crt);
+    int regime() const { return m_regime; }
 
     // --- user page ---
     void definirUsuario(const QString& login, const QString& senha, const QString& confirma);
@@ -121,6 +127,7 @@ private:
     std::shared_ptr<AssistenteLogica*> m_ponte;
     QString m_aviso;
     QString m_senha, m_confirma;
+    int m_regime = 0;
     QHash<QString, QVariant> m_copiaEmpresa, m_copiaUsuario;
 };
 
@@ -132,6 +139,8 @@ public:
     AssistenteLogica& logica() { return m_logica; }
     QStackedWidget* paginas() const { return m_paginas; }
     QLineEdit* campo(const QString& nome) const;
+    // "Regime Tributário" on the contact page.
+    QComboBox* regime() const { return m_regime; }
     QPushButton* btnVoltar() const { return m_voltar; }
     QPushButton* btnAvancar() const { return m_avancar; }
     QPushButton* btnFinalizar() const { return m_finalizar; }
@@ -166,6 +175,7 @@ private:
     QWidget* m_espera = nullptr;
     QPushButton* m_abandonar = nullptr;
     QHash<QString, QLineEdit*> m_campos;
+    QComboBox* m_regime = nullptr;
     QPushButton *m_voltar = nullptr, *m_avancar = nullptr, *m_finalizar = nullptr, *m_cancelar = nullptr,
                 *m_exibir = nullptr;
     bool m_aberto = false;

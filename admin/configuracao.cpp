@@ -28,6 +28,9 @@ const QString kMsgAtivacao = QStringLiteral("Tamanho do código de ativação n�
 const QStringList kConexaoCifrada = { QStringLiteral("USUARIO_APP"), QStringLiteral("SENHA_APP"),
                                       QStringLiteral("DATABASE_APP") };
 const QStringList kConexaoClara = { QStringLiteral("SERVIDOR_APP"), QStringLiteral("FTP_SERVIDOR") };
+// The library lists that offer the one library this system uses.
+const QStringList kBibliotecasUnicas = { QStringLiteral("TIPO_EMISSAO"), QStringLiteral("CRYPTLIB"), QStringLiteral("HTTPLIB"),
+                                         QStringLiteral("XMLSIGN") };
 
 QString tabelaDe(Origem o)
 {
@@ -373,6 +376,12 @@ QVariant ConfigLogica::valorCampo(const Campo& campo) const
     const Dataset& ds = dataset(campo.origem);
     if (!posicionado(ds) || !ds.temCampo(col))
         return {};
+    // A list of one library shows it chosen: it is the one used, whatever ordinal the row holds.
+    if (campo.tipo == TipoCampo::Lista && campo.opcoes.size() == 1 && kBibliotecasUnicas.contains(col))
+        return QString::fromLatin1(campo.opcoes.front().valor);
+    // A row that never chose the kind of terminal document issues NFC-e, as the menu reads it.
+    if (col == QLatin1String("TIPO_APLICATIVO") && ds.texto(col).trimmed().isEmpty())
+        return QStringLiteral("N");
     return ds.valor(col);
 }
 
@@ -567,16 +576,9 @@ bool ConfigLogica::saiuCampo(const Campo& campo)
 
 bool ConfigLogica::saiuBibliotecaSSL()
 {
-    // With OpenSSL the certificate is the PFX file: the store's serial number goes. Every other
-    // choice also runs on the file here, so the certificate's path is never cleared.
-    Dataset& p = parametros();
-    if (!m_aberto || !p.editando())
-        return false;
-    if (p.valor(QStringLiteral("TIPO_EMISSAO")).toString().trimmed() != QLatin1String("1")
-        || p.nulo(QStringLiteral("NUMEROSERIECERTFICADO")))
-        return false;
-    p.definir(QStringLiteral("NUMEROSERIECERTFICADO"), QVariant());
-    return true;
+    // Every library runs on the certificate's file here, and the serial number is the one read
+    // from that file: leaving the library's field clears neither.
+    return false;
 }
 
 void ConfigLogica::aplicarRegime(const QString& regime)
@@ -664,6 +666,15 @@ QStringList ConfigLogica::lerDadosCertificado()
     ssl.CarregarCertificado();
     DadosCertificado d;
     d.numeroSerie = ssl.CertNumeroSerie();
+    // The field shows the serial number of the certificate read (the file still comes first
+    // when the documents are signed).
+    if (!d.numeroSerie.isEmpty()) {
+        Dataset& p = parametros();
+        if (!p.editando())
+            p.editar();
+        p.definir(QStringLiteral("NUMEROSERIECERTFICADO"), d.numeroSerie);
+        gravarParametros();
+    }
     d.razaoSocial = ssl.CertRazaoSocial();
     d.cnpj = ssl.CertCNPJ();
     d.vencimento = ssl.CertDataVenc();

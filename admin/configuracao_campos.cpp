@@ -17,14 +17,13 @@ constexpr Opcao kUF[] = {
     { "RR", "RR" }, { "RS", "RS" }, { "SC", "SC" }, { "SE", "SE" }, { "SP", "SP" }, { "TO", "TO" },
 };
 constexpr Opcao kTipoAplicativo[] = { { "N", "NFC-e" }, { "S", "SAT" } };
-// The stored ordinals of the original platform's libraries, shown by their names.
-constexpr Opcao kSSLLib[] = { { "0", "libNone" },        { "1", "libOpenSSL" },  { "2", "libCapicom" },
-                              { "3", "libCapicomIndy" }, { "4", "libWinCrypt" }, { "5", "libCustom" } };
-constexpr Opcao kCryptLib[] = { { "0", "cryNone" }, { "1", "cryOpenSSL" }, { "2", "cryCapicom" }, { "3", "cryWinCrypt" } };
-constexpr Opcao kHttpLib[] = { { "0", "httpNone" },    { "1", "httpWinINet" }, { "2", "httpWinHttp" },
-                               { "3", "httpOpenSSL" }, { "4", "httpIndy" } };
-constexpr Opcao kXmlSign[] = { { "0", "xsNone" },         { "1", "xsXmlSec" },  { "2", "xsMsXml" },
-                               { "3", "xsMsXmlCapicom" }, { "4", "xsLibXml2" } };
+// The libraries this system works with, one per role, each the only choice of its list (and shown
+// chosen, whatever an older row holds: every stored ordinal selects the same library here). The
+// values are the ordinals the fiscal set-up stores for them.
+constexpr Opcao kSSLLib[] = { { "1", "OpenSSL" } };
+constexpr Opcao kCryptLib[] = { { "1", "OpenSSL" } };
+constexpr Opcao kHttpLib[] = { { "3", "libcurl (OpenSSL)" } };
+constexpr Opcao kXmlSign[] = { { "4", "libxml2/xmlsec" } };
 // As the fiscal set-up reads SSL_TIPO.
 constexpr Opcao kSSLTipo[] = { { "0", "LT_all" },     { "1", "LT_SSLv2" },   { "2", "LT_SSLv3" },
                                { "3", "LT_TLSv1" },   { "4", "LT_TLSv1_1" }, { "5", "LT_TLSv1_2" },
@@ -75,7 +74,7 @@ constexpr Campo kCertificadoCampos[] = {
     { "HTTPLIB", "HttpLib", T::Lista, kHttpLib, 0, kBibliotecas },
     { "XMLSIGN", "XMLSignLib", T::Lista, kXmlSign, 0, kBibliotecas },
     { "SSL_TIPO", "SSL Type", T::Lista, kSSLTipo, 0, kBibliotecas },
-    { "", "Neste sistema todas as opções usam OpenSSL, libcurl e libxml2/xmlsec com o arquivo do certificado (PFX).",
+    { "", "O certificado A1 é o arquivo PFX; a assinatura usa libxml2/xmlsec e a comunicação com a SEFAZ libcurl com OpenSSL.",
       T::Nota, {}, 0, kBibliotecas },
     { "SENHACERTIFICADO", "Senha", T::Senha, {}, 0, kCertificado },
     { "CAMINHO_CERTIFICADO", "Caminho do Certificado", T::Arquivo, {}, 0, kCertificado, O::Principal, 3 },

@@ -6,6 +6,7 @@
 
 #include "app/shell/principal.h"
 
+#include <QComboBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -53,9 +54,10 @@ void consultar(AssistenteLogica& a, const QString& cnpj)
 }
 
 // Through the contact and user pages with good data.
-void contatoEUsuario(AssistenteLogica& a, const QString& senha = QStringLiteral("segredo"))
+void contatoEUsuario(AssistenteLogica& a, const QString& senha = QStringLiteral("segredo"), int regime = 1)
 {
     a.definirContato(AssistenteLogica::formatarTelefone(QStringLiteral("11 3333 4444")), QStringLiteral("loja@exemplo.com.br"));
+    a.definirRegime(regime);
     ASSERT_TRUE(a.avancar());
     a.definirUsuario(QStringLiteral("ADMIN"), senha, senha);
     ASSERT_TRUE(a.avancar());
@@ -105,18 +107,23 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
     consultar(a, kCnpj);
     ASSERT_TRUE(a.avancar());
 
-    struct Caso { const char* fone; const char* email; const char* mensagem; };
-    const Caso contatos[] = { { "(11)3333-4444", "sem-arroba", "Por favor, informe um Email válido." },
-                              { "(11)3333-4444", "", "Por favor, informe um Email válido." },
-                              { "113333444", "loja@exemplo.com.br", "Por favor, informe um Telefone válido." } };
+    struct Caso { const char* fone; const char* email; int regime; const char* mensagem; };
+    const Caso contatos[] = { { "(11)3333-4444", "sem-arroba", 1, "Por favor, informe um Email válido." },
+                              { "(11)3333-4444", "", 1, "Por favor, informe um Email válido." },
+                              { "113333444", "loja@exemplo.com.br", 1, "Por favor, informe um Telefone válido." },
+                              // The regime is asked, never assumed: no choice, or a code that is none.
+                              { "(11)3333-4444", "loja@exemplo.com.br", 0, "Informe o Regime Tributário da empresa (consulte seu contador)." },
+                              { "(11)3333-4444", "loja@exemplo.com.br", 4, "Informe o Regime Tributário da empresa (consulte seu contador)." } };
     for (const Caso& c : contatos) {
         t.dialogos.registros.clear();
         a.definirContato(QString::fromLatin1(c.fone), QString::fromLatin1(c.email));
+        a.definirRegime(c.regime);
         EXPECT_FALSE(a.avancar());
         EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
         EXPECT_EQ(t.dialogos.mensagens(), QStringList { QString::fromUtf8(c.mensagem) });
     }
     a.definirContato(QStringLiteral("(11)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
+    a.definirRegime(3);
     ASSERT_TRUE(a.avancar());
 
     const QString diferentes = QStringLiteral("Senhas são diferentes!\r\nSenhas devem ser iguais!");
@@ -137,6 +144,42 @@ TEST(Assistente, ContatoEUsuarioRecusamComAsMensagensNaOrdem)
     a.voltar();
     EXPECT_EQ(a.pagina(), AssistenteLogica::Pagina::Contato);
     EXPECT_EQ(a.email(), QStringLiteral("LOJA@EXEMPLO.COM.BR"));
+    EXPECT_EQ(a.regime(), 3);
+}
+
+// The regime asked on the contact page decides every default that depends on it: the regime the
+// documents state, the PIS/COFINS situations and the Simples Nacional remark of the NF-e; a new
+// product's ICMS situations come in their pairs (CST 000 with CSOSN 102), so each regime's
+// documents read the code of its own list.
+TEST(Assistente, RegimeEscolhidoDecideOsPadroesQueDependemDele)
+{
+    struct Caso {
+        int crt;
+        const char* cstEntrada;
+        const char* cstSaida;
+        bool declaraSimples;
+    };
+    for (const Caso& c : { Caso { 1, "49", "99", true }, Caso { 2, "49", "99", true }, Caso { 3, "50", "01", false } }) {
+        SCOPED_TRACE(c.crt);
+        Base t;
+        AssistenteLogica a(t.dados, t.dialogos, t.servico);
+        a.reiniciar = [] {};
+        a.abrir();
+        consultar(a, kCnpj);
+        ASSERT_TRUE(a.avancar());
+        contatoEUsuario(a, QStringLiteral("segredo"), c.crt);
+        ASSERT_TRUE(a.finalizar()) << t.dialogos.mensagens().join(u'|').toStdString();
+        QSqlQuery e = t.banco.conexao().executar(
+            QStringLiteral("SELECT CRT, CST_ICMS, CSOSN, CST_ENTRADA, CST_SAIDA, OBSFISCO FROM EMPRESA"));
+        ASSERT_TRUE(e.next());
+        EXPECT_EQ(e.value(0).toInt(), c.crt);
+        EXPECT_EQ(e.value(1).toString(), QStringLiteral("000"));
+        EXPECT_EQ(e.value(2).toString(), QStringLiteral("102"));
+        EXPECT_EQ(e.value(3).toString().trimmed(), QString::fromLatin1(c.cstEntrada));
+        EXPECT_EQ(e.value(4).toString().trimmed(), QString::fromLatin1(c.cstSaida));
+        EXPECT_EQ(e.value(5).toString().contains(QStringLiteral("OPTANTE PELO SIMPLES NACIONAL")), c.declaraSimples)
+            << e.value(5).toString().toStdString();
+    }
 }
 
 TEST(Assistente, TelefoneFormatadoPelaQuantidadeDeDigitos)
@@ -344,6 +387,11 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_EQ(f.campo(QStringLiteral("edtEmail"))->text(), QStringLiteral("CONTATO@PAOQUENTE.COM.BR"));
     f.campo(QStringLiteral("edtFone"))->setText(QStringLiteral("11987654321"));
     f.btnAvancar()->click();
+    EXPECT_EQ(f.paginas()->currentIndex(), 1) << "the regime is asked before going on";
+    EXPECT_TRUE(f.regime()->hasFocus() || !f.isActiveWindow());
+    f.regime()->setCurrentIndex(f.regime()->findData(3));
+    teste::capturar(&f, QStringLiteral("assistente-regime"));
+    f.btnAvancar()->click();
     EXPECT_EQ(f.paginas()->currentIndex(), 2);
     EXPECT_EQ(f.campo(QStringLiteral("edtSenha"))->maxLength(), 10);
     EXPECT_EQ(f.campo(QStringLiteral("edtSenha"))->echoMode(), QLineEdit::Password);
@@ -360,6 +408,7 @@ TEST(Assistente, JanelaDoAssistente)
     EXPECT_TRUE(f.btnFinalizar()->isVisible());
     EXPECT_EQ(f.campo(QStringLiteral("finFone"))->text(), QStringLiteral("(11)98765-4321"));
     EXPECT_EQ(f.campo(QStringLiteral("finUsuario"))->text(), QStringLiteral("GERENTE"));
+    EXPECT_TRUE(f.campo(QStringLiteral("finRegime"))->text().startsWith(QStringLiteral("3 - Regime Normal")));
     // The last page says what comes before the first NFC-e, the IBPT table first.
     auto* passos = f.findChild<QLabel*>(QStringLiteral("lblProximosPassos"));
     ASSERT_NE(passos, nullptr);
@@ -400,6 +449,10 @@ TEST(Assistente, EnterPercorreOAssistente)
     EXPECT_EQ(f.paginas()->currentIndex(), 1) << "the telephone is not the page's last field";
     EXPECT_TRUE(f.campo(QStringLiteral("edtEmail"))->hasFocus());
     teste::tecla(f.campo(QStringLiteral("edtEmail")), Qt::Key_Return);
+    EXPECT_EQ(f.paginas()->currentIndex(), 1) << "the e-mail is followed by the regime";
+    EXPECT_TRUE(f.regime()->hasFocus());
+    f.regime()->setCurrentIndex(f.regime()->findData(1));
+    teste::tecla(f.regime(), Qt::Key_Return);
     ASSERT_EQ(f.paginas()->currentIndex(), 2);
     QLineEdit* login = f.campo(QStringLiteral("edtLogin"));
     EXPECT_TRUE(login->hasFocus()) << "the new page's first field takes the focus";
@@ -536,6 +589,7 @@ TEST(Assistente, FinalizarReiniciaEChegaAoLoginDaNovaInstancia)
             break;
         case 1:
             f->campo(QStringLiteral("edtFone"))->setText(QStringLiteral("1133334444"));
+            f->regime()->setCurrentIndex(f->regime()->findData(1));
             passos << QStringLiteral("contato");
             f->btnAvancar()->click();
             break;

@@ -54,10 +54,12 @@ TEST(ConfigLogica, EmpresaSemParametrosRecebeALinhaComOsPadroes)
     EXPECT_EQ(t.logica.parametros().estado(), Dataset::Estado::Inserindo);
     ASSERT_TRUE(t.logica.gravar());
     EXPECT_EQ(t.parametro("AMBIENTE").toInt(), 1);
-    EXPECT_EQ(t.parametro("TIPO_EMISSAO").toInt(), 4);
-    EXPECT_EQ(t.parametro("CRYPTLIB").toString(), QStringLiteral("3"));
-    EXPECT_EQ(t.parametro("HTTPLIB").toString(), QStringLiteral("2"));
+    // The libraries this system uses, and NFC-e at the counter: nothing for an expert to pick.
+    EXPECT_EQ(t.parametro("TIPO_EMISSAO").toInt(), 1);
+    EXPECT_EQ(t.parametro("CRYPTLIB").toString(), QStringLiteral("1"));
+    EXPECT_EQ(t.parametro("HTTPLIB").toString(), QStringLiteral("3"));
     EXPECT_EQ(t.parametro("XMLSIGN").toString(), QStringLiteral("4"));
+    EXPECT_EQ(t.parametro("TIPO_APLICATIVO").toString().trimmed(), QStringLiteral("N"));
     EXPECT_EQ(t.parametro("SSL_TIPO").toInt(), 5);
     EXPECT_EQ(t.parametro("UF").toString(), QStringLiteral("SP"));
     const QString pasta = t.parametro("PATHPDF_NFE").toString();
@@ -206,6 +208,30 @@ TEST(ConfigLogica, RestauraPadroesReescreveSoOTipoDeDocumento)
     }
 }
 
+// An older row holding the other platform's library ordinals, or no kind of terminal document,
+// shows what this system uses: each library list offers one library, shown chosen, and the kind
+// reads NFC-e, as the menu takes it.
+TEST(ConfigLogica, ListasMostramSoOQueFuncionaAquiJaEscolhido)
+{
+    Config t;
+    ASSERT_TRUE(t.logica.gravar());
+    t.banco.conexao().executar(
+        QStringLiteral("UPDATE VENDAS_PARAMETROS SET TIPO_EMISSAO = 4, CRYPTLIB = '3', HTTPLIB = '2', XMLSIGN = '2', TIPO_APLICATIVO = NULL"));
+    ConfigLogica l(t.dados, t.dialogos);
+    l.abrir();
+    const struct {
+        const char* coluna;
+        const char* texto;
+    } casos[] = { { "TIPO_EMISSAO", "OpenSSL" }, { "CRYPTLIB", "OpenSSL" }, { "HTTPLIB", "libcurl (OpenSSL)" },
+                  { "XMLSIGN", "libxml2/xmlsec" }, { "TIPO_APLICATIVO", "NFC-e" } };
+    for (const auto& c : casos) {
+        const Campo& f = campo(c.coluna);
+        if (QLatin1String(c.coluna) != QLatin1String("TIPO_APLICATIVO"))
+            EXPECT_EQ(f.opcoes.size(), 1u) << c.coluna;
+        EXPECT_EQ(textoDaOpcao(f.opcoes, l.valorCampo(f)), QString::fromUtf8(c.texto)) << c.coluna;
+    }
+}
+
 TEST(ConfigLogica, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
 {
     struct Caso {
@@ -216,8 +242,9 @@ TEST(ConfigLogica, BibliotecaSSLEscolheAsOutrasENuncaApagaOCertificado)
         bool apagaSerie;
     };
     const Caso casos[] = {
-        { "1", "1", "3", "4", true },  // OpenSSL: the file; the store's serial number goes
-        { "4", "3", "2", "4", false }, // WinCrypt: the path stays (every choice uses the file here)
+        // Every choice uses the file here: the path and the serial number read from it stay.
+        { "1", "1", "3", "4", false },
+        { "4", "3", "2", "4", false },
         { "2", "2", "1", "3", false },
         { "0", "0", "0", "0", false },
     };
@@ -334,6 +361,11 @@ TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
         EXPECT_EQ(t.parametro("SENHACERTIFICADO").toString(), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(c.senha)));
         EXPECT_FALSE(t.parametro("CERTFICADO_DADOS_PFX").toByteArray().isEmpty());
         EXPECT_TRUE(t.logica.parametros().editando());
+        // "Número de Série" shows the serial number of the certificate read, stored with the row.
+        const QString serie = linhas[0].mid(QStringLiteral("Número de Série: ").size());
+        EXPECT_FALSE(serie.isEmpty()) << c.arquivo;
+        EXPECT_EQ(t.logica.valorCampo(campo("NUMEROSERIECERTFICADO")).toString(), serie) << c.arquivo;
+        EXPECT_EQ(t.parametro("NUMEROSERIECERTFICADO").toString(), serie) << c.arquivo;
     }
     // A wrong password is said as such.
     Config t;

@@ -121,11 +121,12 @@ TEST(TelasConfiguracao, ConfiguracoesEscPerguntaAntesDeSair)
     Telas t;
     TfrmConfig tela(t.dados, t.dialogos);
     ASSERT_TRUE(exibir(&tela));
-    // The SSL library chosen from the list changes the three others on the screen.
-    auto* lib = controle<QComboBox>(&tela, "TIPO_EMISSAO");
-    lib->setCurrentIndex(1);
-    emit lib->activated(1);
-    EXPECT_EQ(controle<QComboBox>(&tela, "HTTPLIB")->currentText(), QStringLiteral("httpOpenSSL"));
+    // Each library list offers the one library used here, already chosen.
+    for (const char* c : { "TIPO_EMISSAO", "CRYPTLIB", "HTTPLIB", "XMLSIGN" }) {
+        EXPECT_EQ(controle<QComboBox>(&tela, c)->count(), 1) << c;
+        EXPECT_EQ(controle<QComboBox>(&tela, c)->currentIndex(), 0) << c;
+    }
+    EXPECT_EQ(controle<QComboBox>(&tela, "HTTPLIB")->currentText(), QStringLiteral("libcurl (OpenSSL)"));
     // An activation code too short is refused on leaving the field, and shown.
     auto* ativacao = controle<QLineEdit>(&tela, "CODIGO_ATIVACAO");
     ativacao->setText(QStringLiteral("123"));

@@ -117,12 +117,13 @@ const Padrao kPadroesCTe[] = {
     inteiro("TIPO_CONTRIBUINTE_CTE", 0),
     texto("TIPO_DACTE", "1"),
 };
-// The general defaults, after the four kinds' (EMPRESA and UF come from the company). The three
-// library ordinals are the stored choices (WinCrypt, WinHTTP, libxml2) that the set-up maps to
-// this platform's libraries; they are kept as stored so the rows stay readable by older copies.
+// The general defaults, after the four kinds' (EMPRESA and UF come from the company). The library
+// ordinals are those of the libraries this system uses (OpenSSL, libcurl over OpenSSL, libxml2
+// with xmlsec), which the settings screen offers; a new row issues NFC-e at the counter.
 const Padrao kPadroesGerais[] = {
     inteiro("AMBIENTE", 1),
-    inteiro("TIPO_EMISSAO", 4),
+    inteiro("TIPO_EMISSAO", 1),
+    texto("TIPO_APLICATIVO", "N"),
     texto("FORMATOALERTA", "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."),
     inteiro("FORMAEMISSAO", 0),
     inteiro("MODELODF", 1),
@@ -147,8 +148,8 @@ const Padrao kPadroesGerais[] = {
     texto("PESQUISA", "DESCRIÇÃO"),
     inteiro("CLIENTE_PADRAO", 1),
     inteiro("VENDEDOR_PADRAO", 1),
-    texto("CRYPTLIB", "3"),
-    texto("HTTPLIB", "2"),
+    texto("CRYPTLIB", "1"),
+    texto("HTTPLIB", "3"),
     texto("XMLSIGN", "4"),
     inteiro("SSL_TIPO", 5),
     texto("ATUALIZARXML", "S"),

@@ -122,6 +122,11 @@ const PadraoEmpresa kPadroes[] = {
     { "OBS_CARNE", T::Texto, "OBRIGADO PELA PREFERÊNCIA!" },
 };
 
+// The Simples Nacional statement a Simples company's NF-e carries in the tax-authority remarks.
+constexpr const char* kDeclaracaoSimples =
+    "I - \"DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL\"; e II - \"NÃO GERA DIREITO A "
+    "CRÉDITO FISCAL DE ISS E DE IPI\".";
+
 // A row inserted through the shared company query (the settings screens that add a company
 // without the register) is meant to be usable at once: it starts in the seed city (ID_UF before
 // ID_CIDADE, whose change rule then fills UF from the city), with the Simples Nacional statement
@@ -133,9 +138,7 @@ const PadraoEmpresa kProprioCompartilhada[] = {
     { "ID_UF", T::Inteiro, "15" },
     { "ID_CIDADE", T::Inteiro, "1505502" },
     { "CAIXA_RAPIDO", T::Texto, "S" },
-    { "OBSFISCO", T::Texto,
-      "I - \"DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL\"; e II - \"NÃO GERA DIREITO A "
-      "CRÉDITO FISCAL DE ISS E DE IPI\"." },
+    { "OBSFISCO", T::Texto, kDeclaracaoSimples },
 };
 
 // "Restaura Padrões" (and the wizard's finish) puts the accountant's usual starting point over
@@ -147,6 +150,29 @@ const PadraoEmpresa kRestaurados[] = {
     { "CST_ENTRADA", T::Texto, "49", kImposto },
     { "CST_SAIDA", T::Texto, "99", kImposto },
     { "ALIQUOTA_SIMPLES", T::Dinheiro, "0", kImposto },
+};
+
+// What follows from the regime beyond the regime itself. A Simples Nacional company (also over the
+// sub-limit, which still pays PIS/COFINS in the single payment) states the Simples on its NF-e and
+// keeps the accountant's Simples starting point for PIS/COFINS (49 on entries, 99 on exits); a
+// normal-regime company states nothing of the kind and starts from taxed exits (01) and entries
+// with credit (50). The ICMS situations are the restore's for all three (CST 000 paired with CSOSN
+// 102): each regime's documents read the code of their own list.
+const PadraoEmpresa kRegimeSimples[] = {
+    { "CST_ENTRADA", T::Texto, "49", kImposto },
+    { "CST_SAIDA", T::Texto, "99", kImposto },
+    { "OBSFISCO", T::Texto, kDeclaracaoSimples },
+};
+const PadraoEmpresa kRegimeNormal[] = {
+    { "CST_ENTRADA", T::Texto, "50", kImposto },
+    { "CST_SAIDA", T::Texto, "01", kImposto },
+    { "OBSFISCO", T::Texto, "" },
+};
+
+const RegimeTributario kRegimes[] = {
+    { 1, "1 - Simples Nacional" },
+    { 2, "2 - Simples Nacional, excesso de sublimite de receita bruta" },
+    { 3, "3 - Regime Normal (Lucro Presumido ou Lucro Real)" },
 };
 
 void aplicarTodos(Dataset& ds, std::span<const PadraoEmpresa> lista)
@@ -217,6 +243,35 @@ void aplicarImpostosRestaurados(Dataset& empresa)
         if (p.imposto)
             p.aplicar(empresa);
     aplicarTodos(empresa, impostosRestaurados());
+    // The restored taxes are those of the company's own regime.
+    const int crt = empresa.valor(QStringLiteral("CRT")).toInt();
+    for (const PadraoEmpresa& p : padroesDoRegime(crt))
+        if (p.imposto)
+            p.aplicar(empresa);
+}
+
+std::span<const PadraoEmpresa> padroesDoRegime(int crt)
+{
+    switch (crt) {
+    case 1:
+    case 2: return kRegimeSimples;
+    case 3: return kRegimeNormal;
+    default: return {};
+    }
+}
+
+void aplicarRegime(Dataset& empresa, int crt)
+{
+    const auto lista = padroesDoRegime(crt);
+    if (lista.empty())
+        throw Erro(QStringLiteral("Regime tributário %1 desconhecido.").arg(crt));
+    empresa.definir(QStringLiteral("CRT"), crt);
+    aplicarTodos(empresa, lista);
+}
+
+std::span<const RegimeTributario> regimesTributarios()
+{
+    return kRegimes;
 }
 
 } // namespace quorel

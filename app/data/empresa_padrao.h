@@ -43,10 +43,25 @@ std::span<const PadraoEmpresa> padroesProprios(NovaEmpresa origem);
 // What "restore default taxes" writes over the table's tax columns.
 std::span<const PadraoEmpresa> impostosRestaurados();
 
+// The tax regime (EMPRESA.CRT): 1 Simples Nacional, 2 Simples Nacional over the gross-revenue
+// sub-limit, 3 normal regime. The values that follow from it, so a company never states one regime
+// on its documents and another in its defaults: the PIS/COFINS situation defaults and the Simples
+// Nacional statement of the NF-e's tax-authority remarks (empty for an unknown code).
+std::span<const PadraoEmpresa> padroesDoRegime(int crt);
+// The regime and its values written into the row (in insert or edit); an unknown code is refused.
+void aplicarRegime(Dataset& empresa, int crt);
+// The codes and the captions the wizard and the register offer, in order.
+struct RegimeTributario {
+    int crt;
+    const char* legenda;
+};
+std::span<const RegimeTributario> regimesTributarios();
+
 // The new-row rule: the common table, then the creator's own list. The row must be in insert or
 // edit; CODIGO is left to whoever inserts it.
 void aplicarPadroesEmpresa(Dataset& empresa, NovaEmpresa origem);
-// The default taxes of the table with the restore's own values over them (row in edit).
+// The default taxes of the table with the restore's own values over them, then the tax values of
+// the row's own regime (row in edit).
 void aplicarImpostosRestaurados(Dataset& empresa);
 
 } // namespace quorel

@@ -155,6 +155,9 @@ QList<EntradaMenu> montarTabela()
     add(item("MnMovimento", "MNDevoluodeMercadoria", "Devolução de Venda", M::Aba, true));
     add(item("MnMovimento", "DevoluodeCompra1", "Devolução de Compra", M::Aba, true));
     add(separador("MnMovimento", "N5"));
+    // The dashboard in the main window's centre, for any user with the item's right (after login
+    // it shows by itself only for users whose DASHBOARD is 'S').
+    add(item("MnMovimento", "MnDashboard", "Dashboard", M::Acao, false));
     add(item("MnMovimento", "MnListadeOramento", "Histórico de Orçamentos", M::Modal, false));
     add(comTipo(item("MnMovimento", "MnListagemdeVendas", "Histórico de Vendas", M::Modal, false), "4"));
     add(comTipo(item("MnMovimento", "MnListagemdeCompras", "Histórico de Compras", M::Modal, false), "3"));

@@ -663,6 +663,24 @@ void TfrmPrincipal::mostrarDashboard()
         m_centro->setCurrentWidget(m_dashboard);
 }
 
+void TfrmPrincipal::abrirDashboard()
+{
+    const TelaRegistrada* tela = telaRegistrada(QString::fromLatin1(kTelaDashboard));
+    if (!tela || !tela->fabrica) {
+        emConstrucao(QStringLiteral("Dashboard"));
+        return;
+    }
+    if (!m_logica.podeVer(QStringLiteral("MnDashboard"))) {
+        m_dialogos.mensagem(QStringLiteral("Usuário sem permissão para acessar \"Dashboard\"."), Dialogos::Tipo::Aviso);
+        return;
+    }
+    if (!m_dashboard) {
+        m_dashboard = tela->fabrica(m_dados, m_dialogos, m_centro);
+        m_centro->addWidget(m_dashboard);
+    }
+    m_centro->setCurrentWidget(m_dashboard);
+}
+
 bool TfrmPrincipal::CarregaSistema()
 {
     PrincipalLogica::Carga carga;
@@ -891,6 +909,8 @@ void TfrmPrincipal::executar(const QString& item)
             // Delivery and restaurant open the same sale screen: its mode comes from the terminal.
             m_dados.FTIpoPDV = QStringLiteral("PDV");
             comandoPdv();
+        } else if (item == QLatin1String("MnDashboard")) {
+            abrirDashboard();
         } else if (item == QLatin1String("MNPedidosWeb")) {
             // The "Mobile" button: the web orders, modal, for a user with the item's right.
             EntradaMenu pedidos = *e;

@@ -137,6 +137,9 @@ public:
     // The dashboard in place of the background picture, for a user whose DASHBOARD is 'S' (when
     // a subsystem registered it under kTelaDashboard).
     void mostrarDashboard();
+    // "Dashboard" (menu Movimento): the dashboard brought to the centre for a user with the item's
+    // view right, whatever the user's DASHBOARD flag; opening a screen brings the tabs back.
+    void abrirDashboard();
     QWidget* dashboard() const { return m_dashboard; }
     // The commands of the menu and the tool buttons, by item name.
     void executar(const QString& item);

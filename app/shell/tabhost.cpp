@@ -1,5 +1,7 @@
 #include "app/shell/tabhost.h"
 
+#include <QKeyEvent>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -93,6 +95,16 @@ bool TTDI::fecharAbaDe(QWidget* tela)
 
 bool TTDI::eventFilter(QObject* o, QEvent* e)
 {
+    // An Esc no control of the screen took (it reached the tab's page) leaves the screen, as Esc
+    // does in every window; the screen's own close handling may still refuse.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && o->isWidgetType()
+        && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+        const int i = indexOf(static_cast<QWidget*>(o));
+        if (i >= 0) {
+            WM_CLOSETAB(i);
+            return true;
+        }
+    }
     if (o == tabBar() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)) {
         auto* m = static_cast<QMouseEvent*>(e);
         const int i = tabBar()->tabAt(m->position().toPoint());
@@ -166,6 +178,7 @@ QWidget* TTDI::novaAba(const QString& classe, const Fabrica& fabrica)
 {
     auto* aba = new QWidget;
     aba->setProperty(kClasse, classe);
+    aba->installEventFilter(this);
     auto* layout = new QVBoxLayout(aba);
     layout->setContentsMargins(0, 0, 0, 0);
     const int indice = addTab(aba, QStringLiteral("Carregando..."));

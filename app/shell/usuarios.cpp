@@ -111,10 +111,13 @@ bool UsuariosLogica::novo()
     m_campos.ativo = true;
     m_campos.supervisor = false;
     m_checks = true;
-    // The very first user is always an active supervisor.
+    // The very first user is always an active supervisor, the shop's owner, who sees the
+    // dashboard after login.
     if (primeiro) {
         u.definir(QStringLiteral("SUPERVISOR"), QStringLiteral("S"));
         m_campos.supervisor = true;
+        u.definir(QStringLiteral("DASHBOARD"), QStringLiteral("S"));
+        m_campos.dashboard = true;
         m_checks = false;
     }
     return true;

@@ -256,7 +256,8 @@ TEST_F(DadosDatasets, NovaConfiguracaoRecebeOsPadroesECodigoDeAtivacaoCurtoERecu
     c.inserir();
     EXPECT_EQ(c.valor(QStringLiteral("EMPRESA")).toInt(), 1);
     EXPECT_EQ(c.valor(QStringLiteral("AMBIENTE")).toInt(), 1);
-    EXPECT_EQ(c.valor(QStringLiteral("TIPO_EMISSAO")).toInt(), 4);
+    EXPECT_EQ(c.valor(QStringLiteral("TIPO_EMISSAO")).toInt(), 1);
+    EXPECT_EQ(c.texto(QStringLiteral("TIPO_APLICATIVO")), QStringLiteral("N"));
     EXPECT_EQ(c.texto(QStringLiteral("VISUALIZAERROSCHEMA")), QStringLiteral("N"));
     EXPECT_EQ(c.texto(QStringLiteral("AJUSTARAUTO")), QStringLiteral("S"));
     EXPECT_EQ(c.texto(QStringLiteral("FORMATOALERTA")), QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));

@@ -128,13 +128,10 @@ QString GetUTCSistema()
     return QString(segundos < 0 ? u'-' : u'+') + IntToStrZero(minutos / 60, 2) + u':' + IntToStrZero(minutos % 60, 2);
 }
 
-QString GetUTC(const QString& UF, const QDateTime& dataHora)
+namespace {
+
+QString fusoDaTabela(const QString& UF, const QDateTime& dataHora)
 {
-    switch (TimeZoneConf().ModoDeteccao()) {
-    case tzSistema: return GetUTCSistema();
-    case tzManual: return TimeZoneConf().TimeZoneStr();
-    case tzPCN: break;
-    }
     QString uf = aparar(UF).toString().toUpper();
     if (uf.isEmpty() || uf == u"90" || uf == u"91") uf = QStringLiteral("DF");
     const bool verao = IsHorarioDeVerao(uf, dataHora);
@@ -145,6 +142,34 @@ QString GetUTC(const QString& UF, const QDateTime& dataHora)
         return verao ? QStringLiteral("-02:00") : QStringLiteral("-03:00");
     if (uf == u"AC") return QStringLiteral("-05:00");
     return QStringLiteral("-03:00");
+}
+
+} // namespace
+
+QString GetUTC(const QString& UF, const QDateTime& dataHora)
+{
+    switch (TimeZoneConf().ModoDeteccao()) {
+    case tzSistema: return GetUTCSistema();
+    case tzManual: return TimeZoneConf().TimeZoneStr();
+    case tzPCN: break;
+    }
+    return fusoDaTabela(UF, dataHora);
+}
+
+QString FusoDaLoja(const QString& UF, const QDateTime& instante)
+{
+    if (TimeZoneConf().ModoDeteccao() == tzManual && !TimeZoneConf().TimeZoneStr().isEmpty())
+        return TimeZoneConf().TimeZoneStr();
+    // Daylight saving is decided on the shop's date, close enough from the UTC moment.
+    return fusoDaTabela(UF, instante.toUTC());
+}
+
+QDateTime HoraDaLoja(const QString& UF, const QDateTime& instante)
+{
+    const QString fuso = FusoDaLoja(UF, instante);
+    const int sinal = fuso.startsWith(u'-') ? -1 : 1;
+    const int segundos = sinal * (fuso.mid(1, 2).toInt() * 3600 + fuso.mid(4, 2).toInt() * 60);
+    return instante.toOffsetFromUtc(segundos);
 }
 
 bool IsHorarioDeVerao(const QString& UF, const QDateTime& dataHora)

@@ -44,6 +44,12 @@ QString DateTimeTodh(const QDateTime& DataHora);
 QString GetUTC(const QString& UF, const QDateTime& dataHora);
 // The computer's offset from UTC in force now, "±hh:mm".
 QString GetUTCSistema();
+// The zone a shop of state `UF` states its documents' times in ("-03:00"): the manual zone when
+// one is configured, otherwise the states' table, whatever the machine's own clock zone.
+QString FusoDaLoja(const QString& UF, const QDateTime& instante);
+// The shop's wall clock at `instante` (a moment, whatever its zone), carrying the shop's offset:
+// an issue time and an authorisation time print in one zone on a machine kept on another.
+QDateTime HoraDaLoja(const QString& UF, const QDateTime& instante);
 bool IsHorarioDeVerao(const QString& UF, const QDateTime& dataHora);
 // Null date when there is none.
 QDate GetInicioDoHorarioDeVerao(int ano);

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include "finance/valores.h"
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 
@@ -357,7 +358,10 @@ void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe)
 {
     const MestreNFCe& m = f.mestre;
     const EmpresaNFCe& emp = f.empresa;
-    const QDateTime agora = e.agora.isValid() ? e.agora : QDateTime::currentDateTime();
+    // The issue time in the shop's zone (the authority answers in it), whatever zone the machine's
+    // clock is kept in: the receipt prints both side by side.
+    const QDateTime momento = e.agora.isValid() ? e.agora : QDateTime::currentDateTime();
+    const QDateTime agora = HoraDaLoja(emp.uf, momento);
     const bool contingencia = e.emissao == TipoEmissaoNFCe::Contingencia;
 
     TIde& ide = nfe.Ide;
@@ -370,6 +374,7 @@ void preencherNFCe(const FonteNFCe& f, const EmissaoNFCe& e, TNFe& nfe)
     ide.serie = inteiroObrigatorio(f.serieTerminal);
     ide.nNF = inteiroObrigatorio(e.numero);
     ide.dEmi = agora;
+    ide.dEmiFuso = FusoDaLoja(emp.uf, momento);
     ide.tpNF = TpcnTipoNFe::tnSaida;
     ide.tpEmis = contingencia ? TpcnTipoEmissao::teOffLine : TpcnTipoEmissao::teNormal;
     // Production only when the row holds 0: an empty value never issues for real.

@@ -295,9 +295,12 @@ TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* paren
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 32);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 32);
     m_imprimir = botaoComando(QStringLiteral("F4 | Imprimir"), 32);
+    auto* sair = botaoComando(QStringLiteral("Esc | Sair"), 32);
+    sair->setObjectName(QStringLiteral("btnSair"));
     for (auto* b : { m_novo, m_alterar, m_imprimir })
         bb->addWidget(b);
     bb->addStretch();
+    bb->addWidget(sair);
     ll->addLayout(bb);
     m_paginas->addWidget(lista);
 
@@ -325,6 +328,7 @@ TfrmEntregador::TfrmEntregador(TDados& dados, Dialogos& dialogos, QWidget* paren
     connect(m_novo, &QPushButton::clicked, this, [this] { novo(); });
     connect(m_alterar, &QPushButton::clicked, this, [this] { alterar(); });
     connect(m_imprimir, &QPushButton::clicked, this, [this] { imprimir(); });
+    connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     connect(gravarB, &QPushButton::clicked, this, [this] { gravar(); });
     connect(cancelar, &QPushButton::clicked, this, [this] {
         m_logica.cancelar();
@@ -431,7 +435,9 @@ void TfrmEntregador::keyPressEvent(QKeyEvent* e)
             m_pesquisa->setFocus();
             return;
         case Qt::Key_Escape:
-            return; // the list stays open: Esc only cancels a detail being typed
+            // Leaves the register, as every screen does (on the detail page Esc cancels the row).
+            reject();
+            return;
         default:
             break;
         }

@@ -7,6 +7,7 @@
 #include "pos/sale/pdv_widget.h"
 #include "pos/restaurant/pedidos_tela.h"
 #include "pos/tests/ambiente_pedidos.h"
+#include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,7 +362,15 @@ TEST_F(JanelasPedidos, EntregadoresPeloTeclado)
     EXPECT_EQ(e.paginas()->currentIndex(), 1);
     tecla(e.nome(), Qt::Key_Escape);
     EXPECT_EQ(e.paginas()->currentIndex(), 0);
+    EXPECT_TRUE(e.isVisible()) << "Esc on the detail page only goes back to the list";
+    auto* sair = e.findChild<QPushButton*>(QStringLiteral("btnSair"));
+    ASSERT_NE(sair, nullptr);
+    EXPECT_EQ(sair->text(), QStringLiteral("Esc | Sair"));
+    teste::capturar(&e, QStringLiteral("i31-entregadores"));
+    // On the list Esc leaves the register, as every screen does.
+    dialogos.registros.clear();
     tecla(e.pesquisa(), Qt::Key_Escape);
-    EXPECT_TRUE(e.isVisible()) << "Esc does not close the list";
-    capturar("i31-entregadores");
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(e.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(dialogos.mensagens().isEmpty()) << dialogos.mensagens().join(u'|').toStdString();
 }

@@ -14,7 +14,12 @@
 #include "stock/purchases/lista_compras.h"
 #include "testsupport/captura.h"
 
+#include "app/shell/tabhost.h"
+
+#include <QApplication>
 #include <QMap>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -28,6 +33,56 @@ const QMap<QString, QString>& itensNaoConstruidos()
 {
     static const QMap<QString, QString> itens {};
     return itens;
+}
+
+// While it lives, every modal window that opens gets one Esc, as a user would press it (a question
+// the screen asks on leaving is answered Yes). A window still open on the next tick did not close
+// with Esc: its title is kept and it is closed by force, so the run goes on.
+class FechaComEsc {
+public:
+    explicit FechaComEsc(DialogosRoteiro& dialogos)
+        : m_dialogos(dialogos)
+    {
+        m_timer.setInterval(15);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { passo(); });
+        m_timer.start();
+    }
+    const QStringList& naoFecharam() const { return m_naoFecharam; }
+
+private:
+    void passo()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (w == m_ultima) {
+            m_naoFecharam << w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+            else
+                w->close();
+            return;
+        }
+        m_ultima = w;
+        m_dialogos.confirmacoes = { true, true, true };
+        QWidget* alvo = w->focusWidget() ? w->focusWidget() : w;
+        tecla(alvo, Qt::Key_Escape);
+    }
+
+    DialogosRoteiro& m_dialogos;
+    QTimer m_timer;
+    QPointer<QWidget> m_ultima;
+    QStringList m_naoFecharam;
+};
+
+// The windows on screen besides the main window (and the menus and tips, which close themselves).
+QStringList janelasVisiveis(const QWidget* principal)
+{
+    QStringList r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != principal && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+            r << (w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle());
+    return r;
 }
 
 class MenuDoPrograma : public AmbienteDados {
@@ -106,6 +161,50 @@ TEST_F(MenuDoPrograma, SoOsItensSemTelaConstruidaRespondemEmConstrucao)
     janela->show();
     capturar(janela.get(), QStringLiteral("programa-principal"));
     conferir(itensSemTela());
+}
+
+// Every screen a menu item opens closes with Esc, as the user leaves it, and leaves no window on the
+// screen: a modal window with one Esc (answering Yes to a question on leaving), a tab screen with
+// one Esc to the control that has its focus.
+TEST_F(MenuDoPrograma, EscFechaCadaTelaSemDeixarJanela)
+{
+    janela->show();
+    QStringList naoFecham, sobram;
+    for (const EntradaMenu& e : tabelaMenu()) {
+        if (e.pai.isEmpty() || e.legenda == QLatin1String("-") || (e.modo != ModoTela::Aba && e.modo != ModoTela::Modal))
+            continue;
+        const QString nome = e.nome + QStringLiteral(" (") + e.legenda + u')';
+        {
+            FechaComEsc esc(dialogos);
+            EXPECT_NO_THROW(janela->executar(e.nome)) << nome.toStdString();
+            QCoreApplication::processEvents();
+            for (const QString& t : esc.naoFecharam())
+                naoFecham << nome + QStringLiteral(": ") + t;
+        }
+        dialogos.confirmacoes.clear();
+        if (e.modo == ModoTela::Aba && janela->FTDI() && janela->FTDI()->count() > 0) {
+            TTDI* abas = janela->FTDI();
+            QWidget* tela = abas->Formulario(abas->currentIndex());
+            const int antes = abas->count();
+            dialogos.confirmacoes = { true, true, true };
+            FechaComEsc esc(dialogos); // a question in a window of its own
+            tecla(tela && tela->focusWidget() ? tela->focusWidget() : tela, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            dialogos.confirmacoes.clear();
+            if (abas->count() >= antes) {
+                naoFecham << nome;
+                abas->Fechar(true);
+            }
+        }
+        if (const QStringList v = janelasVisiveis(janela.get()); !v.isEmpty()) {
+            sobram << nome + QStringLiteral(": ") + v.join(QStringLiteral(", "));
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != janela.get() && w->isVisible())
+                    w->close();
+        }
+    }
+    EXPECT_TRUE(naoFecham.isEmpty()) << "do not close with Esc: " << naoFecham.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(sobram.isEmpty()) << "leave a window behind: " << sobram.join(QStringLiteral("; ")).toStdString();
 }
 
 // Two items open another screen by the company's settings (a company that issues CF-e, a garment

@@ -143,6 +143,7 @@ TEST_F(PrimeiroDia, DoAssistenteANFCeAutorizadaEImpressa)
                            QStringLiteral("30130000"), QStringLiteral("0623079040081") });
         ASSERT_TRUE(a.avancar()) << ultimaPrimeiroDia(dialogos).toStdString();
         a.definirContato(QStringLiteral("(31)3333-4444"), QStringLiteral("loja@exemplo.com.br"));
+        a.definirRegime(1);
         ASSERT_TRUE(a.avancar()) << ultimaPrimeiroDia(dialogos).toStdString();
         a.definirUsuario(QStringLiteral("DONO"), QStringLiteral("segredo"), QStringLiteral("segredo"));
         ASSERT_TRUE(a.avancar()) << ultimaPrimeiroDia(dialogos).toStdString();

@@ -87,6 +87,38 @@ TEST_F(ModoFuso, SuffixByStateAndDaylightSaving)
     EXPECT_EQ(GetUTC(QStringLiteral("AC"), dh(2019, 1, 10)), GetUTCSistema());
 }
 
+// A shop's documents state their times in the shop's zone, not the machine's: a machine kept on
+// UTC (or abroad) issues at the shop's wall clock, with the shop's offset, unless a zone is set by
+// hand.
+TEST_F(ModoFuso, HoraDaLojaNoFusoDaUFQualquerQueSejaODaMaquina)
+{
+    struct Caso {
+        TTimeZoneModoDeteccao modo;
+        const char16_t* uf;
+        QTime hora;
+        const char16_t* fuso;
+    };
+    const QDateTime instante = dh(2026, 7, 15, 13, 30); // 13:30 UTC
+    const Caso casos[] = {
+        { tzSistema, u"SP", QTime(10, 30), u"-03:00" },
+        { tzPCN, u"SP", QTime(10, 30), u"-03:00" },
+        { tzSistema, u"AM", QTime(9, 30), u"-04:00" },
+        { tzSistema, u"AC", QTime(8, 30), u"-05:00" },
+        { tzManual, u"SP", QTime(11, 30), u"-02:00" },
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString::fromUtf16(c.uf).toStdString() + ' ' + std::to_string(int(c.modo)));
+        TimeZoneConf().setModoDeteccao(c.modo);
+        if (c.modo == tzManual)
+            TimeZoneConf().setTimeZoneStr(QStringLiteral("-02:00"));
+        EXPECT_EQ(FusoDaLoja(QString::fromUtf16(c.uf), instante), QString::fromUtf16(c.fuso));
+        const QDateTime loja = HoraDaLoja(QString::fromUtf16(c.uf), instante);
+        EXPECT_EQ(loja.time(), c.hora);
+        EXPECT_EQ(loja, instante) << "the same moment, only told in the shop's zone";
+        EXPECT_EQ(DateTimeTodh(loja).right(8), c.hora.toString(QStringLiteral("hh:mm:ss")));
+    }
+}
+
 TEST(FiscalUtil, SystemOffsetIsWrittenWithSignAndColon)
 {
     const int seg = QDateTime::currentDateTime().offsetFromUtc();

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace quorel::issuing {
 
 namespace {
@@ -48,6 +50,14 @@ CodigosItemLote codigosDoItem(const TImposto& im)
     c.cstPis = CSTPISToStr(im.PIS.CST);
     c.cstCofins = CSTCOFINSToStr(im.COFINS.CST);
     return c;
+}
+
+QList<int> produtosDe(const QList<MovimentoEstoque>& movidos)
+{
+    QList<int> r;
+    for (const MovimentoEstoque& m : movidos)
+        r << m.produto;
+    return r;
 }
 
 // The 44-digit key in the document identifier ("NFe" + key).
@@ -133,6 +143,7 @@ ImportacaoXml::Resultado ImportacaoXml::processar()
 {
     Resultado r;
     erros.clear();
+    m_movido.clear();
     m_empresaLida = false;
     for (int i = 0; i < notas.size(); ++i) {
         if (progresso)
@@ -154,10 +165,16 @@ ImportacaoXml::Resultado ImportacaoXml::processar()
     if (progresso)
         progresso(static_cast<int>(notas.size()), static_cast<int>(notas.size()));
     r.falhas = static_cast<int>(erros.size());
+    QString final = m_membro.mensagemFinal;
+    if (m_membro.tipo == TipoImportacaoXml::Compra && r.importados > 0)
+        final += QStringLiteral("\r\n\r\n%1 compra(s) com entrada em %2.\r\nEstoque:\r\n")
+                     .arg(r.importados)
+                     .arg(dataEntrada.toString(QStringLiteral("dd/MM/yyyy")))
+            + resumoEstoque(m_movido).join(QStringLiteral("\r\n"));
     if (r.falhas == 0)
-        m_dialogos.mensagem(m_membro.mensagemFinal);
+        m_dialogos.mensagem(final);
     else
-        m_dialogos.mensagem(m_membro.mensagemFinal + QStringLiteral("\r\n\r\n%1 arquivo(s) não importado(s): veja a página \"Erros\".").arg(r.falhas),
+        m_dialogos.mensagem(final + QStringLiteral("\r\n\r\n%1 arquivo(s) não importado(s): veja a página \"Erros\".").arg(r.falhas),
                             Dialogos::Tipo::Aviso);
     return r;
 }
@@ -195,8 +212,12 @@ bool ImportacaoXml::importarArquivo(const QString& arquivo)
         throw Erro(QStringLiteral("O arquivo não é uma NF-e válida!"));
     if (nfe.Ide.modelo != m_membro.modelo)
         return false;
+    if (m_membro.tipo == TipoImportacaoXml::Compra)
+        if (const auto alheio = destinatarioAlheio(m_dados, nfe))
+            throw Erro(QStringLiteral("NF-e destinada a %1, não a esta empresa: não importada.").arg(*alheio));
     lerEmpresa();
     bool gravou = true;
+    QList<MovimentoEstoque> movidos;
     // Terminals importing at once take turns on the lock row for each file: the second looks up
     // the party, the products and the document after the first committed them, so a supplier, a
     // product or a purchase both files carry is written once.
@@ -206,12 +227,18 @@ bool ImportacaoXml::importarArquivo(const QString& arquivo)
         [&] {
             if (!c.valorTravado(QStringLiteral("SELECT NOME FROM QUOREL_TRAVA_CADASTRO WHERE NOME = 'IMPORTA_XML' WITH LOCK")).isValid())
                 throw Erro(QStringLiteral("A tabela de travas do cadastro não tem a linha IMPORTA_XML."));
+            movidos.clear();
             if (m_membro.tipo == TipoImportacaoXml::Compra)
-                gravou = gravarCompra(nfe, xml);
+                gravou = gravarCompra(nfe, xml, movidos);
             else
                 gravarDocumento(nfe, xml);
+            // Read in the transaction that wrote the purchase: what it moved, and nothing else.
+            const QList<MovimentoEstoque> depois = saldosDosProdutos(m_dados, produtosDe(movidos));
+            for (int i = 0; i < movidos.size(); ++i)
+                movidos[i].depois = depois[i].depois;
         },
         ModoTransacao::Preparadas);
+    m_movido << movidos;
     return gravou;
 }
 
@@ -295,7 +322,7 @@ int ImportacaoXml::produto(const TNFe& nfe, int item, QString* descricao)
     return codigo;
 }
 
-bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml)
+bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml, QList<MovimentoEstoque>& movidos)
 {
     Conexao& c = m_dados.Conexao;
     // The protocol's key; a document without its protocol is known by the key of its identifier.
@@ -321,12 +348,13 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml)
     }
     const TICMSTot& tot = nfe.Total.ICMSTot;
     const QDate emissao = nfe.Ide.dEmi.date();
+    const QDate entrada = dataEntrada.isValid() ? dataEntrada : QDate::currentDate();
     c.executar(QStringLiteral("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, NOME, STATUS, DTENTRADA, DTEMISSAO, NR_NOTA, MODELO, SERIE, CHAVE, "
                               "SUBTOTAL, FRETE, SEGURO, DESPESAS, DESCONTO, TOTAL, BASE_ICM, TOTAL_ICM, BASE_ST, TOTAL_ST, BASE_IPI, "
                               "TOTAL_IPI, BASE_PIS, TOTAL_PIS, BASE_COF, TOTAL_COF, XML, GERA_CP, GERA_ES, AJUSTA_PC, AJUSTA_PV, EHFISCAL, "
                               "LEUXML) VALUES (?, ?, ?, ?, 'F', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'N', 'N', "
                               "'N', 'N', 'S', 'S')"),
-               { compra, m_dados.idEmpresa, fornecedor, nome.left(100), emissao, emissao, QString::number(nfe.Ide.nNF),
+               { compra, m_dados.idEmpresa, fornecedor, nome.left(100), entrada, emissao, QString::number(nfe.Ide.nNF),
                  QString::number(nfe.Ide.modelo), QString::number(nfe.Ide.serie), chave, decLote(tot.vProd), decLote(tot.vFrete),
                  decLote(tot.vSeg), decLote(tot.vOutro), decLote(tot.vDesc), decLote(tot.vNF), decLote(tot.vBC), decLote(tot.vICMS), decLote(tot.vBCST),
                  decLote(tot.vST), decLote(baseIpi), decLote(tot.vIPI), decLote(basePis), decLote(tot.vPIS), decLote(baseCofins), decLote(tot.vCOFINS), xml });
@@ -337,6 +365,9 @@ bool ImportacaoXml::gravarCompra(const TNFe& nfe, const QString& xml)
         const TImposto& im = det.Imposto;
         QString descricao;
         const int prod = produto(nfe, i, &descricao);
+        // The product's balance before this purchase touched it (a new product: 0).
+        if (std::none_of(movidos.cbegin(), movidos.cend(), [prod](const MovimentoEstoque& m) { return m.produto == prod; }))
+            movidos << saldosDosProdutos(m_dados, { prod });
         const CodigosItemLote cod = codigosDoItem(im);
         const SituacaoIcms s = situacaoIcmsEntrada(simples, OrigToStr(im.ICMS.orig), CSTICMSToStr(im.ICMS.CST), cod.csosn, im.ICMS.vICMS);
         c.executar(QStringLiteral("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, EMPRESA, ITEM, FK_PRODUTO, DESCRICAO, FK_PRODUTO_FORN, QTD, "

@@ -11,6 +11,9 @@
 // Each file is one transaction: the party, the products it creates, the document and its items
 // commit together, so a file that fails leaves nothing and is imported whole on the next run.
 // Keys come from the tables' generators.
+#include "fiscal/issuing/nfe/nfe_entrada.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +64,12 @@ public:
     QString caminho; // "Caminho": the folder of the files
     QStringList notas; // "Notas": the file names to process
     QStringList erros; // "Erros": one line per failed file, "name|error"
+    // "Data de Entrada" of the purchases (purchase import): the day the goods enter, today unless
+    // the operator changes it; the month's purchase list and tax files count them by it.
+    QDate dataEntrada = QDate::currentDate();
+    // What the last "Processar" moved in the stock of the products of the purchases it wrote,
+    // product by product (the final message says it too).
+    const QList<MovimentoEstoque>& estoqueMovido() const { return m_movido; }
 
     // "Importar Todos" / "Importar Individual": asks "Tem certeza que Deseja Importar XML?",
     // then the file. False when nothing was chosen (the message was shown).
@@ -80,7 +89,8 @@ public:
 
     // One file, by its full path, in one transaction. True when something was written; false
     // when skipped (another model, or a purchase already imported). Throws on failure, having
-    // written nothing.
+    // written nothing; a supplier's NF-e addressed to someone other than this company is refused
+    // so, naming the addressee.
     bool importarArquivo(const QString& arquivo);
 
 private:
@@ -89,7 +99,7 @@ private:
     void lerEmpresa();
     int parte(const TNFe& nfe, QString* uf);
     int produto(const TNFe& nfe, int item, QString* descricao);
-    bool gravarCompra(const TNFe& nfe, const QString& xml);
+    bool gravarCompra(const TNFe& nfe, const QString& xml, QList<MovimentoEstoque>& movidos);
     void gravarDocumento(const TNFe& nfe, const QString& xml);
 
     TDados& m_dados;
@@ -98,6 +108,7 @@ private:
     QString m_ufEmpresa;
     QVariantList m_fiscalEmpresa; // the company's tax columns copied into new products
     bool m_empresaLida = false;
+    QList<MovimentoEstoque> m_movido;
 };
 
 } // namespace quorel::issuing

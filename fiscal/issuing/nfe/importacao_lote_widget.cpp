@@ -3,7 +3,9 @@
 #include "app/shell/menu.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -47,7 +49,17 @@ TfrmImportaXmlLote::TfrmImportaXmlLote(TDados& dados, Dialogos& dialogos, TipoIm
     m_caminho = new QLineEdit;
     m_caminho->setReadOnly(true);
     m_caminho->setFocusPolicy(Qt::NoFocus);
-    lg->addWidget(m_caminho);
+    lg->addWidget(m_caminho, 1);
+    const bool compra = m_logica.membro().tipo == TipoImportacaoXml::Compra;
+    if (compra) {
+        lg->addWidget(new QLabel(QStringLiteral("Data de Entrada")));
+        m_entrada = new QDateEdit(m_logica.dataEntrada);
+        m_entrada->setObjectName(QStringLiteral("edtDataEntrada"));
+        m_entrada->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        m_entrada->setCalendarPopup(true);
+        lg->addWidget(m_entrada);
+        connect(m_entrada, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_logica.dataEntrada = d; });
+    }
     raiz->addWidget(grupo);
 
     m_paginas = new QTabWidget;
@@ -55,6 +67,11 @@ TfrmImportaXmlLote::TfrmImportaXmlLote(TDados& dados, Dialogos& dialogos, TipoIm
     m_erros = new QListWidget;
     m_paginas->addTab(m_notas, QStringLiteral("Notas"));
     m_paginas->addTab(m_erros, QStringLiteral("Erros"));
+    if (compra) {
+        m_estoque = new QListWidget;
+        m_estoque->setObjectName(QStringLiteral("lstEstoque"));
+        m_paginas->addTab(m_estoque, QStringLiteral("Estoque"));
+    }
     raiz->addWidget(m_paginas, 1);
 
     m_progresso = new QProgressBar;
@@ -98,6 +115,11 @@ void TfrmImportaXmlLote::mostrar()
     m_notas->addItems(m_logica.notas);
     m_erros->clear();
     m_erros->addItems(m_logica.erros);
+    if (m_estoque) {
+        m_estoque->clear();
+        if (!m_logica.estoqueMovido().isEmpty())
+            m_estoque->addItems(resumoEstoque(m_logica.estoqueMovido()));
+    }
     if (m_notas->count() > 0 && m_notas->currentRow() < 0)
         m_notas->setCurrentRow(0);
 }
@@ -129,6 +151,8 @@ void TfrmImportaXmlLote::executar()
     m_notas->setCurrentRow(atual);
     if (r.falhas > 0)
         m_paginas->setCurrentWidget(m_erros);
+    else if (m_estoque && r.importados > 0)
+        m_paginas->setCurrentWidget(m_estoque);
     m_processar->setEnabled(true);
 }
 

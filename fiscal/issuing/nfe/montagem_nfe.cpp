@@ -5,6 +5,7 @@
 #include "db/conexao.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/nfe/calculo_nfe.h"
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
@@ -107,8 +108,12 @@ Currency tributosAproximados(const QVariantHash& h)
     return din(h, "TRIB_MUN") + din(h, "TRIB_EST") + din(h, "TRIB_FED") + din(h, "TRIB_IMP");
 }
 
-void identificacao(const FonteNFe& f, const QString& numero, const QDateTime& agora, TNFe& nfe)
+void identificacao(const FonteNFe& f, const QString& numero, const QDateTime& momento, TNFe& nfe)
 {
+    // Issue and exit times in the shop's zone, as the authority's answer is: the DANFE prints
+    // them side by side, whatever zone the machine's clock is kept in.
+    const QString ufLoja = txt(f.empresa, "UF").trimmed();
+    const QDateTime agora = HoraDaLoja(ufLoja, momento);
     const QVariantHash& n = f.nfe;
     TIde& ide = nfe.Ide;
     ide.natOp = f.descricaoCfop.left(30);
@@ -126,6 +131,7 @@ void identificacao(const FonteNFe& f, const QString& numero, const QDateTime& ag
     const QDate saida = n.value(QStringLiteral("DATA_SAIDA")).toDate();
     ide.dSaiEnt = QDateTime(saida.isValid() ? saida : emissao, agora.time());
     ide.hSaiEnt = agora;
+    ide.dEmiFuso = ide.dSaiEntFuso = FusoDaLoja(ufLoja, momento);
     ide.tpNF = eh(n, "MOVIMENTO", "S") ? TpcnTipoNFe::tnSaida : TpcnTipoNFe::tnEntrada;
     const int forma = inteiro(f.parametros, "FORMAEMISSAO");
     if (forma < 0 || forma > 8)

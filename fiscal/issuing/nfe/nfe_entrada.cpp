@@ -106,6 +106,56 @@ QString cfopEntrada(const QString& ufFornecedor, const QString& ufEmpresa)
                                                                                            : QStringLiteral("2102");
 }
 
+std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe)
+{
+    const QString empresa = rotinas::SomenteNumero(
+        dados.Conexao.valor(QStringLiteral("SELECT CNPJ FROM EMPRESA WHERE CODIGO = ?"), { dados.idEmpresa }).toString());
+    if (empresa.isEmpty())
+        return std::nullopt;
+    const QString dest = rotinas::SomenteNumero(nfe.Dest.CNPJCPF);
+    if (dest == empresa)
+        return std::nullopt;
+    const QString nome = nfe.Dest.xNome.trimmed().isEmpty() ? QStringLiteral("sem nome") : nfe.Dest.xNome.trimmed();
+    if (dest.isEmpty())
+        return nome + QStringLiteral(" (sem CPF/CNPJ)");
+    if (dest.size() == 11)
+        return nome + QStringLiteral(" (CPF ") + rotinas::FormataCPF(dest) + u')';
+    return nome + QStringLiteral(" (CNPJ ") + rotinas::FormataCnpj(dest) + u')';
+}
+
+QList<MovimentoEstoque> saldosDosProdutos(TDados& dados, const QList<int>& produtos)
+{
+    QList<MovimentoEstoque> r;
+    for (const int p : produtos) {
+        MovimentoEstoque m;
+        m.produto = p;
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DESCRICAO, QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?"), { p });
+        if (q.next()) {
+            m.descricao = q.value(0).toString().trimmed();
+            m.antes = m.depois = cur(q.value(1));
+        }
+        r.append(m);
+    }
+    return r;
+}
+
+QStringList resumoEstoque(const QList<MovimentoEstoque>& movimentos)
+{
+    const auto q3 = [](Currency v) { return v.toStringBR(3); };
+    QStringList linhas;
+    for (const MovimentoEstoque& m : movimentos) {
+        const Currency dif = m.depois - m.antes;
+        if (dif == Currency())
+            continue;
+        linhas << QStringLiteral("%1 - %2: %3%4 (%5 → %6)")
+                      .arg(m.produto)
+                      .arg(m.descricao, dif > Currency() ? QStringLiteral("+") : QString(), q3(dif), q3(m.antes), q3(m.depois));
+    }
+    if (linhas.isEmpty())
+        linhas << QStringLiteral("Nenhuma quantidade entrou no estoque.");
+    return linhas;
+}
+
 // --- product search ----------------------------------------------------------------------------
 
 PesquisaProdutoEntrada::PesquisaProdutoEntrada(TDados& dados, Dialogos& dialogos, int fornecedor, QString produtoFornecedor)
@@ -281,7 +331,7 @@ bool EntradaNFe::importar(bool jaLeuXml, const QString& xml)
         texto = QString::fromUtf8(f.readAll());
     }
     try {
-        importarXml(texto);
+        return importarXml(texto);
     } catch (const Erro& e) {
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
         return false;
@@ -292,7 +342,7 @@ bool EntradaNFe::importar(bool jaLeuXml, const QString& xml)
     return true;
 }
 
-void EntradaNFe::importarXml(const QString& xml)
+bool EntradaNFe::importarXml(const QString& xml)
 {
     // Read first by the parser for outside documents: a DOCTYPE or a malformed text stops here.
     QString erroXml;
@@ -307,6 +357,13 @@ void EntradaNFe::importarXml(const QString& xml)
     }
     if (!lido || nfe.Emit.CNPJCPF.trimmed().isEmpty() || nfe.Det.Count() == 0)
         throw Erro(QStringLiteral("O arquivo não é uma NF-e válida!"));
+    // Goods bought by someone else are not this shop's purchase: the owner decides, knowing whose.
+    if (const auto alheio = destinatarioAlheio(m_dados, nfe);
+        alheio
+        && !m_dialogos.confirmar(QStringLiteral("Esta NF-e não foi emitida para esta empresa.\r\nDestinatário: %1.\r\n\r\n"
+                                                "Deseja importá-la mesmo assim?")
+                                     .arg(*alheio)))
+        return false;
 
     Conexao& c = m_dados.Conexao;
     EmpresaEntrada empresa;
@@ -478,6 +535,7 @@ void EntradaNFe::importarXml(const QString& xml)
         }
     }
     carregar(master);
+    return true;
 }
 
 void EntradaNFe::gravarItemSql(const ItemEntrada& it, bool novo)
@@ -866,6 +924,10 @@ int EntradaNFe::inserirCompra()
         c.executar(QStringLiteral("INSERT INTO COMPRA (ID, EMPRESA, STATUS, DTENTRADA, DTEMISSAO, GERA_CP, GERA_ES, AJUSTA_PC, EHFISCAL, LEUXML) "
                                   "VALUES (?, ?, 'A', CURRENT_DATE, CURRENT_DATE, 'S', 'S', 'S', 'S', 'N')"),
                    { compra, m_dados.idEmpresa });
+    // Goods are booked on the day they enter (the staged "Data Entrada"), not on the day the
+    // supplier issued the note: the month's purchases and tax files count them by that date.
+    c.executar(QStringLiteral("UPDATE COMPRA SET DTENTRADA = ? WHERE ID = ?"),
+               { h.dataEntrada.isValid() ? h.dataEntrada : QDate::currentDate(), compra });
     c.executar(
         QStringLiteral("UPDATE COMPRA SET EMPRESA = ?, DTEMISSAO = ?, FORNECEDOR = ?, NOME = ?, MODELO = ?, SERIE = ?, BASE_FCP = ?, CHAVE = ?, "
                        "FRETE = ?, SUBTOTAL = ?, DESPESAS = ?, SEGURO = ?, DESCONTO = ?, BASE_IPI = ?, BASE_ICM = ?, BASE_ST = ?, BASE_PIS = ?, "
@@ -929,6 +991,12 @@ int EntradaNFe::finalizar()
     }
     int compra = 0;
     const QString nome = m_cab.nomeFornecedor;
+    const QDate entrada = m_cab.dataEntrada.isValid() ? m_cab.dataEntrada : QDate::currentDate();
+    QList<int> produtos;
+    for (const ItemEntrada& it : m_itens)
+        if (it.idProdutoLoc > 0 && !produtos.contains(it.idProdutoLoc))
+            produtos << it.idProdutoLoc;
+    m_movido = saldosDosProdutos(m_dados, produtos);
     try {
         c.emTransacao(
             [&] {
@@ -951,6 +1019,16 @@ int EntradaNFe::finalizar()
         abrirCompra(compra, nome);
     else
         m_dialogos.mensagem(QStringLiteral("Em construção"));
+    // What the purchase (closed there, or left open) moved in the stock of these products.
+    const QList<MovimentoEstoque> depois = saldosDosProdutos(m_dados, produtos);
+    for (int i = 0; i < m_movido.size(); ++i)
+        m_movido[i].depois = depois[i].depois;
+    const QString status = c.valor(QStringLiteral("SELECT STATUS FROM COMPRA WHERE ID = ?"), { compra }).toString().trimmed();
+    QString texto = QStringLiteral("Compra nº %1 lançada com entrada em %2.").arg(compra).arg(entrada.toString(QStringLiteral("dd/MM/yyyy")));
+    if (status != QLatin1String("F"))
+        texto += QStringLiteral("\r\nA compra ficou em aberto: o estoque entra quando ela for finalizada na tela de compras.");
+    texto += QStringLiteral("\r\n\r\nEstoque:\r\n") + resumoEstoque(m_movido).join(QStringLiteral("\r\n"));
+    m_dialogos.mensagem(texto);
     return compra;
 }
 

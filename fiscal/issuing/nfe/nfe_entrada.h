@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace quorel {
 class Dataset;
@@ -115,6 +116,24 @@ private:
     int m_escolhido = -1;
 };
 
+// The recipient of a supplier's NF-e when it is someone other than this company: its name and its
+// punctuated CPF or CNPJ, as a refusal or a question names them. Nothing when the document is
+// addressed to the company, or when the company has no CNPJ to compare with.
+std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe);
+
+// What an import moved in the stock of the products it touched: each product's balance before
+// and after (QTD_ATUAL), read in the same transaction that wrote the purchase.
+struct MovimentoEstoque {
+    int produto = 0;
+    QString descricao;
+    Currency antes, depois;
+};
+// Balances of the products, by code; missing products read 0.
+QList<MovimentoEstoque> saldosDosProdutos(TDados& dados, const QList<int>& produtos);
+// The lines the screen shows: one per product whose balance changed ("CODE - NAME: +12,000 (0,000 →
+// 12,000)"), or one line saying no stock was moved.
+QStringList resumoEstoque(const QList<MovimentoEstoque>& movimentos);
+
 class EntradaNFe {
 public:
     EntradaNFe(TDados& dados, Dialogos& dialogos);
@@ -132,8 +151,9 @@ public:
     // message was shown).
     bool importar(bool jaLeuXml = false, const QString& xml = {});
     // Stages a document from its text, replacing what was staged. Throws Erro with the message
-    // for text that is not an NF-e; nothing is written then.
-    void importarXml(const QString& xml);
+    // for text that is not an NF-e; nothing is written then. A document addressed to someone
+    // other than this company asks first, naming the addressee; false (nothing staged) on No.
+    bool importarXml(const QString& xml);
 
     // --- grid edits: the field rules, then the row saved with its link (one transaction) ------
     void definirQuantS(int linha, Currency v);
@@ -183,10 +203,13 @@ public:
     // Apportions the document's extra costs over the items (RATEAR_FRETE = 'S').
     void RatearCusto();
 
-    // "Finalizar Importação": the refusals, then the purchase in one transaction, then the
-    // staged document cleared and the purchase screen opened (hook; unset: "Em construção").
-    // Returns the purchase ID (0: refused or failed, the staging kept).
+    // "Finalizar Importação": the refusals, then the purchase in one transaction, entered on the
+    // staged entry date ("Data Entrada", today unless changed), then the staged document cleared
+    // and the purchase screen opened (hook; unset: "Em construção"). When that screen closes, the
+    // import says what moved in the stock of the document's products (estoqueMovido). Returns
+    // the purchase ID (0: refused or failed, the staging kept).
     int finalizar();
+    const QList<MovimentoEstoque>& estoqueMovido() const { return m_movido; }
     std::function<void(int idCompra, const QString& nome)> abrirCompra;
 
     // Clears the staged document (one transaction).
@@ -204,6 +227,7 @@ private:
     CabecalhoEntrada m_cab;
     QList<ItemEntrada> m_itens;
     QList<DuplicataEntrada> m_dups;
+    QList<MovimentoEstoque> m_movido;
 };
 
 // The ICMS situation of a staged item: what the operator sees (CST_E) and what the purchase

@@ -141,9 +141,13 @@ void TfrmCadNFe::montar()
     combo("TPPAG", { U("DINHEIRO"), U("CHEQUE"), U("CARTÃO CRÉDITO"), U("CARTÃO DÉBITO"), U("CRÉDITO LOJA"), U("VALE ALIMENTAÇÃO"), U("VALE REFEIÇÃO"), U("VALE PRESENTE"), U("VALE COMBUSTÍVEL"), U("DUPLICATA"), U("BOLETO"), U("SEM PAGAMENTO"), U("OUTROS") });
     m_nome = texto("NOME", 100);
     m_nome->setPlaceholderText(U("Razão Social ou CNPJ"));
+    // The suggestions float over the window under the name, as a child of the window (not a window
+    // of their own, which the desktop may keep from taking clicks): typing stays in the name, and
+    // a click chooses.
     m_resultados = new QListWidget(this);
-    m_resultados->setWindowFlags(Qt::ToolTip);
+    m_resultados->setObjectName(QStringLiteral("lstDestinatarios"));
     m_resultados->setFocusPolicy(Qt::NoFocus);
+    m_resultados->hide();
     m_uf = new QLabel;
     m_cnpj = new QLabel;
     m_situacao = new QLabel;
@@ -290,7 +294,11 @@ void TfrmCadNFe::montar()
     connect(botao(QStringLiteral("Esc")), &QPushButton::clicked, this, [this] { reject(); });
 
     connect(m_nome, &QLineEdit::textEdited, this, [this](const QString& t) { pesquisarDestinatario(t); });
-    connect(m_resultados, &QListWidget::itemDoubleClicked, this, [this] { escolherDestinatario(); });
+    // A click on a suggestion chooses it, as Enter does on the highlighted one.
+    connect(m_resultados, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        m_resultados->setCurrentItem(item);
+        escolherDestinatario();
+    });
     connect(m_cfops, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         try {
             m_logica.definirCfop(m_cfops->itemData(i).toInt(), false);
@@ -317,7 +325,12 @@ void TfrmCadNFe::montar()
     });
     connect(m_grade, &QTableWidget::cellChanged, this, [this](int l, int c) { itemEditado(l, c); });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this] { limparPesquisa(); });
-    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this](int l, int) {
+    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this](int l, int c) {
+        // A cell that takes typing (quantity, price, CFOP...) is edited in place by the double
+        // click; only the item's fixed cells open its product.
+        const QTableWidgetItem* celula = m_grade->item(l, c);
+        if (celula && (celula->flags() & Qt::ItemIsEditable) && m_grade->editTriggers() != QAbstractItemView::NoEditTriggers)
+            return;
         if (l < m_logica.itens().size()) {
             abrirProdutoComPermissao(m_dados, m_dialogos, this, m_logica.itens().at(l).produto);
         }
@@ -769,8 +782,9 @@ void TfrmCadNFe::pesquisarDestinatario(const QString& texto)
     m_resultados->setCurrentRow(0);
     m_resultados->setFixedWidth(m_nome->width());
     m_resultados->setFixedHeight(std::min(160, 22 * static_cast<int>(m_achados.size()) + 6));
-    m_resultados->move(m_nome->mapToGlobal(QPoint(0, m_nome->height())));
+    m_resultados->move(m_nome->mapTo(this, QPoint(0, m_nome->height())));
     m_resultados->show();
+    m_resultados->raise();
 }
 
 void TfrmCadNFe::escolherDestinatario()

@@ -40,6 +40,8 @@ public:
 
     QLineEdit* codigoBarras() const { return m_barras; }
     QLineEdit* destinatario() const { return m_nome; }
+    // The recipients found while the name is typed, shown under it.
+    QListWidget* sugestoes() const { return m_resultados; }
     QTableWidget* grade() const { return m_grade; }
     QTabWidget* paginas() const { return m_paginas; }
     QPushButton* botao(const QString& tecla) const;

@@ -14,6 +14,7 @@
 #include "db/dataset.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
@@ -227,6 +228,14 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_cfop->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cfop->setMinimumContentsLength(30);
     linhaCfop->addWidget(m_cabecalho, 1);
+    m_entrada = new QDateEdit;
+    m_entrada->setObjectName(QStringLiteral("edtDataEntrada"));
+    m_entrada->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_entrada->setCalendarPopup(true);
+    auto* rotuloEntrada = new QLabel(QStringLiteral("Data Entrada"));
+    rotuloEntrada->setBuddy(m_entrada);
+    linhaCfop->addWidget(rotuloEntrada);
+    linhaCfop->addWidget(m_entrada);
     auto* rotuloCfop = new QLabel(QStringLiteral("CFOP"));
     rotuloCfop->setBuddy(m_cfop);
     linhaCfop->addWidget(rotuloCfop);
@@ -338,6 +347,10 @@ TFrmXml::TFrmXml(TDados& dados, Dialogos& dialogos, QWidget* pai)
         if (m_logica.temDocumento() && !cfop.isEmpty() && cfop != m_logica.cabecalho().cfop)
             estoque::executarAcao(m_dialogos, [&] { m_logica.definirCfopEntrada(cfop); });
     });
+    connect(m_entrada, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!m_carregando && m_logica.temDocumento() && d.isValid() && d != m_logica.cabecalho().dataEntrada)
+            estoque::executarAcao(m_dialogos, [&] { m_logica.definirDataEntrada(d); });
+    });
     m_logica.abrir();
     carregarCfops();
     carregar();
@@ -394,10 +407,12 @@ void TFrmXml::carregar()
     const auto& e = m_logica.empresa();
     m_itens->setColumnHidden(cCustoAnterior, !e.ratearFrete);
     m_botoes[5]->setVisible(e.autoCadastro);
-    m_cabecalho->setText(QStringLiteral("<b>Chave NFe:</b> %1 &nbsp; <b>Nota Fiscal:</b> %4<br><b>Data Entrada:</b> %2 &nbsp; "
-                                        "<b>Data Emissão:</b> %3 &nbsp; <b>Fornecedor:</b> %5 &nbsp; <b>CNPJ:</b> %6 &nbsp; <b>UF:</b> %7")
-                             .arg(h.chave, h.dataEntrada.toString(QStringLiteral("dd/MM/yyyy")), h.dataEmissao.toString(QStringLiteral("dd/MM/yyyy")),
-                                  h.notaFiscal, h.nomeFornecedor.toHtmlEscaped(), h.cnpjFornecedor, h.ufFornecedor));
+    m_cabecalho->setText(QStringLiteral("<b>Chave NFe:</b> %1 &nbsp; <b>Nota Fiscal:</b> %3<br>"
+                                        "<b>Data Emissão:</b> %2 &nbsp; <b>Fornecedor:</b> %4 &nbsp; <b>CNPJ:</b> %5 &nbsp; <b>UF:</b> %6")
+                             .arg(h.chave, h.dataEmissao.toString(QStringLiteral("dd/MM/yyyy")), h.notaFiscal, h.nomeFornecedor.toHtmlEscaped(),
+                                  h.cnpjFornecedor, h.ufFornecedor));
+    m_entrada->setDate(h.dataEntrada.isValid() ? h.dataEntrada : QDate::currentDate());
+    m_entrada->setEnabled(m_logica.temDocumento());
     int iCfop = m_cfop->findData(h.cfop);
     if (iCfop < 0 && !h.cfop.isEmpty()) {
         // A CFOP the list does not offer (inactive since) is still shown as it is.

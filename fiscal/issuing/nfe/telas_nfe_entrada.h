@@ -54,6 +54,8 @@ public:
     void carregar();
     QTableWidget* itens() const { return m_itens; }
     QComboBox* cfopEntrada() const { return m_cfop; }
+    // "Data Entrada": the day the goods enter (today at staging), the purchase's entry date.
+    QDateEdit* dataEntrada() const { return m_entrada; }
     QPushButton* botao(const QString& chave) const;
     // Double click on an item: its linked product opened in the product register for editing.
     void alterarProduto(int linha);
@@ -75,6 +77,7 @@ private:
     QTableWidget* m_totais = nullptr;
     QLabel* m_cabecalho = nullptr;
     QComboBox* m_cfop = nullptr;
+    QDateEdit* m_entrada = nullptr;
     QList<QPushButton*> m_botoes;
     bool m_carregando = false;
 };

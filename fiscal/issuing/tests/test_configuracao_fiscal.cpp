@@ -59,8 +59,10 @@ TEST_F(ConfiguracaoFiscal, NovaLinhaDeParametrosRecebeOsPadroesEAsPastasSaoCriad
         const char* coluna;
         const char* valor;
     } valores[] = {
-        { "EMPRESA", "1" },      { "UF", "SP" },          { "AMBIENTE", "1" },         { "TIPO_EMISSAO", "4" },
-        { "CRYPTLIB", "3" },     { "HTTPLIB", "2" },      { "XMLSIGN", "4" },          { "SSL_TIPO", "5" },
+        // The libraries used here (OpenSSL, libcurl over OpenSSL, libxml2/xmlsec), NFC-e at the counter.
+        { "EMPRESA", "1" },      { "UF", "SP" },          { "AMBIENTE", "1" },         { "TIPO_EMISSAO", "1" },
+        { "CRYPTLIB", "1" },     { "HTTPLIB", "3" },      { "XMLSIGN", "4" },          { "SSL_TIPO", "5" },
+        { "TIPO_APLICATIVO", "N" },
         { "VERSAONFE", "3" },    { "VERSAOQRCODE", "2" }, { "SERIE_NFE", "1" },        { "EMISSAOPATHNFE", "N" },
         { "AGUARDAR", "5" },     { "INTERVALO", "10" },   { "TENTATIVAS", "5" },       { "ATUALIZARXML", "S" },
         { "RETIRARACENTOS", "S" }, { "VISUALIZAERROSCHEMA", "N" }, { "PESQUISA", "DESCRIÇÃO" },

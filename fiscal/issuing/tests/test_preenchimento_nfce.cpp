@@ -3,10 +3,12 @@
 // judged by the official schema (xmllint) and the tax-authority simulator (authorised, 100).
 #include "testsupport/juizes.h"
 #include "apoio_fiscal.h"
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "fiscal/nfe/notasfiscais.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -85,6 +87,20 @@ TNFe preencher(const FonteNFCe& f, const EmissaoNFCe& e = emissaoBase())
 }
 
 // --- field rules ----------------------------------------------------------------------------
+
+// A machine whose clock is kept in another zone (here UTC) issues at the shop's wall clock with the
+// shop's offset: the receipt prints the issue time beside the authority's, both in the shop's zone.
+TEST(PreenchimentoNFCe, EmissaoNaHoraDaLojaComOFusoDaLoja)
+{
+    FonteNFCe f = fonteBase();
+    f.empresa.uf = QStringLiteral("SP");
+    EmissaoNFCe e = emissaoBase();
+    e.agora = QDateTime(QDate(2026, 3, 2), QTime(13, 15, 0), Qt::UTC);
+    const TNFe n = preencher(f, e);
+    EXPECT_EQ(n.Ide.dEmi.time(), QTime(10, 15, 0));
+    EXPECT_EQ(n.Ide.dEmi, e.agora);
+    EXPECT_EQ(DateTimeTodh(n.Ide.dEmi) + n.Ide.dEmiFuso, QStringLiteral("2026-03-02T10:15:00-03:00"));
+}
 
 TEST(PreenchimentoNFCe, IdentificacaoEmitenteETotais)
 {

@@ -25,6 +25,8 @@ struct NFeXml {
     QList<DupXml> dups;
     QString vNF; // empty: the products' sum
     QString doctype; // text put before the root (a DOCTYPE, to be refused)
+    // The addressee: 11 digits a CPF, 14 a CNPJ.
+    QString destDoc = QStringLiteral("11444777000161"), destNome = QStringLiteral("LOJA UM");
 };
 
 inline QString nfeFornecedorXml(const NFeXml& n)
@@ -72,7 +74,8 @@ inline QString nfeFornecedorXml(const NFeXml& n)
         + emitDoc + tag("xNome", n.xNome)
         + QStringLiteral("<enderEmit><xLgr>RUA A</xLgr><nro>1</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>CIDADE</xMun>")
         + tag("UF", n.uf) + QStringLiteral("<CEP>01001000</CEP></enderEmit><IE>123456789</IE>") + tag("CRT", QString::number(n.crt))
-        + QStringLiteral("</emit><dest><CNPJ>11444777000161</CNPJ><xNome>LOJA UM</xNome><enderDest><xLgr>RUA B</xLgr><nro>2</nro>"
+        + QStringLiteral("</emit><dest>") + (n.destDoc.size() == 11 ? tag("CPF", n.destDoc) : tag("CNPJ", n.destDoc)) + tag("xNome", n.destNome)
+        + QStringLiteral("<enderDest><xLgr>RUA B</xLgr><nro>2</nro>"
                          "<xBairro>CENTRO</xBairro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><UF>SP</UF></enderDest><indIEDest>9</indIEDest></dest>")
         + dets + QStringLiteral("<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vFCP>0.00</vFCP>"
                                 "<vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST><vFCPSTRet>0.00</vFCPSTRet>")

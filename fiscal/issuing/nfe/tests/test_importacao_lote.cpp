@@ -225,7 +225,8 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     const auto r = imp.processar();
     ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
     EXPECT_EQ(r.importados, 4);
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Importação Finalizada!"));
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Importação Finalizada!\r\n\r\n4 compra(s) com entrada em ")))
+        << ultimaMensagem().toStdString();
 
     // Every column read back and set beside the file's value: by the mask, 'n' an amount at four
     // decimals (how the document model keeps it), 'd' a date, anything else the text.
@@ -286,7 +287,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
         ASSERT_TRUE(h.next());
         const TenderEmit& e = n.Emit.EnderEmit;
         EXPECT_EQ(ler(h, "ddtnnnnnnnnnnnttttttttttttttt"),
-                  QStringList({ n.Ide.dEmi.date().toString(Qt::ISODate), n.Ide.dEmi.date().toString(Qt::ISODate), QStringLiteral("55"),
+                  QStringList({ n.Ide.dEmi.date().toString(Qt::ISODate), imp.dataEntrada.toString(Qt::ISODate), QStringLiteral("55"),
                                 d4(t.vFrete), d4(t.vSeg), d4(t.vOutro), d4(t.vDesc), d4(t.vBC), d4(t.vBCST), d4(t.vST), dois(baseIpi),
                                 d4(t.vIPI), dois(baseCofins), d4(t.vCOFINS), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("S"),
                                 QStringLiteral("S"), RemoveAcentos(n.Emit.xNome).toUpper(), RemoveAcentos(n.Emit.xFant).toUpper(),
@@ -341,6 +342,52 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
 
 // The rules of the items: ICMS situation "041", the entry CFOP by the supplier's state, the
 // product matching and the products created without accents.
+// The purchases enter on the screen's entry date (today unless changed), not on their issue dates,
+// so the month's purchase list and tax files count them; a supplier's NF-e addressed to someone
+// else (a person's CPF) is refused, its line naming the addressee; the run says what it moved in
+// stock, product by product (these purchases move none).
+TEST_F(ImportacaoLote, EntradaNoDiaEscolhidoDestinatarioAlheioRecusadoEEstoqueDito)
+{
+    sql("UPDATE EMPRESA SET CNPJ = '11444777000161' WHERE CODIGO = 1");
+    NFeXml nossa;
+    nossa.chave = chaveNumero(11);
+    nossa.nNF = QStringLiteral("11");
+    nossa.itens = { itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN") };
+    arquivo(QStringLiteral("a.xml"), nfeFornecedorXml(nossa));
+    NFeXml alheia = nossa;
+    alheia.chave = chaveNumero(12);
+    alheia.nNF = QStringLiteral("12");
+    alheia.destDoc = QStringLiteral("52998224725");
+    alheia.destNome = QStringLiteral("JOAO DA SILVA");
+    arquivo(QStringLiteral("b.xml"), nfeFornecedorXml(alheia));
+
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
+    EXPECT_EQ(imp.dataEntrada, QDate::currentDate());
+    imp.dataEntrada = QDate::currentDate().addDays(-1);
+    escolherPasta(imp, QStringLiteral("a.xml"));
+    const auto r = imp.processar();
+    EXPECT_EQ(r.importados, 1);
+    ASSERT_EQ(imp.erros.size(), 1);
+    EXPECT_EQ(imp.erros[0], QStringLiteral("b.xml|NF-e destinada a JOAO DA SILVA (CPF 529.982.247-25), não a esta empresa: não importada."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE NR_NOTA = '12'"), 0);
+    EXPECT_EQ(valor("SELECT DTENTRADA FROM COMPRA WHERE NR_NOTA = '11'").toDate(), QDate::currentDate().addDays(-1));
+    EXPECT_EQ(valor("SELECT DTEMISSAO FROM COMPRA WHERE NR_NOTA = '11'").toDate(), QDate(2024, 1, 10));
+    // What the run moved, read in its transaction: the new product's balance before and after.
+    ASSERT_EQ(imp.estoqueMovido().size(), 1);
+    const MovimentoEstoque& m = imp.estoqueMovido()[0];
+    EXPECT_EQ(m.descricao, QStringLiteral("PARAFUSO"));
+    EXPECT_EQ(dinheiroDe(valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = ?", { m.produto })), m.depois);
+    EXPECT_EQ(resumoEstoque(imp.estoqueMovido()).join(u'|'),
+              m.depois == m.antes ? QStringLiteral("Nenhuma quantidade entrou no estoque.")
+                                  : QStringLiteral("%1 - PARAFUSO: +%2 (%3 → %4)")
+                                        .arg(m.produto)
+                                        .arg((m.depois - m.antes).toStringBR(3), m.antes.toStringBR(3), m.depois.toStringBR(3)));
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("1 compra(s) com entrada em ")
+                                          + QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))))
+        << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estoque:"))) << ultimaMensagem().toStdString();
+}
+
 TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
 {
     produto(10, "PARAFUSO", "7890000000010", "1.00");

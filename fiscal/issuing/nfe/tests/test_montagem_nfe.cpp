@@ -3,6 +3,7 @@
 #include "fiscal/issuing/nfe/montagem_nfe.h"
 #include "fiscal/nfe/document/nfe.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,6 +50,22 @@ struct CasoMontagem {
 };
 
 } // namespace
+
+// The DANFE prints the authorisation in the shop's zone (the authority answers in it): the issue
+// and exit times are the shop's too, whatever zone the machine's clock is kept in.
+TEST(MontagemNFe, EmissaoESaidaNaHoraDaLoja)
+{
+    const FonteNFe f = fonteMontagem();
+    TNFe nfe;
+    const QDateTime utc(QDate(2026, 12, 13), QTime(13, 30), Qt::UTC);
+    preencherNFe(f, f.nfe.value(QStringLiteral("NUMERO")).toString(), utc, nfe);
+    EXPECT_EQ(nfe.Ide.dEmi.time(), QTime(10, 30));
+    EXPECT_EQ(nfe.Ide.hSaiEnt.time(), QTime(10, 30));
+    EXPECT_EQ(nfe.Ide.dSaiEnt.time(), QTime(10, 30));
+    EXPECT_EQ(nfe.Ide.hSaiEnt, utc);
+    EXPECT_EQ(nfe.Ide.dEmiFuso, QStringLiteral("-03:00"));
+    EXPECT_EQ(nfe.Ide.dSaiEntFuso, QStringLiteral("-03:00"));
+}
 
 TEST(MontagemNFe, GruposPreenchidosPorCaso)
 {

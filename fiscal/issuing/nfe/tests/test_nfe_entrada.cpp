@@ -8,9 +8,11 @@
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
 #include "stock/cadproduto.h"
+#include "stock/purchases/compra.h"
 
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -540,6 +542,91 @@ TEST_F(EntradaBanco, ListasDaTelaEPermissaoDeAlterarProduto)
 }
 
 // --- finishing ----------------------------------------------------------------------------------
+
+// An NF-e addressed to someone other than the company (here a person's CPF) is not taken as the
+// shop's purchase without the owner's word: the question names the addressee, No stages nothing.
+// One addressed to the company (its CNPJ punctuated or not) asks nothing.
+TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
+{
+    sql("UPDATE EMPRESA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 1");
+    NFeXml n;
+    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    estagiar(n);
+    EXPECT_TRUE(ultimaPergunta().isEmpty()) << ultimaPergunta().toStdString();
+    entrada.LimpaXML();
+    entrada.abrir();
+
+    n.destDoc = QStringLiteral("52998224725");
+    n.destNome = QStringLiteral("JOAO DA SILVA");
+    n.nNF = QStringLiteral("77");
+    dialogos.confirmacoes = { false };
+    EXPECT_FALSE(entrada.importarXml(nfeFornecedorXml(n)));
+    EXPECT_EQ(ultimaPergunta(), QStringLiteral("Esta NF-e não foi emitida para esta empresa.\r\nDestinatário: JOAO DA SILVA "
+                                               "(CPF 529.982.247-25).\r\n\r\nDeseja importá-la mesmo assim?"));
+    EXPECT_FALSE(entrada.temDocumento());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
+    // Through the screen's button too (the file picked): the same question, nothing staged.
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath(QStringLiteral("nota.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(nfeFornecedorXml(n).toUtf8());
+    arquivo.close();
+    dialogos.confirmacoes = { true, false };
+    dialogos.respostas = { arquivo.fileName() };
+    EXPECT_FALSE(entrada.importar());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
+
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(entrada.importarXml(nfeFornecedorXml(n)));
+    EXPECT_TRUE(entrada.temDocumento());
+    EXPECT_EQ(entrada.cabecalho().notaFiscal, QStringLiteral("77"));
+}
+
+// The purchase enters on the day the goods enter ("Data Entrada", today unless changed), not on
+// the supplier's issue date, so the month's purchase list and tax files count it; when the
+// purchase screen closes, the import says what moved in stock.
+TEST_F(EntradaBanco, CompraEntraNaDataDeEntradaEDizOQueMoveuNoEstoque)
+{
+    NFeXml n;
+    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    estagiar(n);
+    EXPECT_EQ(entrada.cabecalho().dataEntrada, QDate::currentDate());
+    EXPECT_EQ(entrada.cabecalho().dataEmissao, QDate(2024, 1, 10));
+    const QDate entradaDigitada = QDate::currentDate().addDays(-2);
+    entrada.definirDataEntrada(entradaDigitada);
+    entrada.vincularItem(0, 1, 0, C("15"));
+    const double antes = valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1").toDouble();
+    // The purchase screen, as the import opens it: finished there, which moves the stock.
+    bool finalizada = false;
+    entrada.abrirCompra = [&](int id, const QString& nome) {
+        compras::CadCompraLogica c(dados, dialogos);
+        c.abrir(compras::ModoCompra::DepoisDoXml, id, nome);
+        c.definirGeraCP(false);
+        dialogos.confirmacoes = { true };
+        finalizada = c.finalizar();
+    };
+    const int compra = entrada.finalizar();
+    ASSERT_GT(compra, 0) << dialogos.mensagens().join(u'|').toStdString();
+    ASSERT_TRUE(finalizada) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(valor("SELECT DTENTRADA FROM COMPRA WHERE ID = ?", { compra }).toDate(), entradaDigitada);
+    EXPECT_EQ(valor("SELECT DTEMISSAO FROM COMPRA WHERE ID = ?", { compra }).toDate(), QDate(2024, 1, 10));
+    const double depois = valor("SELECT QTD_ATUAL FROM PRODUTO WHERE CODIGO = 1").toDouble();
+    EXPECT_DOUBLE_EQ(depois - antes, 5.0);
+    ASSERT_EQ(entrada.estoqueMovido().size(), 1);
+    EXPECT_EQ(entrada.estoqueMovido()[0].depois - entrada.estoqueMovido()[0].antes, C("5"));
+    const QString msg = dialogos.mensagens().last();
+    EXPECT_TRUE(msg.contains(QStringLiteral("entrada em ") + entradaDigitada.toString(QStringLiteral("dd/MM/yyyy")))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("1 - CANETA AZUL: +5,000"))) << msg.toStdString();
+
+    // A purchase left open says so: nothing entered the stock yet.
+    n.nNF = QStringLiteral("4321");
+    estagiar(n);
+    EXPECT_EQ(entrada.itens()[0].idProdutoLoc, 1) << "the link is remembered";
+    entrada.abrirCompra = [](int, const QString&) {};
+    ASSERT_GT(entrada.finalizar(), 0);
+    EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("A compra ficou em aberto")));
+    EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("Nenhuma quantidade entrou no estoque.")));
+}
 
 TEST_F(EntradaBanco, FinalizarRecusasEReaproveitamento)
 {

@@ -1,10 +1,13 @@
 // The batch import window opened for real and driven from the keyboard: F3 chooses the files,
 // Delete drops one, F10 processes; a failed file brings the "Erros" page forward.
 #include "fiscal/issuing/nfe/importacao_lote_widget.h"
+
+#include <QDateEdit>
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
 #include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
 #include "testsupport/captura.h"
 
+#include <QDateEdit>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,6 +42,10 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     tela.resize(1024, 740);
     ASSERT_TRUE(exibir(&tela));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Importar Compra em Lote"));
+    // The purchases enter today unless the date is changed.
+    ASSERT_NE(tela.dataEntrada(), nullptr);
+    EXPECT_EQ(tela.dataEntrada()->date(), QDate::currentDate());
+    tela.dataEntrada()->setDate(QDate::currentDate().addDays(-1));
     // F3 runs "Importar Todos" here: the folder of the chosen file.
     dialogos.confirmacoes = { true };
     dialogos.respostas = { pasta.filePath(QStringLiteral("nota1.xml")) };
@@ -58,11 +65,18 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
     EXPECT_TRUE(tela.erros()->item(0)->text().startsWith(QStringLiteral("quebrada.xml|")));
     EXPECT_TRUE(dialogos.registros.last().texto.contains(QStringLiteral("1 arquivo(s) não importado(s)")));
     capturar(&tela, QStringLiteral("importar-compra-lote-erros"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE DTENTRADA = CURRENT_DATE - 1"), 2);
+    // The page "Estoque" says what the run moved, one line per product (or that nothing moved).
+    ASSERT_NE(tela.estoque(), nullptr);
+    EXPECT_GE(tela.estoque()->count(), 1);
+    tela.paginas()->setCurrentWidget(tela.estoque());
+    capturar(&tela, QStringLiteral("importar-compra-lote-estoque"));
 
     // The NFC-e kind: F3 is "Importar Individual".
     TfrmImportaXmlLote nfce(dados, dialogos, TipoImportacaoXml::NFCe);
     nfce.resize(1024, 740);
     ASSERT_TRUE(exibir(&nfce));
+    EXPECT_EQ(nfce.dataEntrada(), nullptr) << "the company's own documents have no entry date";
     dialogos.confirmacoes = { true };
     dialogos.respostas = { pasta.filePath(QStringLiteral("nota2.xml")) };
     tecla(&nfce, Qt::Key_F3);

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -121,6 +124,87 @@ TEST_F(AmbienteNFe, GradeDeItensPesquisaLetraALetra)
     EXPECT_TRUE(g->item(1, 1)->text().isEmpty());
     EXPECT_EQ(tela.logica().itens().size(), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ?", { tela.logica().codigo() }), 1);
+}
+
+// A mouse click, as the offscreen platform delivers none of its own: press and release (and a
+// double click between them when asked) at a point of the widget.
+void cliqueNFe(QWidget* w, QPoint p, bool duplo = false)
+{
+    const QPointF local(p), global(w->mapToGlobal(p));
+    const auto enviar = [&](QEvent::Type tipo) {
+        QMouseEvent e(tipo, local, global, Qt::LeftButton, tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    enviar(QEvent::MouseButtonPress);
+    enviar(QEvent::MouseButtonRelease);
+    if (duplo) {
+        enviar(QEvent::MouseButtonDblClick);
+        enviar(QEvent::MouseButtonRelease);
+    }
+}
+
+// The desk by mouse: a click on a recipient the typing suggests chooses it; a double click on an
+// item's quantity edits it in place (the product register stays closed, the digits go to the
+// quantity); a click on "F2 | Gravar" saves as the key does.
+TEST_F(AmbienteNFe, TelaNFePeloMouse)
+{
+    TfrmCadNFe tela(dados, dialogos);
+    tela.novaNFe();
+    tela.resize(1000, 720);
+    ASSERT_TRUE(exibir(&tela));
+    tela.destinatario()->setFocus();
+    digitar(tela.destinatario(), QStringLiteral("MAR"));
+    QListWidget* s = tela.sugestoes();
+    ASSERT_TRUE(s->isVisible());
+    ASSERT_GE(s->count(), 1);
+    const QRect r = s->visualItemRect(s->item(0));
+    cliqueNFe(s->viewport(), r.center());
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(tela.logica().campo(QStringLiteral("ID_CLIENTE")).toInt(), 1);
+    EXPECT_EQ(tela.destinatario()->text(), QStringLiteral("MARIA DA SILVA"));
+
+    digitar(tela.codigoBarras(), QStringLiteral("7891000000011"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    ASSERT_EQ(tela.logica().itens().size(), 1) << dialogos.mensagens().join(u'|').toStdString();
+
+    QTableWidget* g = tela.grade();
+    int qtd = -1;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (g->horizontalHeaderItem(c)->text() == QStringLiteral("Qtd."))
+            qtd = c;
+    ASSERT_GE(qtd, 0);
+    QStringList modais;
+    QTimer fechar;
+    fechar.setInterval(15);
+    QObject::connect(&fechar, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m != &tela) {
+            modais << m->windowTitle();
+            m->close();
+        }
+    });
+    fechar.start();
+    g->setFocus();
+    cliqueNFe(g->viewport(), g->visualItemRect(g->item(0, qtd)).center(), true);
+    QCoreApplication::processEvents();
+    fechar.stop();
+    EXPECT_TRUE(modais.isEmpty()) << "opened: " << modais.join(u',').toStdString();
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    EXPECT_TRUE(editor && editor->isVisible()) << "the double click opens the cell's editor";
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    digitar(editor, QStringLiteral("3"));
+    tecla(editor, Qt::Key_Return);
+    EXPECT_EQ(tela.logica().itens().at(0).qtd, V("3"));
+    EXPECT_EQ(valor("SELECT CODBARRA FROM PRODUTO WHERE CODIGO = ?", { tela.logica().itens().at(0).produto }).toString(),
+              QStringLiteral("7891000000011"));
+
+    QPushButton* f2 = tela.botao(QStringLiteral("F2"));
+    ASSERT_TRUE(f2->isEnabled());
+    cliqueNFe(f2, f2->rect().center());
+    EXPECT_FALSE(f2->isEnabled()) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND QTD = 3", { tela.logica().codigo() }), 1);
+    EXPECT_TRUE(tela.botao(QStringLiteral("F4"))->isEnabled());
 }
 
 TEST_F(AmbienteNFe, MenuNFeAbreONavegadorDeNFe)
