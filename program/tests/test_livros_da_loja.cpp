@@ -48,6 +48,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -441,6 +442,12 @@ protected:
         NFeXml n;
         n.cnpj = QStringLiteral("34128745000152");
         n.xNome = QStringLiteral("ALIMENTOS LTDA");
+        // Addressed to this shop: an NF-e of another company is refused by both imports.
+        QSqlQuery e = dados.Conexao.executar(QStringLiteral("SELECT CNPJ, RAZAO FROM EMPRESA WHERE CODIGO = 1"));
+        if (e.next()) {
+            n.destDoc = e.value(0).toString().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            n.destNome = e.value(1).toString().trimmed();
+        }
         n.nNF = QString::number(numero);
         n.chave = GerarChaveAcesso(35, QDate(2024, 1, 10), n.cnpj, 1, numero, 1, 1234, 55);
         const int itens = 1 + sorteio(2);
