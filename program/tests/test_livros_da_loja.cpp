@@ -75,10 +75,11 @@ QList<quint32> sementesLivros()
         r << s.trimmed().toUInt();
     if (!r.isEmpty())
         return r;
-    r = { 20240611u, 7u, 1913u, 424242u };
+    // 1000 sends an NF-e left in contingency later, once the authority answers.
+    r = { 20240611u, 7u, 1913u, 424242u, 1000u };
     const int mais = qEnvironmentVariableIntValue("QUOREL_LIVROS_RODADAS");
     for (int i = 0; i < mais; ++i)
-        r << 1000u + static_cast<quint32>(i);
+        r << 2000u + static_cast<quint32>(i);
     return r;
 }
 
@@ -355,8 +356,11 @@ protected:
     // 'R' refused by the authority, 'D' answered as a duplicate.
     void transmitirNFe(int codigo, QChar como)
     {
-        if (como == u'C')
-            sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 5 WHERE EMPRESA = 1");
+        if (como == u'C') {
+            // A contingency document is signed and kept with the reason the operator gave.
+            sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 6 WHERE EMPRESA = 1");
+            sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ FORA DO AR DESDE AS OITO HORAS' WHERE CODIGO = ?", { codigo });
+        }
         if (como == u'R')
             EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=225,service=NFeAutorizacao4")));
         if (como == u'D')
