@@ -114,6 +114,6 @@ void BM_PisoAssinatura(benchmark::State& state)
 BENCHMARK(assinar)->Name("assinar_nfce_10_itens")->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_500_itens")->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_itens")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AssinarPelaArvore)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssinarPelaArvore)->Arg(10)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PisoAssinatura)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

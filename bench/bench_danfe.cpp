@@ -1,15 +1,24 @@
 // The A4 DANFE of a note of three pages (90 items) laid out and written to PDF, and the
-// NFC-e receipt's tag text.
+// NFC-e receipt's tag text. LerXmlDaNota: the note's XML read back into the model the DANFE
+// prints from, at 100 and 1,000 items (the cost should follow the items): /0 as this program writes it, /1 a
+// supplier's authorised note, beside
+// BM_PisoLerXml, the same bytes parsed by libxml2 alone.
 #include "devices/printer/posprinter.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/impressao/danfe_escpos.h"
+#include "fiscal/nfe/document/nfer.h"
+#include "fiscal/nfe/document/nfew.h"
 #include "fiscal/nfe/impressao/danfe_rl.h"
 #include "report/pintor.h"
+
+#include "bench_base.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <libxml/parser.h>
 
 using namespace quorel;
 
@@ -104,6 +113,57 @@ void CupomNFCeTextoDaBobina(benchmark::State& state)
     }
 }
 BENCHMARK(CupomNFCeTextoDaBobina)->Unit(benchmark::kMicrosecond);
+
+QByteArray xmlDaNota(int itens)
+{
+    TNFe n = nota(55, itens);
+    TNFeW w(n);
+    w.GerarXml();
+    return w.Gerador.ArquivoFormatoXML.toUtf8();
+}
+
+// A supplier's authorised NF-e (with its protocol), its one item repeated up to `itens`.
+QByteArray xmlDeOutroSistema(int itens)
+{
+    const QString s = QString::fromUtf8(bench::lerCompartilhado(
+        QStringLiteral("fixtures/xml/nfe/35180834128745000152550010000474281920007498-nfe.xml")));
+    const qsizetype a = s.indexOf(QLatin1StringView("<det "));
+    const qsizetype b = s.indexOf(QLatin1StringView("</det>"), a) + 6;
+    const qsizetype fim = s.lastIndexOf(QLatin1StringView("</det>")) + 6;
+    const QString modelo = s.mid(a, b - a);
+    const qsizetype n = modelo.indexOf(u'"', modelo.indexOf(QLatin1StringView("nItem=")) + 7);
+    QString dets;
+    for (int i = 1; i <= itens; ++i)
+        dets += QStringLiteral("<det nItem=\"%1").arg(i) + modelo.mid(n);
+    return (s.left(a) + dets + s.mid(fim)).toUtf8();
+}
+
+QByteArray xmlDoCaso(int caso, int itens) { return caso == 0 ? xmlDaNota(itens) : xmlDeOutroSistema(itens); }
+
+void LerXmlDaNota(benchmark::State& state)
+{
+    const QByteArray xml = xmlDoCaso(int(state.range(1)), int(state.range(0)));
+    for (auto _ : state) {
+        TNFe n;
+        TNFeR r(n);
+        r.Leitor.Arquivo = QString::fromUtf8(xml);
+        r.LerXml();
+        benchmark::DoNotOptimize(n.Det.Count());
+    }
+    state.counters["bytes"] = double(xml.size());
+}
+BENCHMARK(LerXmlDaNota)->ArgsProduct({ { 100, 1000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+
+void BM_PisoLerXml(benchmark::State& state)
+{
+    const QByteArray xml = xmlDoCaso(int(state.range(1)), int(state.range(0)));
+    for (auto _ : state) {
+        xmlDocPtr d = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+        benchmark::DoNotOptimize(d);
+        xmlFreeDoc(d);
+    }
+}
+BENCHMARK(BM_PisoLerXml)->ArgsProduct({ { 100, 1000 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 } // namespace
 

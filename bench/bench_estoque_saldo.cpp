@@ -76,8 +76,9 @@ struct Ambiente {
         bloco(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, DATA_EMISSAO, SITUACAO, MOVIMENTO) VALUES (:I, :I, 1, "
                              "DATEADD(-MOD(:I, 700) DAY TO DATE '2026-06-30'), '2', IIF(MOD(:I, 2) = 0, 'S', 'E'));"),
               20000);
-        bloco(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, GERA_ES, CFOP) VALUES (:I, 1 + (:I - 1) / 5, "
-                             "MOD(:I, 5), 1 + MOD(:I * 19, %1), 3, 'S', IIF(MOD(1 + (:I - 1) / 5, 2) = 0, '5102', '1102'));")
+        // Authorised: their items carry the mark of the stock their authorisation moved.
+        bloco(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, GERA_ES, CFOP, SITUACAO) VALUES (:I, 1 + (:I - 1) / 5, "
+                             "MOD(:I, 5), 1 + MOD(:I * 19, %1), 3, 'S', IIF(MOD(1 + (:I - 1) / 5, 2) = 0, '5102', '1102'), '2');")
                   .arg(Produtos),
               100000);
         bloco(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, FKEMPRESA, DATA_EMISSAO, SITUACAO) VALUES (:I, :I, 1, "
@@ -175,7 +176,7 @@ void saldosInventario(benchmark::State& estado, bool resumo)
     Ambiente& a = ambiente();
     const ParametrosInventario p = parametrosInventario(QDate(2026, 12, 31));
     const QString origem = resumo ? sqlSaldosInventario(p.forma)
-                                  : QStringLiteral("SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM (%1) U GROUP BY U.PRODUTO").arg(sqlMovimentosInventario());
+                                  : QStringLiteral("SELECT U.CODIGO AS PRODUTO, SUM(U.QTD) AS SALDO FROM (%1) U GROUP BY U.CODIGO").arg(sqlMovimentosInventario());
     int produtos = 0;
     for (auto _ : estado) {
         QSqlQuery q = a.dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM (%1) S WHERE S.SALDO > 0").arg(origem), [&](QSqlQuery& c) {

@@ -9,17 +9,16 @@
 //   BM_ProgramaConectadoEMigrado the program started until connected and migrated
 //                                (--sair-apos-conectar), offscreen
 //   BM_PisoQtEFirebird           floor: a process that creates the Qt application and attaches
-//                                the same database, nothing else
+//                                the same database, nothing else (piso_inicio, built with the
+//                                program's own linking, not this bench's every library)
 // The program timed is this build's own, or the one QUOREL_BENCH_PROGRAMA names (to time another
 // build against this one, alternately, in the same minutes).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
 #include "testsupport/testdatabase.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -143,19 +142,12 @@ BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseRealT
 
 static void BM_PisoQtEFirebird(benchmark::State& state)
 {
-    processo(state, { QCoreApplication::applicationFilePath(), QStringLiteral("--piso-filho"), instalacao().home.path() });
+    processo(state, { QStringLiteral(QUOREL_PISO), instalacao().home.path() });
 }
 BENCHMARK(BM_PisoQtEFirebird)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 int main(int argc, char** argv)
 {
-    // The floor's child: Qt's application and one attach, then out.
-    if (argc == 3 && QByteArray(argv[1]) == "--piso-filho") {
-        QApplication app(argc, argv);
-        Conexao conexao;
-        conexao.abrir(BancoIni::ler(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/Banco.ini")));
-        return conexao.aberta() ? 0 : 1;
-    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

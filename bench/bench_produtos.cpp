@@ -1,6 +1,7 @@
 // The product list reopened after one keystroke (200 rows read) on an embedded database of
 // 100,000 products in two companies: by code, by description prefix, by description anywhere,
-// by barcode prefix and by price.
+// by barcode prefix and by price (BM_Preco beside BM_PisoPreco, the same rows by hand through the
+// company-and-price index, and BM_PisoPrecoSemIndice, those rows read past every index).
 //
 // A word anywhere in the description goes through the words index kept by the product writes
 // (PRODUTO_PALAVRA). Beside it, by hand on the same database:
@@ -76,7 +77,7 @@ struct Ambiente {
         // Fresh index statistics, as a database that has lived a while has.
         for (const char* ix : { "IX_PRODUTO_DESCRICAO", "IX_PRODUTO_CODBARRA", "IX_PRODUTO_REFERENCIA", "PK_PRODUTO",
                                 "IX_PRODUTO_PALAVRA", "IX_PRODUTO_PALAVRA_PRODUTO", "IX_PRODUTO_PALAVRA_ORDEM",
-                                "IX_PRODUTO_EMPRESA_DESCRICAO" })
+                                "IX_PRODUTO_EMPRESA_DESCRICAO", "IX_PRODUTO_EMPRESA_PR_VENDA" })
             dados.Conexao.executar(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(ix)));
     }
 };
@@ -177,6 +178,19 @@ BENCHMARK(BM_PisoVarreduraRara)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoVarreduraMedia)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoIndiceQualquerParte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoIndiceRara)->Unit(benchmark::kMillisecond);
+
+// By price: the list's columns of the company's first 200 active products from the typed price
+// up, in price order, without the list's joins (the floor), and the same with the price kept
+// away from any index (what the list cost before the company-and-price index: every product
+// read and sorted).
+const QString kPreco = QStringLiteral(
+    "SELECT FIRST 200 PRO.CODIGO, PRO.REFERENCIA, PRO.CODBARRA, PRO.DESCRICAO, PRO.LOCALIZACAO, PRO.PR_CUSTO, PRO.PR_VENDA, "
+    "PRO.QTD_ATUAL, PRO.QTD_FISCAL, PRO.ATIVO, PRO.UNIDADE FROM PRODUTO PRO WHERE PRO.EMPRESA = 1 "
+    "AND PRO.PR_VENDA%1 >= ? AND PRO.ATIVO = 'S' ORDER BY PRO.PR_VENDA%1");
+void BM_PisoPreco(benchmark::State& s) { lerTudo(s, kPreco.arg(QString()), { QStringLiteral("4") }); }
+void BM_PisoPrecoSemIndice(benchmark::State& s) { lerTudo(s, kPreco.arg(QStringLiteral(" + 0")), { QStringLiteral("4") }); }
+BENCHMARK(BM_PisoPreco)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoPrecoSemIndice)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -142,3 +142,17 @@ function(quorel_tests lib)
 endfunction()
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/quorel_version.h @ONLY)
+
+# quorel_ordem_de_busca_curta(<executable>)
+# The libraries a program names come first in the order the dynamic linker searches, for every
+# symbol every loaded library needs at start: the C and C++ runtimes and Qt's own three named first
+# make most of those look-ups short (the program's whole start, -8 M instructions). The
+# sanitizers' runtime must stay the first library: their builds keep the linker's order.
+function(quorel_ordem_de_busca_curta target)
+  if(NOT QUOREL_SANITIZE AND NOT QUOREL_FUZZ)
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
+                        "LINKER:-l:libstdc++.so.6,-l:libm.so.6,-l:libgcc_s.so.1,-l:libc.so.6"
+                        "$<TARGET_FILE:Qt6::Core>" "$<TARGET_FILE:Qt6::Gui>" "$<TARGET_FILE:Qt6::Widgets>"
+                        "LINKER:--pop-state")
+  endif()
+endfunction()

@@ -688,9 +688,11 @@ bool OrdemServico::receberAdiantamento(int forma, Currency valor, const QDate& d
         }
         e.finish();
         const QString n = QString::number(m_codigo);
-        m_dados.InsereCaixa(m_dados.idEmpresa, 0, valor, QStringLiteral("N"), QStringLiteral("0"),
-                            QStringLiteral("Adiantamento da OS Nº ") + n, QStringLiteral("OS.") + n, QString::number(forma),
-                            QStringLiteral("VA"), m_dados.idUsuario, conta, plano);
+        const int caixa = m_dados.InsereCaixa(m_dados.idEmpresa, 0, valor, QStringLiteral("N"), QStringLiteral("0"),
+                                              QStringLiteral("Adiantamento da OS Nº ") + n, QStringLiteral("OS.") + n,
+                                              QString::number(forma), QStringLiteral("VA"), m_dados.idUsuario, conta, plano);
+        // The row names its order, so the order's cancellation finds exactly what it wrote.
+        m_dados.Conexao.executar(QStringLiteral("UPDATE CAIXA SET FK_OS = ? WHERE CODIGO = ?"), { m_codigo, caixa });
         m_gravada = true;
     });
 }
@@ -863,6 +865,7 @@ bool CicloOS::cancelar(int codigo, bool roupa)
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que CANCELAR OS?")))
         return false;
+    Currency estornado;
     try {
         m_dados.Conexao.emTransacao([&] {
             // The status read under the row's lock decides the variants; a second cancel finds 'C'.
@@ -875,12 +878,23 @@ bool CicloOS::cancelar(int codigo, bool roupa)
                 if (era == QLatin1String("F"))
                     e.EstoqueGradeOS(codigo, u'E');
             });
+            // The advances' cash-book rows go with the order: the money goes back to the
+            // customer. Rows written before they named their order are known by their document.
+            const QString filtro = QStringLiteral("FROM CAIXA WHERE FK_OS = ? OR (FK_OS IS NULL AND TIPO_MOVIMENTO = 'VA' "
+                                                  "AND DOC = ? AND EMPRESA = ?)");
+            const QVariantList p { codigo, QString(QStringLiteral("OS.") + QString::number(codigo)), m_dados.idEmpresa };
+            estornado = dinheiroDe(m_dados.Conexao.valor(
+                QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) ") + filtro, p));
+            m_dados.Conexao.executar(QStringLiteral("DELETE ") + filtro, p);
         });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("OS Cancelado Com Sucesso!"));
+    QString msg = QStringLiteral("OS Cancelado Com Sucesso!");
+    if (const QString caixa = textoEstornoCaixa(estornado); !caixa.isEmpty())
+        msg += QStringLiteral("\n\nAdiantamentos da OS: ") + caixa;
+    m_dialogos.mensagem(msg);
     return true;
 }
 

@@ -5,8 +5,8 @@
 //
 // Every user action is one transaction: a line is stored with its stock move and the order's
 // totals, or nothing of it is; reopening stores 'A' together with the variant quantities given
-// back; cancelling stores 'C' together with every stock move; an advance is written with its
-// cash-book line. Keys (orders, lines, advances, prescriptions, pictures) come from generators
+// back; cancelling stores 'C' together with every stock move and the removal of its advances'
+// cash-book lines; an advance is written with its cash-book line (naming the order, FK_OS). Keys (orders, lines, advances, prescriptions, pictures) come from generators
 // through TDados::Numerador, so two terminals never draw the same one.
 //
 // Stock of a line follows what the line is, not which tab the grid shows: a product that is not
@@ -195,7 +195,8 @@ public:
     bool alterar(int codigo, bool roupa = false);
     // F4: "OS já está CANCELADO!", the supervisor for a finalized order, "Tem certeza que
     // CANCELAR OS?", then 'C' with every line's stock (and, when it was finalized, the variant
-    // quantities) given back in one transaction; "OS Cancelado Com Sucesso!".
+    // quantities) given back and its advances' cash-book rows removed, in one transaction;
+    // "OS Cancelado Com Sucesso!" and the sum taken back from the cash book.
     bool cancelar(int codigo, bool roupa = false);
     std::function<bool()> supervisor; // TFrmSupervisor: sets TDados::vAutorizar
 

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
+#include "app/data/fontes_estoque.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/permissoes.h"
 #include "app/shell/supervisor.h"
@@ -96,8 +97,9 @@ QString textoTipoVenda(const QString& t)
     return {};
 }
 
-void cancelarVenda(TDados& dados, int venda)
+EstornoVenda cancelarVenda(TDados& dados, int venda)
 {
+    EstornoVenda estorno;
     dados.Conexao.emTransacao(
         [&] {
             const QVariant s = dados.Conexao.valorTravado(
@@ -106,22 +108,29 @@ void cancelarVenda(TDados& dados, int venda)
                 throw Erro(QStringLiteral("Venda não encontrada!"));
             conferirCancelamento(dados, venda, s.toString().trimmed());
             dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), { venda });
-            dados.EstornaFinanceiro(venda);
+            estorno = dados.EstornaFinanceiro(venda);
             struct Linha {
                 int produto, grade, serial;
                 Quantidade qtd;
+                bool moveu;
             };
+            // Only what the sale took from stock comes back: an item brought from a service order
+            // moved its stock with the order, which still holds it.
             QList<Linha> linhas;
-            QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT ID_PRODUTO, FK_GRADE, ID_SERIAL, CAST(COALESCE(QTD, 0) AS VARCHAR(30)) "
-                                                                "FROM VENDAS_DETALHE WHERE FKVENDA = ? ORDER BY ITEM, CODIGO"),
-                                                 { venda });
+            QSqlQuery q = dados.Conexao.executar(
+                QStringLiteral("SELECT I.ID_PRODUTO, I.FK_GRADE, I.ID_SERIAL, CAST(COALESCE(I.QTD, 0) AS VARCHAR(30)), IIF(%1, 1, 0) "
+                               "FROM VENDAS_DETALHE I WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
+                    .arg(QLatin1String(estoque::fonteDoDocumento(QStringLiteral("VENDA"), estoque::Saldo::Real)->linhas)),
+                { venda });
             while (q.next())
-                linhas.append({ q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)) });
+                linhas.append({ q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1 });
             q.finish();
             compras::comEstoque(dados, [&](TDMEstoque& e) {
                 for (const Linha& l : std::as_const(linhas)) {
                     if (l.serial > 0)
                         dados.estornaserial(l.serial);
+                    if (!l.moveu)
+                        continue;
                     e.AtualizaEstoque(l.produto, u'E', u'R', Quantidade(), l.qtd);
                     e.AtualizaGrade(l.produto, l.grade, Currency(), u'E', l.qtd);
                     e.AtualizaComposicao(l.produto, u'E', u'R', Quantidade(), l.qtd);
@@ -129,6 +138,7 @@ void cancelarVenda(TDados& dados, int venda)
             });
         },
         5, ModoTransacao::Preparadas);
+    return estorno;
 }
 
 PedidosVendaLogica::PedidosVendaLogica(TDados& dados, Dialogos& dialogos)
@@ -294,8 +304,9 @@ bool PedidosVendaLogica::cancelar()
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que CANCELAR PEDIDO?")))
         return false;
+    EstornoVenda estorno;
     try {
-        cancelarVenda(m_dados, venda);
+        estorno = cancelarVenda(m_dados, venda);
     } catch (const ErroBanco&) {
         throw;
     } catch (const Erro& e) {
@@ -303,7 +314,10 @@ bool PedidosVendaLogica::cancelar()
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Pedido de Venda Cancelado Com Sucesso!"));
+    QString msg = QStringLiteral("Pedido de Venda Cancelado Com Sucesso!");
+    if (const QString estornado = estorno.texto(); !estornado.isEmpty())
+        msg += QStringLiteral("\n\n") + estornado;
+    m_dialogos.mensagem(msg);
     atualizar();
     return true;
 }

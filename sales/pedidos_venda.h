@@ -24,6 +24,7 @@ namespace quorel {
 class Dialogos;
 class EmailLogica;
 class TDados;
+struct EstornoVenda;
 
 namespace pos {
 class TDMImpressao;
@@ -111,9 +112,10 @@ private:
 
 // The cancellation itself, for a caller that has made its checks and asked its questions: in one
 // transaction, the sale locked and checked again, its status 'C', its financial reversal, its
-// serials and its stock. Throws Erro with the refusal's message when the sale cannot be
-// cancelled (nothing changed).
-void cancelarVenda(TDados& dados, int venda);
+// serials and its stock (the items that took it: not those of a service order). Throws Erro
+// with the refusal's message when the sale cannot be cancelled (nothing changed). Returns what
+// the financial reversal took back.
+EstornoVenda cancelarVenda(TDados& dados, int venda);
 
 } // namespace vendas
 } // namespace quorel

@@ -62,8 +62,8 @@ Dataset& HistoricoLogica::consultar()
                                        "H.QTDRENTRADA - H.QTDRSAIDA AS SALDO "
                                        "FROM (%1) H JOIN PRODUTO P ON P.CODIGO = H.CODIGO "
                                        "WHERE P.EMPRESA = :EMPRESA ORDER BY H.CODIGO, H.DATA, H.TIPO, H.NUMERO")
-                            .arg(sqlMovimentos(fontesReais(), QStringLiteral("{P} BETWEEN :COD1 AND :COD2"),
-                                               QStringLiteral("{D} BETWEEN :DATA1 AND :DATA2")));
+                            .arg(sqlMovimentosEstoque(Saldo::Real, QStringLiteral("{P} BETWEEN :COD1 AND :COD2"),
+                                                      QStringLiteral("{D} BETWEEN :DATA1 AND :DATA2")));
     m_rows->setSql(sql);
     m_rows->setParametro(QStringLiteral("EMPRESA"), m_dados.idEmpresa);
     m_rows->setParametro(QStringLiteral("COD1"), m_produto > 0 ? m_produto : 0);

@@ -1,6 +1,6 @@
 #include "stock/resumo_inventario.h"
 
-#include "stock/saldos.h"
+#include "app/data/fontes_estoque.h"
 
 #include <QStringList>
 
@@ -8,30 +8,18 @@ namespace quorel::estoque {
 
 QString sqlMovimentosInventario()
 {
-    return QStringLiteral(
-        "SELECT I.FK_PRODUTO AS PRODUTO, COALESCE(I.E_MEDIO, 0) AS Q FROM COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA "
-        "WHERE M.DTENTRADA >= :MES AND M.DTENTRADA < :DATA AND M.STATUS = 'F' AND M.EHFISCAL = 'S' AND M.EMPRESA = :EMPRESA "
-        "UNION ALL SELECT I.ID_PRODUTO, -COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA "
-        "WHERE M.DATA_EMISSAO >= :MES AND M.DATA_EMISSAO < :DATA AND M.SITUACAO = 'T' AND M.FKEMPRESA = :EMPRESA "
-        "UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), -COALESCE(I.QTD, 0)) FROM " QUOREL_SQL_NFE_COM_CFOP " "
-        "WHERE M.DATA_EMISSAO >= :MES AND M.DATA_EMISSAO < :DATA AND M.SITUACAO = '2' AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S' "
-        "AND M.FKEMPRESA = :EMPRESA "
-        "UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, -A.QTD_F) FROM ACERTA_ESTOQUE A "
-        "WHERE A.DATA >= :MES AND A.DATA < :DATA AND A.E_S IN ('E', 'S') AND A.QTD_F > 0");
+    // The fiscal stock sources themselves, dated from the month's first day to before the date.
+    return sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} >= :MES AND {D} < :DATA"), QStringLiteral("{E} = :EMPRESA"));
 }
 
 namespace {
 
-// One summary table's rows of a period (columns PRODUTO, Q), signed as the book counts them, or
-// the other way round when `subtrair`. Rows without a CFOP are signed already; an NF-e row counts
-// by its CFOP's row as it is now. Both kinds come in one read of the period's rows: the key leads
-// with the period, so a branch per kind would walk the same index range twice.
+// One summary table's rows of a period (columns CODIGO, QTD), signed as the book counts them, or
+// the other way round when `subtrair`. Adjustments (no company) count for every company.
 QString ramoResumo(const char* tabela, const char* periodo, bool subtrair)
 {
-    return QStringLiteral("SELECT R.ID_PRODUTO AS PRODUTO, %3IIF(C.TIPO = 'S', -R.QTD, R.QTD) AS Q FROM %1 R "
-                          "LEFT JOIN CFOP C ON C.CODIGO = R.CFOP "
-                          "WHERE %2 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL) "
-                          "AND (R.CFOP IS NULL OR (C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S'))")
+    return QStringLiteral("SELECT R.ID_PRODUTO AS CODIGO, %3R.QTD AS QTD FROM %1 R "
+                          "WHERE %2 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL)")
         .arg(QLatin1String(tabela), QLatin1String(periodo), subtrair ? QStringLiteral("-") : QString());
 }
 
@@ -54,7 +42,7 @@ QString sqlSaldosInventario(FormaAnoInventario forma)
     }
     // The date's own month, from the lines.
     ramos << sqlMovimentosInventario();
-    return QStringLiteral("SELECT U.PRODUTO, SUM(U.Q) AS SALDO FROM (%1) U GROUP BY U.PRODUTO").arg(ramos.join(QStringLiteral(" UNION ALL ")));
+    return QStringLiteral("SELECT U.CODIGO AS PRODUTO, SUM(U.QTD) AS SALDO FROM (%1) U GROUP BY U.CODIGO").arg(ramos.join(QStringLiteral(" UNION ALL ")));
 }
 
 ParametrosInventario parametrosInventario(const QDate& data)

@@ -1,8 +1,9 @@
 #pragma once
 // The fiscal stock summaries the inventory book reads instead of every document line
-// (RESUMO_INVENTARIO by month, RESUMO_INVENTARIO_ANO by year, company, product and, for NF-e
-// lines, CFOP): the database's triggers on purchases, NFC-e, NF-e and stock adjustments add a
-// signed change row for every write and never update a row another terminal may be writing.
+// (RESUMO_INVENTARIO by month, RESUMO_INVENTARIO_ANO by year, company and product; their CFOP
+// column is no longer filled): the database's triggers on purchases, NFC-e, NF-e and stock
+// adjustments add a signed change row for every write and never update a row another terminal
+// may be writing.
 // A book of a date reads the whole years before it from the yearly summary, the whole months of
 // its year before its month from the monthly one (late in the year: the year's row less the months
 // after) and the days of its own month from the lines.
@@ -18,17 +19,19 @@ class Conexao;
 namespace estoque {
 
 // The fiscal balance by product (columns PRODUTO, SALDO) of the documents dated before :DATA,
-// of the company :EMPRESA (adjustments of every company), as the inventory book counts it:
-// finished fiscal purchases in (the line's E_MEDIO), transmitted NFC-e out, authorised NF-e in
-// or out by their CFOP (TIPO 'E' or 'S', MOV_ES 'S'), fiscal adjustments in or out. :ANO and :MES
-// are the first days of the date's year and month (`parametrosInventario`). `forma` says how the
-// months of the date's year before its month are read; both give the same balances.
+// of the company :EMPRESA (adjustments of every company), as the inventory book counts it: the
+// fiscal stock sources (app/data/fontes_estoque.h), what moved the fiscal stock as the engine
+// moves it (finished fiscal purchases by their quantity however they were entered, authorised
+// NFC-e out, the items an NF-e's authorisation moved in or out by its direction, fiscal
+// adjustments; never what the batch XML import brought in). :ANO and :MES are the first days of
+// the date's year and month (`parametrosInventario`). `forma` says how the months of the date's
+// year before its month are read; both give the same balances.
 enum class FormaAnoInventario {
     PelosMeses, // the monthly rows from the year's start to the date's month
     PeloAnoMenosMeses, // the year's row less the monthly rows from the date's month to the year's end
 };
 QString sqlSaldosInventario(FormaAnoInventario forma = FormaAnoInventario::PelosMeses);
-// The same documents' lines themselves (columns PRODUTO, Q, signed), dated from :MES to before
+// The same documents' lines themselves (columns CODIGO, QTD, signed), dated from :MES to before
 // :DATA: the days the summaries leave to the lines.
 QString sqlMovimentosInventario();
 struct ParametrosInventario {

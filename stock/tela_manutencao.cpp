@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace quorel::estoque {
@@ -83,6 +84,21 @@ TfrmAcertaSaldo::TfrmAcertaSaldo(TDados& dados, Dialogos& dialogos, int modo, bo
     m_progresso = new QProgressBar;
     m_progresso->setValue(0);
     l->addWidget(m_progresso);
+    // What the rebuild put right, product by product, once it has run.
+    m_resumo = new QLabel;
+    m_resumo->setObjectName(QStringLiteral("resumo"));
+    m_resumo->setVisible(false);
+    l->addWidget(m_resumo);
+    m_corrigidos = new QTableWidget(0, 4);
+    m_corrigidos->setObjectName(QStringLiteral("corrigidos"));
+    m_corrigidos->setHorizontalHeaderLabels(
+        { QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Saldo anterior"), QStringLiteral("Saldo corrigido") });
+    m_corrigidos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_corrigidos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_corrigidos->verticalHeader()->setVisible(false);
+    m_corrigidos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_corrigidos->setVisible(false);
+    l->addWidget(m_corrigidos, 1);
     auto* botoes = new QHBoxLayout;
     m_executar = novoBotao(QStringLiteral("Executar"));
     m_executar->setObjectName(QStringLiteral("BitBtn1"));
@@ -94,7 +110,32 @@ TfrmAcertaSaldo::TfrmAcertaSaldo(TDados& dados, Dialogos& dialogos, int modo, bo
     connect(m_executar, &QPushButton::clicked, this, &TfrmAcertaSaldo::rodar);
     m_saldo.progresso = barra(m_progresso);
     m_zera.progresso = barra(m_progresso);
-    resize(520, 150);
+    resize(zerar ? 520 : 640, 150);
+}
+
+void TfrmAcertaSaldo::mostrarCorrigidos()
+{
+    const QList<SaldoCorrigido>& c = m_saldo.corrigidos();
+    m_resumo->setText(c.isEmpty() ? QStringLiteral("Nenhum saldo precisou de correção.")
+                                  : QStringLiteral("Produtos com o saldo corrigido: %1").arg(c.size()));
+    m_resumo->setVisible(true);
+    m_corrigidos->setRowCount(int(c.size()));
+    for (int i = 0; i < c.size(); ++i) {
+        const auto celula = [&](int coluna, const QString& texto, bool numero) {
+            auto* item = new QTableWidgetItem(texto);
+            if (numero)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_corrigidos->setItem(i, coluna, item);
+        };
+        celula(0, QString::number(c[i].produto), true);
+        celula(1, c[i].descricao, false);
+        celula(2, c[i].antes.toStringBR(3), true);
+        celula(3, c[i].depois.toStringBR(3), true);
+    }
+    m_corrigidos->resizeColumnToContents(0);
+    m_corrigidos->setVisible(!c.isEmpty());
+    if (!c.isEmpty())
+        resize(width(), std::max(height(), 420));
 }
 
 void TfrmAcertaSaldo::rodar()
@@ -103,10 +144,12 @@ void TfrmAcertaSaldo::rodar()
     m_progresso->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     executarAcao(m_dialogos, [this] {
-        if (m_zerar)
+        if (m_zerar) {
             m_zera.executar();
-        else
+        } else {
             m_saldo.executar();
+            mostrarCorrigidos();
+        }
     });
     QApplication::restoreOverrideCursor();
     m_executar->setEnabled(true);

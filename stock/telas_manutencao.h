@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTableWidget;
 class QWidget;
 
 namespace quorel::estoque {
@@ -23,7 +24,8 @@ namespace quorel::estoque {
 class ModeloGrade;
 
 // "Estoque - Ajusta Saldo" (real or fiscal) and "Zera Estoque Negativo": a progress bar and
-// "Executar"; Esc closes.
+// "Executar"; Esc closes. After a rebuild the products whose balance it changed are listed with
+// the balance they had and the one their documents give.
 class TfrmAcertaSaldo : public QDialog {
     Q_OBJECT
 public:
@@ -31,15 +33,19 @@ public:
     TfrmAcertaSaldo(TDados& dados, Dialogos& dialogos, int modo, bool zerar, QWidget* pai = nullptr);
     QPushButton* executar() const { return m_executar; }
     QProgressBar* progresso() const { return m_progresso; }
+    QTableWidget* corrigidos() const { return m_corrigidos; }
 
 private:
     void rodar();
+    void mostrarCorrigidos();
     AcertaSaldoLogica m_saldo;
     ZeraNegativoLogica m_zera;
     Dialogos& m_dialogos;
     bool m_zerar;
     QPushButton* m_executar = nullptr;
     QProgressBar* m_progresso = nullptr;
+    QLabel* m_resumo = nullptr;
+    QTableWidget* m_corrigidos = nullptr;
 };
 
 // "Histórico de Produtos": the product, the period, F4 prints.

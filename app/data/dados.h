@@ -26,6 +26,22 @@ namespace quorel {
 class Dialogos;
 using TConexao = Conexao;
 
+// What a sale's reversal (TDados::EstornaFinanceiro) took back: the sum of its cash-book rows
+// (CAIXA) and of its cash-session movements (CONTAS_MOVIMENTO), entries less exits, and the
+// number of its receivables.
+// The sentence a cancellation shows for the cash-book rows it removed, by their sum of entries
+// less exits: "Estornada do caixa a entrada de R$ 500,00." or "... a saída de R$ 80,00."; empty
+// for nothing. `onde` names the book ("caixa", "caixa do PDV").
+QString textoEstornoCaixa(Currency entradasMenosSaidas, const QString& onde = QStringLiteral("caixa"));
+
+struct EstornoVenda {
+    Currency caixa, sessao;
+    int receber = 0;
+    // "Estornado do caixa: R$ 1.234,50." and the like, one sentence a line; empty when nothing
+    // was taken back.
+    QString texto() const;
+};
+
 struct TEmail {
     QString usuario, Senha, servidor, porta;
     bool SSL = false;
@@ -127,7 +143,7 @@ public:
     // receivable, customer-account and cash-session rows, all in one transaction (the caller's
     // when there is one). A remittance that also holds other sales' titles is kept with its
     // file. A sale without such rows changes nothing.
-    void EstornaFinanceiro(int venda);
+    EstornoVenda EstornaFinanceiro(int venda);
     void LimpaCaixa(int receber);
     void limpaFlagCR(int cliente);
     void limpaFlagCP(int fornecedor);

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -62,11 +63,38 @@ int TDados::InsereCaixa(int empresa, int receber, Currency valor, const QString&
     return codigo;
 }
 
-void TDados::EstornaFinanceiro(int venda)
+QString textoEstornoCaixa(Currency liquido, const QString& onde)
+{
+    if (liquido.isZero())
+        return {};
+    return QStringLiteral("Estornada do %1 a %2 de R$ %3.")
+        .arg(onde, liquido.isNegative() ? QStringLiteral("saída") : QStringLiteral("entrada"), (liquido.isNegative() ? -liquido : liquido).toStringBR(2));
+}
+
+QString EstornoVenda::texto() const
+{
+    QStringList r;
+    for (const QString& t : { textoEstornoCaixa(caixa), textoEstornoCaixa(sessao, QStringLiteral("caixa do PDV")) })
+        if (!t.isEmpty())
+            r << t;
+    if (receber > 0)
+        r << QStringLiteral("Contas a receber excluídas: %1.").arg(receber);
+    return r.join(u'\n');
+}
+
+EstornoVenda TDados::EstornaFinanceiro(int venda)
 {
     QList<std::pair<QString, QString>> remessas;
+    EstornoVenda estorno;
     Conexao.emTransacao([&] {
         remessas.clear();
+        const auto soma = [&](const char* sql) {
+            return dinheiroDe(Conexao.valor(QString::fromLatin1(sql), { venda }));
+        };
+        estorno.caixa = soma("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) "
+                             "FROM CAIXA WHERE FKVENDA = ?");
+        estorno.sessao = soma("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0) - COALESCE(TROCA, 0)), 0) "
+                              "AS VARCHAR(30)) FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?");
         QSqlQuery q = Conexao.executar(QStringLiteral("SELECT REMESSA_ARQUIVO, ID_CBR_REMESSA_UUID FROM CRECEBER "
                                                       "WHERE FK_VENDA = ? ORDER BY CODIGO"),
                                        { venda });
@@ -95,7 +123,7 @@ void TDados::EstornaFinanceiro(int venda)
         }
         q.finish();
         Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKVENDA = ?"), { venda });
-        Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_VENDA = ?"), { venda });
+        estorno.receber = Conexao.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_VENDA = ?"), { venda }).numRowsAffected();
         Conexao.executar(QStringLiteral("DELETE FROM PESSOA_CONTA WHERE FKVENDA = ?"), { venda });
         Conexao.executar(QStringLiteral("DELETE FROM CONTAS_MOVIMENTO WHERE FKVENDA = ?"), { venda });
         // Last, so that a failure above leaves the remittance files where they were.
@@ -106,6 +134,7 @@ void TDados::EstornaFinanceiro(int venda)
                 QFile::remove(arquivo); // a file without a remittance row: only the file goes
         }
     });
+    return estorno;
 }
 
 void TDados::LimpaCaixa(int receber)

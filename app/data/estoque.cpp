@@ -1,6 +1,7 @@
 #include "app/data/estoque.h"
 
 #include "app/data/dados.h"
+#include "app/data/fontes_estoque.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
 
@@ -44,7 +45,6 @@ struct Linha {
     int grade = 0;
     Quantidade qtd;
     Currency preco;
-    QString geraEs;
 };
 
 } // namespace
@@ -168,9 +168,8 @@ void TDMEstoque::atualizaEstoque(int produto, QChar movimento, QChar tipo, Quant
     const QString sinal = movimento == u'E' ? QStringLiteral("+") : QStringLiteral("-");
     // One statement: the database applies the difference to the balance it holds, so a move by
     // another terminal in between is never overwritten.
-    moverSaldo(QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,4)) "
-                              "WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N')")
-                   .arg(coluna, sinal),
+    moverSaldo(QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,4)) WHERE CODIGO = ? AND %3")
+                   .arg(coluna, sinal, estoque::produtoComSaldo(QString())),
                { delta.toString(4), produto }, produto);
 }
 
@@ -228,8 +227,8 @@ void TDMEstoque::atualizaComposicao(int produto, QChar movimento, QChar tipo, Qu
     const QString sinal = movimento == u'E' ? QStringLiteral("+") : QStringLiteral("-");
     // The component's quantity times the line's difference, multiplied exactly by the database.
     const QString sql = QStringLiteral("UPDATE PRODUTO SET %1 = COALESCE(%1, 0) %2 CAST(? AS NUMERIC(18,3)) * CAST(? AS NUMERIC(18,4)) "
-                                       "WHERE CODIGO = ? AND (SERVICO IS NULL OR SERVICO = 'N')")
-                            .arg(coluna, sinal);
+                                       "WHERE CODIGO = ? AND %3")
+                            .arg(coluna, sinal, estoque::produtoComSaldo(QString()));
     for (const auto& [componente, fator] : componentes)
         moverSaldo(sql, { fator.toString(3), delta.toString(4), componente }, componente);
 }
@@ -261,27 +260,45 @@ QList<Linha> lerLinhas(Conexao& c, const QString& sql, int chave)
         l.grade = q.value(1).toInt();
         l.qtd = dinheiroDe(q.value(2));
         l.preco = dinheiroDe(q.value(3));
-        // CHAR columns come back padded to their width.
-        l.geraEs = q.value(4).toString().trimmed();
         linhas.append(l);
     }
     return linhas;
 }
+
+// The lines of one document that a source's move takes, as the stock sources say.
+QList<Linha> linhasDaFonte(Conexao& c, const estoque::FonteEstoque* f, int chave)
+{
+    QList<Linha> linhas;
+    if (!f)
+        return linhas;
+    QSqlQuery q = c.executar(estoque::sqlLinhasDoDocumento(*f), { chave });
+    while (q.next()) {
+        Linha l;
+        l.produto = q.value(0).toInt();
+        l.qtd = dinheiroDe(q.value(1));
+        linhas.append(l);
+    }
+    return linhas;
+}
+
+const estoque::FonteEstoque* fonteDoMotor(const QString& documento, estoque::Saldo saldo)
+{
+    const estoque::FonteEstoque* f = estoque::fonteDoDocumento(documento, saldo);
+    if (!f)
+        throw Erro(QStringLiteral("Tipo de documento inválido para o estoque: %1").arg(documento));
+    return f;
+}
+
 } // namespace
 
 void TDMEstoque::estoqueCompra(int compra, const QString& fiscal, QChar movimento)
 {
     transacao([&] {
-        const bool fiscalTambem = fiscal.trimmed() == QLatin1String("S") && empresaTemEstoqueFiscal();
-        const auto linhas = lerLinhas(m_dados.Conexao,
-                                      QStringLiteral("SELECT FK_PRODUTO, 0, QTD, 0, NULL FROM COMPRA_ITENS "
-                                                     "WHERE FK_COMPRA = ? AND QTD > 0 ORDER BY ID"),
-                                      compra);
-        for (const Linha& l : linhas) {
-            if (fiscalTambem)
+        if (fiscal.trimmed() == QLatin1String("S") && empresaTemEstoqueFiscal())
+            for (const Linha& l : linhasDaFonte(m_dados.Conexao, fonteDoMotor(QStringLiteral("COMPRA"), estoque::Saldo::Fiscal), compra))
                 atualizaEstoque(l.produto, movimento, u'F', {}, l.qtd);
+        for (const Linha& l : linhasDaFonte(m_dados.Conexao, fonteDoMotor(QStringLiteral("COMPRA"), estoque::Saldo::Real), compra))
             atualizaEstoque(l.produto, movimento, u'R', {}, l.qtd);
-        }
     });
 }
 
@@ -375,32 +392,20 @@ void TDMEstoque::EstoqueGradeOS(int os, QChar movimento)
 void TDMEstoque::CancelaOS(int os)
 {
     transacao([&] {
-        const auto linhas = lerLinhas(
-            m_dados.Conexao, QStringLiteral("SELECT FK_PRODUTO, FK_GRADE, QTD, 0, NULL FROM OS_DETALHE WHERE FK_OS_MASTER = ? ORDER BY CODIGO"), os);
-        for (const Linha& l : linhas) {
+        for (const Linha& l : linhasDaFonte(m_dados.Conexao, fonteDoMotor(QStringLiteral("OS"), estoque::Saldo::Real), os)) {
             atualizaEstoque(l.produto, u'E', u'R', {}, l.qtd);
             atualizaComposicao(l.produto, u'E', u'R', {}, l.qtd);
         }
     });
 }
 
-QString TDMEstoque::sqlLinhas(const QString& tabela) const
-{
-    const QString t = tabela.trimmed().toUpper();
-    if (t == QLatin1String("NFCE"))
-        return QStringLiteral("SELECT ID_PRODUTO, FK_GRADE, QTD, 0, GERA_ES FROM NFCE_DETALHE WHERE FKVENDA = ? ORDER BY CODIGO");
-    if (t == QLatin1String("NFE"))
-        return QStringLiteral("SELECT ID_PRODUTO, FK_GRADE, QTD, 0, GERA_ES FROM NFE_DETALHE WHERE FKNFE = ? ORDER BY CODIGO");
-    throw Erro(QStringLiteral("Tipo de documento inválido para o estoque: %1").arg(tabela));
-}
-
 void TDMEstoque::AtualizaEstoqueFiscal(const QString& tabela, int documento, const QString& fiscal, QChar movimento)
 {
     if (fiscal.trimmed() != QLatin1String("S"))
         return;
-    const QString sql = sqlLinhas(tabela);
+    const estoque::FonteEstoque* f = fonteDoMotor(tabela, estoque::Saldo::Fiscal);
     transacao([&] {
-        for (const Linha& l : lerLinhas(m_dados.Conexao, sql, documento))
+        for (const Linha& l : linhasDaFonte(m_dados.Conexao, f, documento))
             atualizaEstoque(l.produto, movimento, u'F', {}, l.qtd);
     });
 }
@@ -410,11 +415,10 @@ void TDMEstoque::AtualizaEstoqueReal(const QString& tabela, int documento, int v
     // A document made from a sale leaves the real stock to the sale, which already moved it.
     if (venda >= 1)
         return;
-    const QString sql = sqlLinhas(tabela);
+    const estoque::FonteEstoque* f = fonteDoMotor(tabela, estoque::Saldo::Real);
     transacao([&] {
-        for (const Linha& l : lerLinhas(m_dados.Conexao, sql, documento))
-            if (l.geraEs == QLatin1String("S"))
-                atualizaEstoque(l.produto, movimento, u'R', {}, l.qtd);
+        for (const Linha& l : linhasDaFonte(m_dados.Conexao, f, documento))
+            atualizaEstoque(l.produto, movimento, u'R', {}, l.qtd);
     });
 }
 

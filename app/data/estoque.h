@@ -49,7 +49,9 @@ public:
     void AtualizaComposicao(int produto, QChar movimento, QChar tipo, Quantidade anterior, Quantidade quantidade);
 
     // Purchases: lines with QTD > 0 enter (Add) or leave (Remove) the real stock; a fiscal purchase
-    // ('S') also moves the fiscal stock when the company keeps one (EMPRESA.EXIBE_ESTOQUE_FISCAL).
+    // ('S', and COMPRA.EHFISCAL 'S') also moves the fiscal stock when the company keeps one
+    // (EMPRESA.EXIBE_ESTOQUE_FISCAL). Lines the batch XML import brought in (BLOQUEADO) never
+    // entered, so they never leave either.
     void AddEstoqueCompra(int compra, const QString& fiscal);
     void RemoveEstoqueCompra(int compra, const QString& fiscal);
     void AddEstoqueGRadeCompra(int compra);
@@ -66,7 +68,9 @@ public:
     void CancelaOS(int os);
 
     // Fiscal documents, tabela "NFCE" or "NFE". Fiscal stock only when fiscal is "S"; real stock
-    // only for documents not made from a sale (venda < 1) and only lines with GERA_ES 'S'.
+    // only for documents not made from a sale (venda < 1) and only lines with GERA_ES 'S'. The
+    // lines a document's move takes are the stock sources' (fontes_estoque.h), which the balance
+    // rebuild and the books read too: a line the batch XML import brought in moves nothing.
     void AtualizaEstoqueFiscal(const QString& tabela, int documento, const QString& fiscal, QChar movimento);
     void AtualizaEstoqueReal(const QString& tabela, int documento, int venda, QChar movimento);
 
@@ -85,7 +89,6 @@ private:
     void atualizaComposicao(int produto, QChar movimento, QChar tipo, Quantidade anterior, Quantidade quantidade);
     void estoqueCompra(int compra, const QString& fiscal, QChar movimento);
     void gradeCompra(int compra, QChar movimento, bool comPreco);
-    QString sqlLinhas(const QString& tabela) const;
     bool empresaTemEstoqueFiscal();
     // Runs one balance UPDATE of `produto`'s row and makes sure it reached the row.
     void moverSaldo(const QString& sql, const QVariantList& valores, int produto);

@@ -248,16 +248,22 @@ TEST_F(Estoque, CompraEntraNoEstoqueRealEFiscalConformeAEmpresa)
 {
     for (int p : { 1, 2, 3 })
         produto(p);
+    // The engine reads a document's lines through their document (the stock sources say which of
+    // them move): the purchases first, fiscal as the entry screen leaves a purchase with a key.
+    sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, EMPRESA) VALUES (50, 'F', 'S', 1)");
+    sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, EMPRESA) VALUES (51, 'F', 'S', 1)");
     const char* linha = "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD) VALUES (?, ?, ?, ?)";
     sql(linha, { 1, 50, 1, QStringLiteral("4") });
     sql(linha, { 2, 50, 2, QStringLiteral("0") });
     sql(linha, { 3, 50, 3, QStringLiteral("-2") });
     sql(linha, { 4, 51, 1, QStringLiteral("1") });
+    // A line the batch XML import brought in entered nothing and never leaves.
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, BLOQUEADO) VALUES (5, 50, 2, 9, 'S')");
 
     est->AddEstoqueCompra(50, QStringLiteral("S")); // fiscal purchase, company without fiscal stock
     EXPECT_EQ(saldo(1), q("4"));
     EXPECT_EQ(fiscal(1), q("0"));
-    EXPECT_EQ(saldo(2), q("0")) << "lines with zero or negative quantity are skipped";
+    EXPECT_EQ(saldo(2), q("0")) << "lines with zero or negative quantity, or blocked, are skipped";
     EXPECT_EQ(saldo(3), q("0"));
 
     sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S'");
@@ -317,6 +323,7 @@ TEST_F(Estoque, OrdemDeServicoMoveGradeECancelamentoDevolvePecas)
     produto(2, "10");
     componente(1, 2, "2");
     grade(10, 2, "5", "1");
+    sql("INSERT INTO OS_MASTER (CODIGO, SITUACAO, FK_EMPRESA) VALUES (3, 'A', 1)");
     const char* l = "INSERT INTO OS_DETALHE (CODIGO, FK_OS_MASTER, FK_PRODUTO, FK_GRADE, QTD) VALUES (?, 3, ?, ?, ?)";
     sql(l, { 1, 1, 0, QStringLiteral("1") });
     sql(l, { 2, 2, 10, QStringLiteral("2") });
@@ -333,6 +340,8 @@ TEST_F(Estoque, DocumentosFiscaisMovemFiscalEReal)
 {
     produto(1, "10", "10");
     produto(2, "10", "10");
+    sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
+    sql("INSERT INTO NFCE_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (30, 'G', 1)");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, ?)";
     sql(nfe, { 1, 1, QStringLiteral("1"), QStringLiteral("S") });
     sql(nfe, { 2, 2, QStringLiteral("2"), QStringLiteral("N") });
@@ -362,6 +371,7 @@ TEST_F(Estoque, DocumentoComFalhaNaTerceiraLinhaNaoMoveNenhuma)
 {
     for (int p = 1; p <= 5; ++p)
         produto(p, "10", "10");
+    sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
     const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, 'S')";
     for (int i = 1; i <= 5; ++i)
         sql(nfe, { i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1") });

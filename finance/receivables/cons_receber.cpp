@@ -535,15 +535,19 @@ bool ConsReceberLogica::estornar(int recebimento)
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja ESTORNAR parcela recebida?")))
         return false;
     const DescricaoTitulos& d = descricaoReceber();
+    Currency estornado;
     try {
         // The receipt's cash-book rows go with it.
-        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, recebimento); });
+        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, recebimento, false, &estornado); });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Erro ao Baixar parcela!\r") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         filtrar();
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Estorno de título efetuado com sucesso!"));
+    QString msg = QStringLiteral("Estorno de título efetuado com sucesso!");
+    if (const QString caixa = textoEstornoCaixa(estornado); !caixa.isEmpty())
+        msg += QStringLiteral("\n\n") + caixa;
+    m_dialogos.mensagem(msg);
     filtrar();
     return true;
 }

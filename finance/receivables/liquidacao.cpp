@@ -156,9 +156,14 @@ TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int tit
     return t;
 }
 
-TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData)
+TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData, Currency* caixaEstornado)
 {
     travarTitulo(dados, d, titulo);
+    if (caixaEstornado)
+        *caixaEstornado = dinheiroDe(dados.Conexao.valor(
+            QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM CAIXA WHERE %1 = ?")
+                .arg(d.caixaBaixa),
+            { baixa }));
     dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { baixa });
     QSqlQuery del = dados.Conexao.executar(QStringLiteral("DELETE FROM %1 WHERE CODIGO = ? AND %2 = ?").arg(d.baixas, d.baixaTitulo),
                                            { baixa, titulo });

@@ -90,8 +90,10 @@ TotaisTitulo recalcularTitulo(TDados& dados, const DescricaoTitulos& d, int titu
 TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo, bool manterData = false);
 // The reversal of one payment `baixa` of a title, in the caller's transaction: the title locked,
 // the payment's cash-book rows deleted with it, the title recomputed as above. Raises Erro when
-// the payment is gone (reversed on another terminal).
-TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData = false);
+// the payment is gone (reversed on another terminal). `caixaEstornado`, when given, receives the
+// deleted rows' entries less exits.
+TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData = false,
+                           Currency* caixaEstornado = nullptr);
 
 // The title locked for this transaction (another terminal settling it at the same moment waits
 // or fails with an update conflict, which emTransacao retries): its remainder and status.

@@ -359,6 +359,35 @@ TEST_F(OS, AdiantamentoNoCartaoComLinhaDeCaixa)
     EXPECT_EQ(os.adiantamentos().value(0).formaDescricao, QStringLiteral("CARTAO"));
 }
 
+// Cancelling an order takes back exactly the cash its advances wrote, with the stock, in one
+// transaction: the advance's row of this order (also one written before rows named their
+// order), not another order's; the message says how much.
+TEST_F(OS, CancelamentoEstornaOsAdiantamentosDoCaixa)
+{
+    OrdemServico os(dados, dialogos);
+    os.nova();
+    parte(os, 10, 4);
+    ASSERT_TRUE(os.receberAdiantamento(4, Currency::fromInt(50), QDate::currentDate()));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", { os.codigo() }), 1);
+    const QString doc = QStringLiteral("OS.") + QString::number(os.codigo());
+    // An advance stored by an earlier version: its row knows the order only by its document.
+    sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, EMPRESA, FKCONTA) "
+        "VALUES (9001, CURRENT_DATE, ?, 'ANTIGO', 20, 0, 'VA', 1, 5)",
+        { doc });
+    OrdemServico outra(dados, dialogos);
+    outra.nova();
+    parte(outra, 11, 1);
+    ASSERT_TRUE(outra.receberAdiantamento(4, Currency::fromInt(7), QDate::currentDate()));
+
+    pessoas::CicloOS ciclo(dados, dialogos);
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(ciclo.cancelar(os.codigo()));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ? OR DOC = ?", { os.codigo(), doc }), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FK_OS = ?", { outra.codigo() }), 1);
+    EXPECT_EQ(estoque(10), QStringLiteral("100.000"));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("OS Cancelado Com Sucesso!\n\nAdiantamentos da OS: Estornada do caixa a entrada de R$ 70,00."));
+}
+
 // A cash line that cannot be written takes the advance with it.
 TEST_F(OS, AdiantamentoSemLinhaDeCaixaNaoFica)
 {

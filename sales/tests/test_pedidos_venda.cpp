@@ -240,6 +240,22 @@ TEST_F(CancelamentoVenda, DevolveEstoqueSerialEFinanceiro)
     EXPECT_EQ(l.corrente()->situacao, QStringLiteral("C"));
 }
 
+// An item the sale brought from a service order took no stock (the order did): the cancellation
+// gives back only what the sale took, and says what it took back from the cash book.
+TEST_F(CancelamentoVenda, ItemDeOSFicaComAOrdemECaixaEstornadoNaMensagem)
+{
+    linha(304, 30, 4, 3, "5", "50.00");
+    sql("UPDATE VENDAS_DETALHE SET OS = 'S' WHERE CODIGO = 304");
+    sql("UPDATE CAIXA SET ENTRADA = 120 WHERE CODIGO = 1");
+    PedidosVendaLogica l = lista();
+    ASSERT_TRUE(selecionar(l, 30));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.cancelar()) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(estoque(3), QStringLiteral("102.000")) << "only the two the sale itself took";
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Pedido de Venda Cancelado Com Sucesso!\n\n"
+                                                          "Estornada do caixa a entrada de R$ 120,00.\nContas a receber excluídas: 2."));
+}
+
 TEST_F(CancelamentoVenda, FalhaNoMeioNaoDeixaNadaPelaMetade)
 {
     // The serial cannot be freed (after the status, the money and the first lines' stock).

@@ -412,14 +412,18 @@ bool ComprasLogica::cancelar()
         return false;
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que CANCELAR COMPRA?")))
         return false;
+    Currency estornado;
     try {
-        cancelarCompra(m_dados, l.id);
+        estornado = cancelarCompra(m_dados, l.id);
     } catch (const std::exception& e) {
         m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
         atualizar();
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Compra Cancelada com Sucesso!"));
+    QString msg = QStringLiteral("Compra Cancelada com Sucesso!");
+    if (const QString caixa = textoEstornoCaixa(estornado); !caixa.isEmpty())
+        msg += QStringLiteral("\n\n") + caixa;
+    m_dialogos.mensagem(msg);
     atualizar();
     return true;
 }
@@ -521,8 +525,9 @@ void reabrirCompra(TDados& dados, int id)
         5, ModoTransacao::Preparadas);
 }
 
-void cancelarCompra(TDados& dados, int id)
+Currency cancelarCompra(TDados& dados, int id)
 {
+    Currency estornado;
     dados.Conexao.emTransacao(
         [&] {
             const auto [status, fiscal] = travarCompraDaLista(dados, id);
@@ -533,6 +538,10 @@ void cancelarCompra(TDados& dados, int id)
             if (devolvidoDaCompra(dados, id) > Currency())
                 throw Erro(QStringLiteral("Compra não pode ser cancelada!\nExiste devolução de mercadoria realizada para esta compra!"));
             dados.Conexao.executar(QStringLiteral("DELETE FROM CPAGAR WHERE FK_COMPRA = ?"), { id });
+            estornado = dinheiroDe(dados.Conexao.valor(
+                QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM CAIXA "
+                               "WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"),
+                { id }));
             dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE FKCOMPRA = ? AND TIPO_MOVIMENTO = 'CO'"), { id });
             dados.Conexao.executar(QStringLiteral("UPDATE COMPRA SET NR_NOTA = NULL, STATUS = 'C' WHERE ID = ?"), { id });
             dados.Conexao.executar(QStringLiteral("UPDATE COMPRA_ITENS SET SITUACAO = 'C' WHERE FK_COMPRA = ?"), { id });
@@ -543,6 +552,7 @@ void cancelarCompra(TDados& dados, int id)
                 });
         },
         5, ModoTransacao::Preparadas);
+    return estornado;
 }
 
 } // namespace quorel::compras

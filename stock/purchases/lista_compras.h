@@ -181,6 +181,7 @@ void comEstoque(TDados& dados, const std::function<void(TDMEstoque&)>& f);
 void reabrirCompra(TDados& dados, int id);
 // Cancel: an open or finished purchase to 'C' with NR_NOTA emptied, its lines 'C', its payables
 // and the down payment's cash-book row deleted; a finished one's goods and variants leave stock.
-void cancelarCompra(TDados& dados, int id);
+// Returns the removed cash-book rows' entries less exits (the screen names it).
+Currency cancelarCompra(TDados& dados, int id);
 
 } // namespace quorel::compras

@@ -50,14 +50,14 @@ public:
                 { n, n, QString::fromLatin1(qtd) });
         }
     }
-    // Sales: finished (-2), cancelled (nets to zero), a line of a service order (left to the
-    // order), a kit of 1 whose component goes out by 3.
+    // Sales: finished (-2), cancelled (nets to zero), a line brought from a service order (OS
+    // 'S': left to the order), a kit of 1 whose component goes out by 3.
     void vendas()
     {
         sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, SITUACAO, FKEMPRESA) VALUES (1, '2026-03-05', 'F', 1)");
         sql("INSERT INTO VENDAS_MASTER (CODIGO, DATA_EMISSAO, SITUACAO, FKEMPRESA) VALUES (2, '2026-03-05', 'C', 1)");
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (1, 1, 1, 10, 2)");
-        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, OS) VALUES (2, 1, 2, 10, 7, 1)");
+        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, OS) VALUES (2, 1, 2, 10, 7, 'S')");
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (3, 2, 1, 10, 1)");
         sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (4, 1, 3, 12, 1)");
         sql("INSERT INTO VENDAS_COMPOSICAO (CODIGO, FK_VENDA_DETALHE, ID_PRODUTO, QTD) VALUES (1, 4, 11, 3)");
@@ -75,7 +75,8 @@ public:
         }
     }
     // NF-e: authorised out (-4 real and fiscal), authorised in (+6 both), cancelled out (nothing),
-    // out made from a sale (fiscal -8 only), a line that moves no stock (fiscal -5 only).
+    // out made from a sale (fiscal -8 only), a line that moves no stock (fiscal -5 only). The
+    // items carry the mark the authorisation ('2') and the cancellation ('3') leave on them.
     void nfes()
     {
         nfe(1, 101, "2", "S", 0, 10, "4", "5102", "S", "2026-03-07");
@@ -90,8 +91,10 @@ public:
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, FKVENDA, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?, ?)",
             { codigo, numero, QString::fromLatin1(situacao), QString::fromLatin1(movimento), venda > 0 ? QVariant(venda) : QVariant(),
               QDate::fromString(QString::fromLatin1(data), Qt::ISODate), empresa });
-        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) VALUES (?, ?, 1, ?, ?, ?, ?)",
-            { codigo, codigo, produto, QString::fromLatin1(qtd), QString::fromLatin1(cfop), QString::fromLatin1(geraEs) });
+        const QString s = QString::fromLatin1(situacao);
+        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, ?, ?, ?, ?, ?)",
+            { codigo, codigo, produto, QString::fromLatin1(qtd), QString::fromLatin1(cfop), QString::fromLatin1(geraEs),
+              s == u"2" || s == u"3" ? QVariant(s) : QVariant(QStringLiteral("1")) });
     }
     // NFC-e: transmitted (fiscal -2), cancelled (nothing).
     void nfces()

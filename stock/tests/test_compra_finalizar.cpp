@@ -2,6 +2,7 @@
 // prices, the payables (replaced, kept or none), the status, real and fiscal stock and the
 // variants, all in one transaction that a cancelled instalment dialog never starts.
 #include "fiscal/nfe/document/nfew.h"
+#include "stock/manutencao.h"
 #include "stock/purchases/finalizar.h"
 #include "stock/tests/ambiente_compra.h"
 
@@ -360,6 +361,30 @@ TEST_F(FinalizarCompra, EstoqueFiscalSoComEmpresaQueOMantem)
         EXPECT_EQ(saldo(1), d("5"));
         EXPECT_EQ(fiscal(1), exibe[0] == 'S' ? d("5") : d("0"));
     }
+}
+
+// A fiscal purchase typed in the purchase screen (its access key typed, no XML: E_MEDIO empty)
+// counts in the inventory book by its quantity, as the fiscal stock took it.
+TEST_F(FinalizarCompra, CompraFiscalDigitadaEntraNoLivroDeInventario)
+{
+    sql("UPDATE OR INSERT INTO CSOSN (CODIGO, DESCRICAO) VALUES ('102', 'TRIBUTADA SEM PERMISSÃO DE CRÉDITO') MATCHING (CODIGO)");
+    sql("UPDATE PRODUTO SET QTD_ATUAL = 0, QTD_FISCAL = 0, CSOSN = '102', TIPO = '00-MERCADORIA PARA REVENDA' WHERE CODIGO = 1");
+    CadCompraLogica c(dados, dialogos);
+    novaCompra(c, 10, QString());
+    ASSERT_TRUE(c.definirChave(chaveDe(CnpjSP, 102)));
+    ASSERT_TRUE(c.inserirItem(QStringLiteral("5*7891000000011")));
+    c.definirGeraCP(false);
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(c.finalizar());
+    ASSERT_TRUE(valor("SELECT E_MEDIO FROM COMPRA_ITENS WHERE FK_COMPRA = ?", { c.compra().id }).isNull());
+
+    estoque::InventarioLogica livro(dados, dialogos);
+    livro.setData(QDate::currentDate().addDays(1));
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(livro.gerar());
+    EXPECT_EQ(decimal("SELECT QTD FROM INVENTARIO WHERE FK_PRODUTO = 1"), d("5"));
+    EXPECT_EQ(decimal("SELECT TOTAL FROM INVENTARIO WHERE FK_PRODUTO = 1"), d("5") * qint64(10)) << "at the product's cost";
+    EXPECT_EQ(fiscal(1), d("5"));
 }
 
 namespace {

@@ -136,7 +136,8 @@ TEST_F(ListaCompras, ReabrirPedeConfirmacaoESupervisorETiraOEstoqueUmaVez)
     EXPECT_EQ(modos.size(), 2);
     dialogos.confirmacoes = { true };
     EXPECT_TRUE(l->cancelar());
-    EXPECT_EQ(ultima(), QStringLiteral("Compra Cancelada com Sucesso!"));
+    // The down payment's cash-book row goes, and the message says which way its money went.
+    EXPECT_EQ(ultima(), QStringLiteral("Compra Cancelada com Sucesso!\n\nEstornada do caixa a saída de R$ 10,00."));
     EXPECT_EQ(saldo(1), d("10"));
     EXPECT_EQ(pagar(id), 0);
     EXPECT_EQ(entrada(id), 0);

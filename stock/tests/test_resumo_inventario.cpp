@@ -1,11 +1,12 @@
 // The fiscal summaries the inventory book reads: the balances they give equal the balances the
-// document lines themselves give (the statement below is the book's definition over the lines),
-// for dates that cut a month, start a month or a year, or lie past every document, after every
-// kind of write to purchases, NFC-e, NF-e, adjustments and the CFOP table, folded or not; and
-// terminals writing the same product on the same day, while another folds, never fail and never
-// lose a line.
+// document lines themselves give by the fiscal stock sources (app/data/fontes_estoque.h, the
+// book's definition over the lines), for dates that cut a month, start a month or a year, or lie
+// past every document, after every kind of write to purchases, NFC-e, NF-e and adjustments,
+// folded or not; and terminals writing the same product on the same day, while another folds,
+// never fail and never lose a line.
 #include "base/dinheiro.h"
 #include "db/dataset.h"
+#include "app/data/fontes_estoque.h"
 #include "stock/manutencao.h"
 #include "stock/resumo_inventario.h"
 #include "stock/tests/ambiente_manutencao.h"
@@ -59,17 +60,22 @@ protected:
     QVariant produto() { return sorteio({ 10, 10, 11, 12, 13, 20, 99, nulo(QMetaType::Int) }); }
     QVariant empresa() { return sorteio({ 1, 1, 1, 2, nulo(QMetaType::Int) }); }
 
-    // A few lines of a document: its table's statement takes (key, document, item, product, quantity).
+    // Now and then a line the batch XML import brought in.
+    QVariant bloqueado() { return sorteio({ nulo(), nulo(), nulo(), "S" }); }
+
+    // A few lines of a document: its table's statement takes (key, document, item, product,
+    // quantity, blocked); an NF-e's items also the mark the authorisation or cancellation left.
     void linhas(const char* inserir, int codigo, bool nfe)
     {
         const int n = aleatorio.bounded(4);
         for (int i = 0; i < n; ++i) {
             if (nfe)
-                sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) VALUES (?, ?, ?, ?, ?, ?, 'S')",
+                sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO, BLOQUEADO) "
+                    "VALUES (?, ?, ?, ?, ?, ?, 'S', ?, ?)",
                     { ++proximaLinha, codigo, i + 1, sorteio({ 10, 10, 11, 12, 20 }), quantidade(),
-                      sorteio({ "5102", "6102", "1102", "1949", "5949", "X1", nulo() }) });
+                      sorteio({ "5102", "6102", "1102", "X1", nulo() }), sorteio({ "2", "2", "2", "1", "3", nulo() }), bloqueado() });
             else
-                sql(inserir, { ++proximaLinha, codigo, i + 1, produto(), quantidade() });
+                sql(inserir, { ++proximaLinha, codigo, i + 1, produto(), quantidade(), bloqueado() });
         }
     }
 
@@ -81,20 +87,22 @@ protected:
             const int id = ++proximaCompra;
             sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, ?, ?, ?, ?)",
                 { id, sorteio({ "F", "F", "F", "A", "C", nulo() }), sorteio({ "S", "S", "N", nulo() }), data(), empresa() });
-            linhas("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, E_MEDIO) VALUES (?, ?, ?, ?, ?)", id, false);
+            // E_MEDIO is the quantity only when the supplier XML import wrote the line: never read.
+            linhas("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD, BLOQUEADO, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, 99)", id,
+                   false);
             break;
         }
         case 1: {
             const int id = ++proximaNfce;
             sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SITUACAO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?)",
                 { id, id, sorteio({ "T", "T", "C", "G", "D", "O" }), data(), empresa() });
-            linhas("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD) VALUES (?, ?, ?, ?, ?)", id, false);
+            linhas("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, BLOQUEADO) VALUES (?, ?, ?, ?, ?, ?)", id, false);
             break;
         }
         case 2: {
             const int id = ++proximaNfe;
-            sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, 'S', ?, ?)",
-                { id, id, sorteio({ "2", "2", "1", "3", "4", "7" }), data(), empresa() });
+            sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?)",
+                { id, id, sorteio({ "2", "2", "1", "3", "4", "7" }), sorteio({ "S", "S", "E", "X", nulo() }), data(), empresa() });
             linhas(nullptr, id, true);
             break;
         }
@@ -115,12 +123,12 @@ protected:
         const int acerto = 101 + aleatorio.bounded(std::max(1, proximoAcerto - 100));
         const int linha = 1001 + aleatorio.bounded(proximaLinha - 1000);
         const int dias = aleatorio.bounded(-60, 60);
-        switch (aleatorio.bounded(22)) {
+        switch (aleatorio.bounded(26)) {
         case 0: sql("UPDATE COMPRA SET STATUS = ? WHERE ID = ?", { sorteio({ "F", "C", "A" }), compra }); break; // finished, cancelled, reopened
         case 1: sql("UPDATE COMPRA SET EHFISCAL = ? WHERE ID = ?", { sorteio({ "S", "N" }), compra }); break;
         case 2: sql("UPDATE COMPRA SET DTENTRADA = DATEADD(CAST(? AS INTEGER) DAY TO DTENTRADA) WHERE ID = ?", { dias, compra }); break;
         case 3: sql("UPDATE COMPRA SET EMPRESA = ? WHERE ID = ?", { empresa(), compra }); break;
-        case 4: sql("UPDATE COMPRA_ITENS SET E_MEDIO = ?, FK_PRODUTO = ? WHERE ID = ?", { quantidade(), produto(), linha }); break;
+        case 4: sql("UPDATE COMPRA_ITENS SET QTD = ?, FK_PRODUTO = ? WHERE ID = ?", { quantidade(), produto(), linha }); break;
         case 5: sql("UPDATE COMPRA_ITENS SET FK_COMPRA = ?, ITEM = ID WHERE ID = ?", { compra, linha }); break;
         case 6: sql("DELETE FROM COMPRA_ITENS WHERE ID = ?", { linha }); break;
         case 7: sql("DELETE FROM COMPRA WHERE ID = ?", { compra }); break; // lines left behind
@@ -136,6 +144,15 @@ protected:
                      { dias, empresa(), nfe });
             break;
         case 15: sql("UPDATE NFE_DETALHE SET QTD = ?, CFOP = ? WHERE CODIGO = ?", { quantidade(), sorteio({ "5102", "1102", "5949", "Z" }), linha }); break;
+        // An NF-e's items marked by its authorisation or cancellation; its direction changed.
+        case 22: sql("UPDATE NFE_DETALHE SET SITUACAO = ? WHERE FKNFE = ?", { sorteio({ "2", "3", "1" }), nfe }); break;
+        case 23: sql("UPDATE NFE_MASTER SET MOVIMENTO = ? WHERE CODIGO = ?", { sorteio({ "S", "E", "X" }), nfe }); break;
+        // A line blocked or freed (the batch import's mark), whatever its table.
+        case 24: sql("UPDATE COMPRA_ITENS SET BLOQUEADO = ? WHERE ID = ?", { bloqueado(), linha }); break;
+        case 25:
+            sql("UPDATE NFCE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", { bloqueado(), linha });
+            sql("UPDATE NFE_DETALHE SET BLOQUEADO = ? WHERE CODIGO = ?", { bloqueado(), linha });
+            break;
         case 16: sql("UPDATE NFE_DETALHE SET ID_PRODUTO = ?, FKNFE = ? WHERE CODIGO = ?", { sorteio({ 10, 11, 20 }), nfe, linha }); break;
         case 17: sql("DELETE FROM NFE_DETALHE WHERE CODIGO = ?", { linha }); break;
         case 18: sql("UPDATE ACERTA_ESTOQUE SET E_S = ?, QTD_F = ?, DATA = DATEADD(CAST(? AS INTEGER) DAY TO DATA) WHERE CODIGO = ?",
@@ -164,20 +181,14 @@ protected:
 
     QMap<int, QString> pelasLinhas(const QDate& data, int empresa)
     {
-        return saldos(dados.Conexao.executar(
-            QStringLiteral(
-                "SELECT PRODUTO, SUM(Q) FROM ("
-                " SELECT I.FK_PRODUTO PRODUTO, COALESCE(I.E_MEDIO, 0) Q FROM COMPRA_ITENS I JOIN COMPRA M ON M.ID = I.FK_COMPRA"
-                " WHERE M.DTENTRADA < ? AND M.STATUS = 'F' AND M.EHFISCAL = 'S' AND M.EMPRESA = ?"
-                " UNION ALL SELECT I.ID_PRODUTO, -COALESCE(I.QTD, 0) FROM NFCE_DETALHE I JOIN NFCE_MASTER M ON M.CODIGO = I.FKVENDA"
-                " WHERE M.DATA_EMISSAO < ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ?"
-                " UNION ALL SELECT I.ID_PRODUTO, IIF(C.TIPO = 'E', COALESCE(I.QTD, 0), -COALESCE(I.QTD, 0))"
-                " FROM NFE_DETALHE I JOIN NFE_MASTER M ON M.CODIGO = I.FKNFE JOIN CFOP C ON C.CODIGO = IIF(TRIM(I.CFOP) SIMILAR TO '[0-9]+', TRIM(I.CFOP), NULL)"
-                " WHERE M.DATA_EMISSAO < ? AND M.SITUACAO = '2' AND C.TIPO IN ('E', 'S') AND C.MOV_ES = 'S' AND M.FKEMPRESA = ?"
-                " UNION ALL SELECT A.FKPRODUTO, IIF(A.E_S = 'E', A.QTD_F, -A.QTD_F) FROM ACERTA_ESTOQUE A"
-                " WHERE A.DATA < ? AND A.E_S IN ('E', 'S') AND A.QTD_F > 0"
-                ") GROUP BY PRODUTO"),
-            { data, empresa, data, empresa, data, empresa, data }));
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, SUM(QTD) FROM (%1) GROUP BY CODIGO")
+                                                 .arg(sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} < :DATA"),
+                                                                       QStringLiteral("{E} = :EMPRESA"))),
+                                             [&](QSqlQuery& c) {
+                                                 c.bindValue(QStringLiteral(":DATA"), data);
+                                                 c.bindValue(QStringLiteral(":EMPRESA"), empresa);
+                                             });
+        return saldos(std::move(q));
     }
 
     QMap<int, QString> peloResumo(const QDate& data, int empresa)
@@ -299,10 +310,10 @@ TEST_F(ResumoInventario, EscritaQueOLivroNaoLeNaoEscreveNoResumo)
     todos();
     dobrarResumoInventario(dados.Conexao, 1);
     const int antes = valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO").toInt();
-    sql("UPDATE COMPRA_ITENS SET QTD = QTD + 1, QTD_DEVOLVIDA = 1");
+    sql("UPDATE COMPRA_ITENS SET E_MEDIO = 1, QTD_DEVOLVIDA = 1");
     sql("UPDATE COMPRA SET FRETE = 1, DTEMISSAO = '2026-01-01'");
-    sql("UPDATE NFE_DETALHE SET GERA_ES = 'N'");
-    sql("UPDATE NFE_MASTER SET MOVIMENTO = 'E', SITUACAO = '2' WHERE SITUACAO = '2'");
+    sql("UPDATE NFE_DETALHE SET GERA_ES = 'N', CFOP = '1102'");
+    sql("UPDATE NFE_MASTER SET FRETE = 1, SITUACAO = '2' WHERE SITUACAO = '2'");
     sql("UPDATE ACERTA_ESTOQUE SET QTD_A = 9, OBERVACAO = 'X'");
     // The sales side has summaries of its own: nothing here.
     sql("UPDATE VENDAS_DETALHE SET QTD = QTD + 1");
@@ -344,10 +355,12 @@ TEST_F(ResumoInventario, TerminaisGravamOMesmoProdutoNoMesmoDiaEnquantoOutroDobr
                 c.executar(QStringLiteral("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) "
                                           "VALUES (?, ?, '1', 'S', '2026-03-10', 1)"),
                            { n, n });
-                c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) "
-                                          "VALUES (?, ?, 1, 10, 2, '5102', 'S')"),
+                c.executar(QStringLiteral("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) "
+                                          "VALUES (?, ?, 1, 10, 2, '5102', 'S', '1')"),
                            { n, n });
+                // Authorised: the NF-e, then its items as the stock moves.
                 c.executar(QStringLiteral("UPDATE NFE_MASTER SET SITUACAO = '2' WHERE CODIGO = ?"), { n });
+                c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '2' WHERE FKNFE = ?"), { n });
                 c.executar(QStringLiteral("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) "
                                           "VALUES (?, 10, 'E', 0, 0.5, '2026-03-10')"),
                            { n });
@@ -383,10 +396,10 @@ TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
     for (const QDate& b : bordas) {
         const int id = ++proximaCompra;
         sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (?, 'F', 'S', ?, 1)", { id, b });
-        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, E_MEDIO) VALUES (?, ?, 1, 11, 7.125)", { ++proximaLinha, id });
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD) VALUES (?, ?, 1, 11, 7.125)", { ++proximaLinha, id });
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, '2', 'S', ?, 1)",
             { ++proximaNfe, proximaNfe, b });
-        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES) VALUES (?, ?, 1, 12, 1.5, '5102', 'S')",
+        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, 12, 1.5, '5102', 'S', '2')",
             { ++proximaLinha, proximaNfe });
         sql("INSERT INTO ACERTA_ESTOQUE (CODIGO, FKPRODUTO, E_S, QTD_A, QTD_F, DATA) VALUES (?, 13, 'E', 0, 2, ?)", { ++proximoAcerto, b });
     }
@@ -402,10 +415,9 @@ TEST_F(ResumoInventario, AnoMenosMesesIgualAosMesesNasViradasDeMes)
     conferirFormas("movidos sobre o resumo dobrado");
     EXPECT_GT(dobrarResumoInventario(dados.Conexao, 1), 0);
     conferirFormas("dobrado de novo");
-    // The CFOP of the edge NF-e turned into an entry: both tables count it by its row as it is now.
-    sql("UPDATE NFE_DETALHE SET CFOP = '1949' WHERE CFOP = '5102' AND ID_PRODUTO = 12");
-    sql("UPDATE CFOP SET TIPO = 'E', MOV_ES = 'S' WHERE CODIGO = 1949");
-    conferirFormas("CFOP mudado");
+    // The edge NF-e turned into entries: both tables count them by their direction as it is now.
+    sql("UPDATE NFE_MASTER SET MOVIMENTO = 'E' WHERE CODIGO IN (SELECT FKNFE FROM NFE_DETALHE WHERE ID_PRODUTO = 12 AND QTD = 1.5)");
+    conferirFormas("sentido mudado");
 
     InventarioLogica l(dados, dialogos);
     l.setData(QDate(2025, 12, 31));

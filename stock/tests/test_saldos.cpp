@@ -50,15 +50,16 @@ TEST_F(Saldos, ReconstroiRealEFiscalDeCadaTipoDeDocumento)
     EXPECT_EQ(saldo(10), realEsperado10());
 }
 
-// An NF-e line keeps its CFOP as text: one that is not a number matches no CFOP and stops nothing
-// (no conversion error halfway through the rebuild).
-TEST_F(Saldos, CfopDaLinhaEmTextoNaoDerrubaAReconstrucao)
+// An NF-e line keeps its CFOP as text, a number or not: the authorisation moved the fiscal stock
+// of every item by the NF-e's direction, whatever the CFOP says, and so does the rebuild (no
+// conversion of the text halfway through).
+TEST_F(Saldos, CfopDaLinhaNaoMudaOSentidoDaNFe)
 {
     todos();
     nfe(6, 106, "2", "S", 0, 10, "7", "AB12", "S", "2026-03-07");
-    nfe(7, 107, "2", "S", 0, 10, "2", "5102", "S", "2026-03-07");
+    nfe(7, 107, "2", "S", 0, 10, "2", "1102", "S", "2026-03-07");
     reconstruir(AcertaSaldoLogica::Fiscal);
-    EXPECT_EQ(fiscal(10), fiscalEsperado10() - d("2"));
+    EXPECT_EQ(fiscal(10), fiscalEsperado10() - d("9"));
     EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Atualização concluída com sucesso!"));
 }
 

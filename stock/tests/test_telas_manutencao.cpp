@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -44,7 +45,18 @@ TEST_F(TelasManutencao, AjustaSaldoEZeraNegativo)
     EXPECT_EQ(saldo(10), realEsperado10());
     EXPECT_EQ(tela.progresso()->value(), tela.progresso()->maximum());
     EXPECT_TRUE(tela.executar()->isEnabled());
+    // The products it put right, each with the balance it had and the one it has now.
+    QTableWidget* c = tela.corrigidos();
+    ASSERT_TRUE(c->isVisible());
+    QStringList linhas;
+    for (int i = 0; i < c->rowCount(); ++i)
+        linhas << QStringList { c->item(i, 0)->text(), c->item(i, 2)->text(), c->item(i, 3)->text() }.join(u'|');
+    EXPECT_EQ(linhas, (QStringList { QStringLiteral("10|0,000|17,250"), QStringLiteral("11|0,000|-3,000"), QStringLiteral("12|0,000|-1,000"),
+                                     QStringLiteral("13|5,000|0,000") }));
     capturar(&tela, QStringLiteral("ajusta-saldo"));
+    // Run again: nothing left to put right, and the screen says so.
+    tela.executar()->click();
+    EXPECT_FALSE(c->isVisible());
 
     TfrmAcertaSaldo fiscal(dados, dialogos, AcertaSaldoLogica::Fiscal, false);
     EXPECT_EQ(fiscal.windowTitle(), QStringLiteral("Estoque - Ajusta Saldo Fiscal"));

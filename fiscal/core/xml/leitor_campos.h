@@ -5,6 +5,7 @@
 // the MDF-e).
 #include "base/errors.h"
 #include "fiscal/core/signing/assinatura.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/core/xml/xml_seguro.h"
@@ -29,6 +30,8 @@ struct Campos {
     Currency moeda(const char* tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(decimal(tag, tipo)); }
     QDate data(const char* tag) const { return convertido(tcDat, tag).toDateTime().date(); }
     QDateTime dataHora(const char* tag) const { return convertido(tcDatHor, tag).toDateTime(); }
+    // A date-time written again later: the wall clock with the offset it was read with.
+    QDateTime dataHoraFuso(const char* tag) const { return ComFusoLido(dataHora(tag), bruto(tag)); }
     // A date alone as a date-time at midnight; null when absent.
     QDateTime dataDia(const char* tag) const { return convertido(tcDat, tag).toDateTime(); }
     // A time of day (hh:mm:ss); the layout requires one, so an empty text fails too.

@@ -22,9 +22,13 @@ void InicializarLibXml2()
         // A signed or validated document of some hundred items builds a tree of megabytes of small
         // blocks. By default the C library hands that memory back to the system after each
         // document and takes it again, page by page, for the next one, which costs several times
-        // the parsing itself: keep freed memory in the process instead.
+        // the parsing itself: keep freed memory in the process instead. The threshold is past
+        // what the largest document takes (the tree of 10,000 items and its copies reach some
+        // hundreds of MB): under a threshold such a document outgrew, its memory was handed back
+        // and faulted in again for the next one, at many times the cost of the work itself.
+        // What stays is never more than the largest document's peak.
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
         // Schemas and documents may name outside addresses: only local files are ever read.
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
     });

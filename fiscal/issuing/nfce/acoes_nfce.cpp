@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
+#include "app/data/fontes_estoque.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
 #include "base/dinheiro.h"
@@ -108,6 +109,7 @@ bool AcoesNFCe::cancelar(const LinhaListaNFCe& linha)
     // A closed box is the operator changing his mind: nothing is sent.
     if (!justificativa)
         return false;
+    EstornoVenda estorno;
     try {
         QString antes;
         const QString xml = xmlDe(linha.codigo, &antes);
@@ -124,18 +126,22 @@ bool AcoesNFCe::cancelar(const LinhaListaNFCe& linha)
                                          { linha.codigo, empresaEmUso(m_dados) })
                                   .toInt();
             if (venda > 0)
-                CancelaPedido(venda);
+                estorno = CancelaPedido(venda);
         }
     } catch (const std::exception& e) {
         erro(e);
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Cancelamento realizado com sucesso!"));
+    QString msg = QStringLiteral("Cancelamento realizado com sucesso!");
+    if (const QString estornado = estorno.texto(); !estornado.isEmpty())
+        msg += QStringLiteral("\n\n") + estornado;
+    m_dialogos.mensagem(msg);
     return true;
 }
 
-void AcoesNFCe::CancelaPedido(int venda)
+EstornoVenda AcoesNFCe::CancelaPedido(int venda)
 {
+    EstornoVenda estorno;
     TDMEstoque* estoque = TDMEstoque::DMEstoque();
     std::unique_ptr<TDMEstoque> proprio;
     if (!estoque) {
@@ -144,30 +150,43 @@ void AcoesNFCe::CancelaPedido(int venda)
     }
     const int empresa = empresaEmUso(m_dados);
     m_dados.Conexao.emTransacao([&] {
-        if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"), { venda, empresa }).isValid())
+        estorno = EstornoVenda();
+        // The sale's row is the lock, and its status says whether it was reversed already: the
+        // sale is cancelled with its document, so its items count nowhere as sold any more.
+        const QVariant situacao = m_dados.Conexao.valorTravado(
+            QStringLiteral("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = ? AND FKEMPRESA = ? WITH LOCK"), { venda, empresa });
+        if (!situacao.isValid() || situacao.toString().trimmed() == QLatin1String("C"))
             return;
-        m_dados.EstornaFinanceiro(venda);
+        m_dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_MASTER SET SITUACAO = 'C' WHERE CODIGO = ?"), { venda });
+        estorno = m_dados.EstornaFinanceiro(venda);
         struct Linha {
             int produto, serial, grade;
             Quantidade qtd;
+            bool moveu;
         };
+        // Only what the sale took from stock comes back (an item of a service order moved with
+        // the order).
         QList<Linha> linhas;
-        QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ID_PRODUTO, COALESCE(ID_SERIAL, 0), COALESCE(FK_GRADE, 0), "
-                                                              "CAST(QTD AS VARCHAR(30)) FROM VENDAS_DETALHE WHERE FKVENDA = ? "
-                                                              "ORDER BY ITEM, CODIGO"),
-                                               { venda });
+        QSqlQuery q = m_dados.Conexao.executar(
+            QStringLiteral("SELECT I.ID_PRODUTO, COALESCE(I.ID_SERIAL, 0), COALESCE(I.FK_GRADE, 0), CAST(I.QTD AS VARCHAR(30)), "
+                           "IIF(%1, 1, 0) FROM VENDAS_DETALHE I WHERE I.FKVENDA = ? ORDER BY I.ITEM, I.CODIGO")
+                .arg(QLatin1String(estoque::fonteDoDocumento(QStringLiteral("VENDA"), estoque::Saldo::Real)->linhas)),
+            { venda });
         while (q.next())
-            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)) };
+            linhas << Linha { q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), dinheiroDe(q.value(3)), q.value(4).toInt() == 1 };
         q.finish();
         for (const Linha& l : linhas) {
             if (l.serial > 0)
                 m_dados.estornaserial(l.serial);
+            if (!l.moveu)
+                continue;
             estoque->AtualizaEstoque(l.produto, u'E', u'R', Quantidade(), l.qtd);
             estoque->AtualizaComposicao(l.produto, u'E', u'R', Quantidade(), l.qtd);
             if (l.grade > 0)
                 estoque->AtualizaGrade(l.produto, l.grade, Currency(), u'E', l.qtd);
         }
     });
+    return estorno;
 }
 
 // ---- F3 -----------------------------------------------------------------------------------

@@ -35,6 +35,7 @@ namespace quorel {
 class Dialogos;
 class EmailLogica;
 class TDados;
+struct EstornoVenda;
 class TVORaNFe;
 class RAVOrIViDANFeReport;
 } // namespace quorel
@@ -60,10 +61,12 @@ public:
     // Asks "Justificativa do Cancelamento" (box "Cancelamento") and cancels. True when the
     // document was cancelled ("Cancelamento realizado com sucesso!").
     bool cancelar(const LinhaListaNFCe& linha);
-    // The sale's reversal in one transaction: its financial rows removed, serial numbers freed,
-    // each line's quantity back into real stock, into its components' stock and into its
-    // variant's stock (FK_GRADE). The sale row itself is not changed.
-    void CancelaPedido(int venda);
+    // The sale's reversal in one transaction: the sale cancelled ('C'), its financial rows
+    // removed, serial numbers freed, each line that took stock (not a service order's) back into
+    // real stock, into its components' stock and into its variant's stock (FK_GRADE). A sale
+    // already cancelled is left alone. Returns what the financial reversal took back, which the
+    // success message names.
+    EstornoVenda CancelaPedido(int venda);
 
     // ---- F3 ------------------------------------------------------------------------------
     struct Inutilizacao {

@@ -4,6 +4,7 @@
 #include "app/data/estoque.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
+#include "base/dinheiro.h"
 #include "base/errors.h"
 #include "db/conexao.h"
 #include "db/dataset.h"
@@ -410,7 +411,7 @@ std::optional<int> ConsNFeLogica::codigoParaAlterar()
 
 // ---- F4 -----------------------------------------------------------------------------------
 
-QStringList ConsNFeLogica::EstornaNFe(int codigo)
+ConsNFeLogica::Estorno ConsNFeLogica::EstornaNFe(int codigo)
 {
     Conexao& c = m_dados.Conexao;
     QSqlQuery q = c.executar(QStringLiteral("SELECT N.MOVIMENTO, COALESCE(N.FKVENDA, 0), E.EXIBE_ESTOQUE_FISCAL FROM NFE_MASTER N "
@@ -433,18 +434,39 @@ QStringList ConsNFeLogica::EstornaNFe(int codigo)
     }
     c.executar(QStringLiteral("UPDATE NFE_DETALHE SET SITUACAO = '3' WHERE FKNFE = ?"), { codigo });
 
+    Estorno e;
+    // The cash-book row its authorisation wrote (the NF-e's cash part) goes with it: the money
+    // did not come in for a document that no longer stands.
+    e.caixa = dinheiroDe(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) "
+                                                "FROM CAIXA WHERE FK_NFE = ?"),
+                                 { codigo }));
+    c.executar(QStringLiteral("DELETE FROM CAIXA WHERE FK_NFE = ?"), { codigo });
+
     // Receivables on which something was received stay; the shop settles them by hand.
-    QStringList mantidos;
     QSqlQuery r = c.executar(QStringLiteral("SELECT CODIGO, DOC FROM CRECEBER WHERE FK_NFE = ? AND (COALESCE(VRECEBIDO, 0) <> 0 "
                                             "OR DATA_RECEBIMENTO IS NOT NULL) ORDER BY CODIGO"),
                              { codigo });
     while (r.next()) {
         const QString doc = r.value(1).toString().trimmed();
-        mantidos << (doc.isEmpty() ? QString::number(r.value(0).toInt()) : doc);
+        e.mantidos << (doc.isEmpty() ? QString::number(r.value(0).toInt()) : doc);
     }
     r.finish();
-    c.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_NFE = ? AND COALESCE(VRECEBIDO, 0) = 0 AND DATA_RECEBIMENTO IS NULL"), { codigo });
-    return mantidos;
+    e.receber = c.executar(QStringLiteral("DELETE FROM CRECEBER WHERE FK_NFE = ? AND COALESCE(VRECEBIDO, 0) = 0 AND DATA_RECEBIMENTO IS NULL"),
+                           { codigo })
+                    .numRowsAffected();
+    return e;
+}
+
+QString ConsNFeLogica::textoEstorno(const Estorno& e)
+{
+    QStringList r;
+    if (const QString caixa = textoEstornoCaixa(e.caixa); !caixa.isEmpty())
+        r << caixa;
+    if (e.receber > 0)
+        r << QStringLiteral("Contas a receber excluídas: %1.").arg(e.receber);
+    if (!e.mantidos.isEmpty())
+        r << QStringLiteral("Contas a receber com valor recebido não foram excluídas: ") + e.mantidos.join(QStringLiteral(", "));
+    return r.join(u'\n');
 }
 
 bool ConsNFeLogica::cancelar()
@@ -455,7 +477,7 @@ bool ConsNFeLogica::cancelar()
     const int codigo = l->codigo;
     const std::optional<QString> justificativa
         = m_dialogos.perguntar(QStringLiteral("Cancelamento"), QStringLiteral("Justificativa do Cancelamento"), QString());
-    QStringList mantidos;
+    Estorno estorno;
     try {
         const QString xml = m_dados.Conexao
                                 .valor(QStringLiteral("SELECT XML FROM NFE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
@@ -467,15 +489,15 @@ bool ConsNFeLogica::cancelar()
         Transacao t(m_dados.Conexao);
         if (!m_nfe.CancelaNFe(xml, justificativa.value_or(QString()), codigo, QStringLiteral("NFe"), QStringLiteral("3")))
             return false;
-        mantidos = EstornaNFe(codigo);
+        estorno = EstornaNFe(codigo);
         t.commit();
     } catch (const std::exception& e) {
         mostrarErro(e);
         return false;
     }
     QString msg = QStringLiteral("Cancelamento realizado com sucesso!");
-    if (!mantidos.isEmpty())
-        msg += QStringLiteral("\n\nContas a receber com valor recebido não foram excluídas: ") + mantidos.join(QStringLiteral(", "));
+    if (const QString estornado = textoEstorno(estorno); !estornado.isEmpty())
+        msg += QStringLiteral("\n\n") + estornado;
     m_dialogos.mensagem(msg);
     return true;
 }

@@ -151,9 +151,17 @@ public:
 
     // ---- F4 ------------------------------------------------------------------------------
     bool cancelar();
-    // Stock back and the NF-e's untouched receivables removed, inside the caller's transaction;
-    // returns the documents of the receivables kept.
-    QStringList EstornaNFe(int codigo);
+    // What a cancellation took back.
+    struct Estorno {
+        Currency caixa;       // the cash-book rows the authorisation wrote, removed (their sum)
+        int receber = 0;      // untouched receivables removed
+        QStringList mantidos; // documents of the receivables kept (something was received on them)
+    };
+    // Stock back, the NF-e's cash-book rows and untouched receivables removed, inside the
+    // caller's transaction.
+    Estorno EstornaNFe(int codigo);
+    // The sentence the screen adds to "Cancelamento realizado com sucesso!" for what was taken back.
+    static QString textoEstorno(const Estorno& e);
 
     // ---- F5 ------------------------------------------------------------------------------
     struct Inutilizacao {

@@ -143,9 +143,13 @@ TEST_F(AcoesNFCeTeste, CancelaNoPrazoEFora_ReverteAVendaUmaVez)
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Justificativa de cancelamento deve ter mais de 15 caracteres!"));
     EXPECT_EQ(real(10), c("10"));
 
+    // The sale's card payment in the cash book.
+    sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKVENDA, EMPRESA) VALUES (800, CURRENT_DATE, '100', 42, 0, 'CC', 100, 1)");
     dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
     EXPECT_TRUE(acoes->cancelar(linha(7)));
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Cancelamento realizado com sucesso!"));
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Cancelamento realizado com sucesso!\n\nEstornada do caixa a entrada de R$ 42,00.\n"
+                                                          "Contas a receber excluídas: 1."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = 100"), 0);
     EXPECT_EQ(situacao(7), QStringLiteral("C"));
     EXPECT_EQ(estoqueFiscal(10), c("50")) << "fiscal stock back once";
     // The sale reversed: receivable gone, quantities back into real and variant stock, serial free.
@@ -154,7 +158,8 @@ TEST_F(AcoesNFCeTeste, CancelaNoPrazoEFora_ReverteAVendaUmaVez)
     EXPECT_EQ(real(11), c("12"));
     EXPECT_EQ(grade(50), c("6"));
     EXPECT_TRUE(valor("SELECT SITUACAO FROM PRODUTO_SERIAL WHERE CODIGO = 60").isNull());
-    EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("F"));
+    // The sale is cancelled with its document: its items count nowhere as sold any more.
+    EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("C"));
 
     // Cancelled again: whatever the authority says, the sale is not reversed twice.
     dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
@@ -192,9 +197,16 @@ TEST_F(AcoesNFCeTeste, EstornoDaVendaEUmaSoTransacao)
     acoes->CancelaPedido(100);
     EXPECT_EQ(real(10), c("10"));
     sql("UPDATE VENDAS_MASTER SET FKEMPRESA = 1 WHERE CODIGO = 100");
+    // An item brought from a service order moved its stock with the order: it stays out.
+    sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL, OS) VALUES (1004, 100, 4, 11, 5, 1, 5, 5, 'S')");
     acoes->CancelaPedido(100);
     EXPECT_EQ(real(10), c("11"));
+    EXPECT_EQ(real(11), c("12"));
     EXPECT_EQ(grade(50), c("6"));
+    // Cancelled once: a second reversal finds the sale cancelled and moves nothing.
+    acoes->CancelaPedido(100);
+    EXPECT_EQ(real(10), c("11"));
+    EXPECT_EQ(real(11), c("12"));
 }
 
 TEST_F(AcoesNFCeTeste, InutilizaQuinzeADezoitoEmVoltaDeUmaOffline)

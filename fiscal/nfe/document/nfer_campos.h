@@ -4,6 +4,7 @@
 // codec's fallback and, when a warning list is given, adds one line to it.
 #include "base/currency.h"
 #include "base/errors.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/xml/leitor.h"
 
 #include <QDateTime>
@@ -25,6 +26,8 @@ struct Campos {
     Currency moeda(QStringView tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(real(tag, tipo)); }
     QDateTime data(QStringView tag) const { return l.rCampo(tcDat, tag.toString()).toDateTime(); }
     QDateTime dataHora(QStringView tag) const { return l.rCampo(tcDatHor, tag.toString()).toDateTime(); }
+    // A date-time written again later: the wall clock with the offset it was read with.
+    QDateTime dataHoraFuso(QStringView tag) const { return ComFusoLido(dataHora(tag), bruto(tag)); }
     QDateTime hora(QStringView tag) const { return l.rCampo(tcHor, tag.toString()).toDateTime(); }
     // The offset from UTC at the end of a date-time ("-04:00", "+00:00"), empty when it has none.
     QString fuso(QStringView tag) const { return fusoDe(bruto(tag).trimmed()); }

@@ -947,8 +947,10 @@ Banda TfrlDANFeRLRetrato::dadosAdicionais() const
     b.texto(1, topoTexto, 456, t + altura - topoTexto, m_infQuadro, f, Qt::AlignLeft | Qt::AlignTop, true);
     b.texto(461, topoTexto, Largura - 464, t + altura - topoTexto, m_nfe.procNFe.xMsg, f, Qt::AlignLeft | Qt::AlignTop, true);
     if (m_nfe.Ide.tpAmb == TpcnTipoAmbiente::taHomologacao)
-        b.texto(295, 73, 440, 22, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), fonteAltura(familia(), 19, true),
-                Qt::AlignLeft | Qt::AlignTop);
+        // At this height the line is wider than what is left of the page from its left edge: it
+        // wraps inside the page rather than run past the paper's edge.
+        b.texto(295, 73, Largura - 295, 22, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"),
+                fonteAltura(familia(), 19, true), Qt::AlignLeft | Qt::AlignTop, true);
     const double rodape = t + altura + 1;
     const Fonte f6 = fontePontos(familia(), 6);
     if (!m_danfe.Usuario.isEmpty())

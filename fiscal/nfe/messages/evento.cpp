@@ -1,8 +1,10 @@
 #include "fiscal/nfe/messages/evento.h"
 
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/texto_fixo.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 
@@ -97,7 +99,7 @@ TpcnTpEvento tipoEvento(const QString& codigo)
 // Date-time with the offset of the state of a body's code.
 QString dataHoraComFuso(const QDateTime& dt, int cOrgao)
 {
-    return DateTimeTodh(dt) + GetUTC(CodigoParaUF(cOrgao), dt);
+    return DataHoraComFuso(dt, CodigoParaUF(cOrgao));
 }
 
 } // namespace
@@ -218,7 +220,9 @@ void TEventoNFe::GerarDetalhe(const TInfEvento& e)
     switch (e.tpEvento) {
     case teCCe:
         g.wCampo(tcStr, u"HP20", u"xCorrecao", 15, 1000, 1, d.xCorrecao);
-        g.wCampo(tcStr, u"HP20a", u"xCondUso", 1, 5000, 1, d.xCondUso());
+        // Written as stored: a letter read back may carry the accented spelling, which the schema
+        // accepts as it is and in no stripped form.
+        wCampoFixo(g, u"HP20a", u"xCondUso", 1, 5000, d.xCondUso());
         break;
     case teCancelamento:
         g.wCampo(tcStr, u"HP20", u"nProt", 15, 15, 1, d.nProt);
@@ -313,12 +317,7 @@ void TEventoNFe::GerarDetalhe(const TInfEvento& e)
         }
         g.wCampo(tcStr, u"P26", u"tpAutorizacao", 1, 1, 1, AutorizacaoToStr(d.tpAutorizacao));
         if (d.tpAutorizacao == TAutorizacao::taPermite) {
-            // The schema accepts only this exact text, accent included: it must not go through
-            // the accent removal that every other text gets.
-            const bool retirar = g.Opcoes.RetirarAcentos;
-            g.Opcoes.RetirarAcentos = false;
-            g.wCampo(tcStr, u"P27", u"xCondUso", 1, 255, 1, kCondicoesUsoAtorInteressado);
-            g.Opcoes.RetirarAcentos = retirar;
+            wCampoFixo(g, u"P27", u"xCondUso", 1, 255, kCondicoesUsoAtorInteressado);
         }
         break;
     default:
@@ -420,7 +419,7 @@ bool TRetEventoNFe::LerXml()
                 e.CNPJ = c.texto(u"CNPJ");
                 if (e.CNPJ.isEmpty()) e.CNPJ = c.texto(u"CPF");
                 e.chNFe = c.texto(u"chNFe");
-                e.dhEvento = c.dataHora(u"dhEvento");
+                e.dhEvento = c.dataHoraFuso(u"dhEvento");
                 e.tpEvento = tipoEvento(c.texto(u"tpEvento"));
                 e.nSeqEvento = c.inteiro(u"nSeqEvento");
                 e.versaoEvento = QString::number(c.real(u"verEvento", tcDe2));
@@ -436,16 +435,16 @@ bool TRetEventoNFe::LerXml()
                     d.tpAutor = StrToTipoAutor(c.texto(u"tpAutor"));
                     d.verAplic = c.texto(u"verAplic");
                     d.chNFeRef = c.texto(u"chNFeRef");
-                    d.dhEmi = c.dataHora(u"dhEmi");
+                    d.dhEmi = c.dataHoraFuso(u"dhEmi");
                     d.tpNF = StrToTpNF(c.texto(u"tpNF"));
                     d.IE = c.texto(u"IE");
-                    d.dhEntrega = c.dataHora(u"dhEntrega");
+                    d.dhEntrega = c.dataHoraFuso(u"dhEntrega");
                     d.nDoc = c.texto(u"nDoc");
                     d.xNome = c.texto(u"xNome");
                     d.latGPS = c.real(u"latGPS", tcDe6);
                     d.longGPS = c.real(u"longGPS", tcDe6);
                     d.hashComprovante = c.texto(u"hashComprovante");
-                    d.dhHashComprovante = c.dataHora(u"dhHashComprovante");
+                    d.dhHashComprovante = c.dataHoraFuso(u"dhHashComprovante");
                     d.nProtEvento = c.texto(u"nProtEvento");
                     d.idPedidoCancelado = c.texto(u"idPedidoCancelado");
                     d.tpAutorizacao = StrToAutorizacao(c.texto(u"tpAutorizacao"));

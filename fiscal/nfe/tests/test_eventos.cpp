@@ -3,6 +3,7 @@
 #include "apoio_leitura.h"
 
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/messages/evento.h"
 
 #include <gtest/gtest.h>
@@ -351,4 +352,51 @@ TEST(NFeEventos, EventDocumentReadIntoTheBatchWritesBackWhole)
     EXPECT_TRUE(xml.contains(u"</infEvento><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"));
     EXPECT_TRUE(xml.contains(u"<SignatureValue>c2lnbmF0dXJl</SignatureValue>"));
     EXPECT_TRUE(xml.contains(u"Id=\"ID1101503518083412874500015255001000047428192000749801\""));
+}
+
+TEST(NFeEventos, StoredCorrectionLetterSentAgainKeepsItsLegalTextAndOffset)
+{
+    // A letter another system issued in summer time, with the accented spelling of the conditions
+    // of use (the schema accepts it and the plain one, nothing in between).
+    const QString condicoes =
+        u"A Carta de Correção é disciplinada pelo § 1º-A do art. 7º do Convênio S/N, de 15 de dezembro de 1970 e "
+        u"pode ser utilizada para regularização de erro ocorrido na emissão de documento fiscal, desde que o erro "
+        u"não esteja relacionado com: I - as variáveis que determinam o valor do imposto tais como: base de "
+        u"cálculo, alíquota, diferença de preço, quantidade, valor da operação ou da prestação; II - a correção "
+        u"de dados cadastrais que implique mudança do remetente ou do destinatário; III - a data de emissão ou de "
+        u"saída."_s;
+    const QString guardado =
+        u"<evento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infEvento "
+        u"Id=\"ID1101103518083412874500015255001000047428192000749801\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+        u"<CNPJ>34128745000152</CNPJ><chNFe>35180834128745000152550010000474281920007498</chNFe>"
+        u"<dhEvento>2018-11-20T09:15:00-02:00</dhEvento><tpEvento>110110</tpEvento><nSeqEvento>1</nSeqEvento>"
+        u"<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento>"
+        u"<xCorrecao>Endereco do destinatario corrigido</xCorrecao><xCondUso>"_s
+        + condicoes
+        + u"</xCondUso></detEvento></infEvento><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+          u"<Reference URI=\"#ID1101103518083412874500015255001000047428192000749801\"><DigestValue>ZGlnZXN0"
+          u"</DigestValue></Reference></SignedInfo><SignatureValue>c2lnbmF0dXJl</SignatureValue><KeyInfo><X509Data>"
+          u"<X509Certificate>Y2VydA==</X509Certificate></X509Data></KeyInfo></Signature></evento>"_s;
+
+    // This machine says -03:00 and strips accents from free text, as a shop's settings do.
+    const TTimeZoneModoDeteccao modo = TimeZoneConf().ModoDeteccao();
+    const QString fuso = TimeZoneConf().TimeZoneStr();
+    TimeZoneConf().setModoDeteccao(tzManual);
+    TimeZoneConf().setTimeZoneStr(u"-03:00"_s);
+    TEventoNFe lote;
+    lote.Versao = u"1.00"_s;
+    lote.idLote = 7;
+    ASSERT_TRUE(lote.LerXMLFromString(guardado));
+    ASSERT_TRUE(lote.Gerador.Opcoes.RetirarAcentos);
+    const bool ok = lote.GerarXML();
+    TimeZoneConf().setModoDeteccao(modo);
+    if (modo == tzManual) TimeZoneConf().setTimeZoneStr(fuso);
+
+    EXPECT_TRUE(ok) << lote.Gerador.ListaDeAlertas.join(u'\n');
+    const QString xml = lote.Gerador.ArquivoFormatoXML;
+    EXPECT_TRUE(xml.contains(u"<xCondUso>"_s + condicoes + u"</xCondUso>"_s)) << xml;
+    EXPECT_TRUE(xml.contains(u"<dhEvento>2018-11-20T09:15:00-02:00</dhEvento>")) << xml;
+    // Free text still goes through the filter.
+    EXPECT_TRUE(xml.contains(u"<xCorrecao>Endereco do destinatario corrigido</xCorrecao>"));
+    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(xml, u"envCCe_v1.00.xsd"_s), QString()) << xml;
 }

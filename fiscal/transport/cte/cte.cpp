@@ -2,6 +2,7 @@
 
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/textoxml.h"
 
@@ -66,7 +67,7 @@ QString TProcCTe::ProtocoloDosCampos(const QString& atributoVersao, const QStrin
     QString recebido;
     if (dhRecbto.isValid()) {
         recebido = uf.isEmpty() ? dhRecbto.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                                : DateTimeTodh(dhRecbto) + GetUTC(uf, dhRecbto);
+                                : DataHoraComFuso(dhRecbto, uf);
     }
     QString r = QStringLiteral("<protCTe ") + atributoVersao + QStringLiteral("><infProt");
     if (!Id.isEmpty()) r += QStringLiteral(" Id=\"") + escapar(Id) + u'"';

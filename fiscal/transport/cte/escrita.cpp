@@ -2,6 +2,7 @@
 #include "fiscal/transport/cte/escrita.h"
 
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/municipios.h"
@@ -49,7 +50,7 @@ void TCTeW::wDataHoraZona(const char* id, const char* tag, const QDateTime& valo
     // A missing date still yields an element of the right shape, from the platform's zero date, so
     // the alert is the generator's own rather than a broken text.
     const QDateTime dt = temData(valor) ? valor : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    Gerador.wCampo(tcStr, u(id), u(tag), 25, 25, 1, QString(DateTimeTodh(dt) + GetUTC(CodigoParaUF(CTe->ide.cUF), dt)),
+    Gerador.wCampo(tcStr, u(id), u(tag), 25, 25, 1, DataHoraComFuso(dt, CodigoParaUF(CTe->ide.cUF)),
                    u(descricao));
 }
 

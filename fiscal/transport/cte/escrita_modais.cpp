@@ -3,6 +3,7 @@
 #include "fiscal/transport/cte/escrita.h"
 
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/validadorutil.h"
@@ -187,7 +188,7 @@ void TCTeW::GerarRodoOS()
         Gerador.wCampo(tcStr, u"#18", u"tpFretamento", 1, 1, 1, TpFretamentoToStr(f.tpFretamento), u"Tipo de Fretamento");
         if (f.tpFretamento == TtpFretamento::tfEventual && f.dhViagem.isValid())
             Gerador.wCampo(tcStr, u"#19", u"dhViagem", 25, 25, 0,
-                           QString(DateTimeTodh(f.dhViagem) + GetUTC(CodigoParaUF(CTe->ide.cUF), f.dhViagem)),
+                           DataHoraComFuso(f.dhViagem, CodigoParaUF(CTe->ide.cUF)),
                            u"Data / Hora da Viagem");
         Gerador.wGrupo(u"/infFretamento");
     }

@@ -101,7 +101,7 @@ void TEventoCTe::wDataHoraZona(QAnyStringView id, QAnyStringView tag, const QDat
                                QAnyStringView descricao, qint16 min, qint16 max)
 {
     const QDateTime dt = valor.isValid() ? valor : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    Gerador.wCampo(tcStr, id, tag, min, max, 1, QString(DateTimeTodh(dt) + GetUTC(uf, dt)), descricao);
+    Gerador.wCampo(tcStr, id, tag, min, max, 1, DataHoraComFuso(dt, uf), descricao);
 }
 
 void TEventoCTe::wIE(QAnyStringView id, const QString& ie, const QString& uf, bool validar, bool obrigatorio)
@@ -394,7 +394,7 @@ bool TRetEventoCTe::LerXml()
                 e.CNPJ = c.texto("CNPJ");
                 if (e.CNPJ.trimmed().isEmpty()) e.CNPJ = c.texto("CPF");
                 e.chCTe = c.texto("chCTe");
-                e.dhEvento = c.dataHora("dhEvento");
+                e.dhEvento = c.dataHoraFuso("dhEvento");
                 e.tpEvento = StrToTpEventoCTe(ok, c.texto("tpEvento"));
                 e.nSeqEvento = c.inteiro("nSeqEvento");
                 if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
@@ -415,17 +415,17 @@ bool TRetEventoCTe::LerXml()
                     d.UFIni = c.texto("UFIni");
                     d.UFFim = c.texto("UFFim");
                     d.xOBS = c.texto("xOBS");
-                    d.dhEntrega = c.dataHora("dhEntrega");
+                    d.dhEntrega = c.dataHoraFuso("dhEntrega");
                     d.nDoc = c.texto("nDoc");
                     d.xNome = c.texto("xNome");
                     d.latitude = c.decimal("latitude", tcDe6);
                     d.longitude = c.decimal("longitude", tcDe6);
                     d.hashEntrega = c.texto("hashEntrega");
-                    d.dhHashEntrega = c.dataHora("dhHashEntrega");
+                    d.dhHashEntrega = c.dataHoraFuso("dhHashEntrega");
                     d.nProtCE = c.texto("nProtCE");
                     // Kept too, so an event read back is written again as it was.
                     d.xRegistro = c.texto("xRegistro");
-                    d.dhEmi = c.dataHora("dhEmi");
+                    d.dhEmi = c.dataHoraFuso("dhEmi");
                     for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infCorrecao"), {}, n).isEmpty(); ++n) {
                         auto& k = d.infCorrecao.New();
                         k.grupoAlterado = c.texto("grupoAlterado");

@@ -161,7 +161,7 @@ void TCTeR::LerIde()
     i.modelo = c.inteiroObrigatorio("mod");
     i.serie = c.inteiro("serie");
     i.nCT = c.inteiro("nCT");
-    i.dhEmi = c.dataHora("dhEmi");
+    i.dhEmi = c.dataHoraFuso("dhEmi");
     i.tpImp = StrToTpImp(ok, c.texto("tpImp"));
     i.tpEmis = StrToTpEmis(ok, c.texto("tpEmis"));
     i.cDV = c.inteiro("cDV");
@@ -184,11 +184,11 @@ void TCTeR::LerIde()
     i.UFFim = c.texto("UFFim");
     i.retira = StrToTpRetira(ok, c.texto("retira"));
     i.xDetRetira = c.texto("xDetRetira");
-    i.dhCont = c.dataHora("dhCont");
+    i.dhCont = c.dataHoraFuso("dhCont");
     i.xJust = c.texto("xJust");
     if (versao() >= 3) i.indIEToma = StrToindIEDest(ok, c.texto("indIEToma"));
-    i.dhSaidaOrig = c.dataHora("dhSaidaOrig");
-    i.dhChegadaDest = c.dataHora("dhChegadaDest");
+    i.dhSaidaOrig = c.dataHoraFuso("dhSaidaOrig");
+    i.dhChegadaDest = c.dataHoraFuso("dhChegadaDest");
 
     for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infPercurso"), {}, n).isEmpty(); ++n)
         i.infPercurso.New().UFPer = c.texto("UFPer");
@@ -844,7 +844,7 @@ void TCTeR::LerRodoOS()
     }
     if (!Leitor.rExtrai(3, QStringLiteral("infFretamento")).isEmpty()) {
         r.infFretamento.tpFretamento = StrToTpFretamento(ok, c.texto("tpFretamento"));
-        r.infFretamento.dhViagem = c.dataHora("dhViagem");
+        r.infFretamento.dhViagem = c.dataHoraFuso("dhViagem");
     }
 }
 
@@ -1017,7 +1017,7 @@ void LerProtocolo(TLeitor& leitor, TProcCTe& p)
     p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
     p.verAplic = c.texto("verAplic");
     p.chCTe = c.texto("chCTe");
-    p.dhRecbto = c.dataHora("dhRecbto");
+    p.dhRecbto = c.dataHoraFuso("dhRecbto");
     p.nProt = c.texto("nProt");
     p.digVal = c.texto("digVal");
     p.cStat = c.inteiro("cStat");

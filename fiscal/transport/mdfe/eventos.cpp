@@ -108,7 +108,7 @@ bool TEventoMDFe::GerarXML()
     if (!ValidarChave(e.chMDFe)) g.wAlerta(u"EP08", u"chMDFe", u"Chave do DFe", u"Chave de MDFe inválida");
     const QDateTime dh = e.dhEvento.isValid() ? e.dhEvento : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     g.wCampo(tcStr, u"EP09", u"dhEvento", 1, 25, 1,
-             v3 ? QString(DateTimeTodh(dh) + GetUTC(CodigoParaUF(e.cOrgao()), dh)) : DateTimeTodh(dh));
+             v3 ? DataHoraComFuso(dh, CodigoParaUF(e.cOrgao())) : DateTimeTodh(dh));
     g.wCampo(tcStr, u"EP10", u"tpEvento", 6, 6, 1, e.TipoEvento());
     g.wCampo(tcInt, u"EP11", u"nSeqEvento", 1, 2, 1, e.nSeqEvento);
 
@@ -311,7 +311,7 @@ bool TRetEventoMDFe::LerXml()
                 e.CNPJCPF = c.texto("CNPJ");
                 if (e.CNPJCPF.trimmed().isEmpty()) e.CNPJCPF = c.texto("CPF");
                 e.chMDFe = c.texto("chMDFe");
-                e.dhEvento = c.dataHora("dhEvento");
+                e.dhEvento = c.dataHoraFuso("dhEvento");
                 e.tpEvento = StrToTpEventoMDFe(ok, c.texto("tpEvento"));
                 e.nSeqEvento = c.inteiro("nSeqEvento");
                 if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {

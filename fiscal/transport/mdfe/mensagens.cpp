@@ -2,6 +2,7 @@
 
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/xml/leitor_campos.h"
+#include "fiscal/core/texto_fixo.h"
 #include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/transport/mdfe/leitura.h"
 
@@ -92,7 +93,7 @@ bool TConsMDFeNaoEnc::GerarXML()
     Gerador.ListaDeAlertas.clear();
     Gerador.wGrupo(raiz("consMDFeNaoEnc", Versao));
     Gerador.wCampo(tcStr, u"CP03", u"tpAmb", 1, 1, 1, TpAmbToStr(tpAmb), u"Identificação do Ambiente");
-    Gerador.wCampo(tcStr, u"CP04", u"xServ", 24, 24, 1, u"CONSULTAR NÃO ENCERRADOS", u"Serviço Solicitado");
+    wCampoFixo(Gerador, u"CP04", u"xServ", 24, 24, u"CONSULTAR NÃO ENCERRADOS", u"Serviço Solicitado");
     Gerador.wCampoCNPJCPF(u"CP05", u"CP05a", apenasDigitos(CNPJCPF), true, true);
     Gerador.wGrupo(u"/consMDFeNaoEnc");
     return Gerador.ListaDeAlertas.isEmpty();

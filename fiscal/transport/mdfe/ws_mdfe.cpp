@@ -154,8 +154,6 @@ void TMDFeConsultaMDFeNaoEnc::DefinirDadosMsg()
     pedido.CNPJCPF = fiscal::detail::apenasDigitos(CNPJCPF);
     pedido.Versao = FPVersaoServico;
     AjustarOpcoes(pedido.Gerador.Opcoes);
-    // "CONSULTAR NÃO ENCERRADOS" keeps its accent whatever the settings say.
-    pedido.Gerador.Opcoes.RetirarAcentos = false;
     // A CNPJ or CPF that does not check goes nowhere: the authority would only refuse it.
     if (!pedido.GerarXML()) throw EVORaMDFeException(pedido.Gerador.ListaDeAlertas.join(QStringLiteral("\r\n")));
     FPDadosMsg = pedido.Gerador.ArquivoFormatoXML;

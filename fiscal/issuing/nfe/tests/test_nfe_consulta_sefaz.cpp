@@ -43,6 +43,12 @@ protected:
         return l;
     }
     qint64 receber() { return valor("SELECT COUNT(*) FROM CRECEBER WHERE FK_NFE = 50").toLongLong(); }
+    // The NF-e's rows in the cash book: how many, and their entries less exits.
+    std::pair<qint64, Currency> caixa()
+    {
+        return { valor("SELECT COUNT(*) FROM CAIXA WHERE FK_NFE = 50").toLongLong(),
+                 *Currency::parse(valor("SELECT CAST(COALESCE(SUM(ENTRADA - SAIDA), 0) AS VARCHAR(30)) FROM CAIXA WHERE FK_NFE = 50").toString()) };
+    }
     QString assinada()
     {
         modulo().configurar(QStringLiteral("NFe"));
@@ -66,6 +72,8 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
     ASSERT_EQ(qtdAtual(), c("98"));
     ASSERT_EQ(estoqueFiscal(10), c("48"));
+    // The authorisation wrote the cash part (30.00 in cash) into the cash book.
+    ASSERT_EQ(caixa(), (std::pair<qint64, Currency> { 1, c("30") }));
     sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO) VALUES (901, 50, 1, 3, 'NFE1-1', 15, CURRENT_DATE)");
     sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, FKCLIENTE, DOC, VALOR, VRECEBIDO, DATA_RECEBIMENTO, DTVENCIMENTO) "
         "VALUES (902, 50, 1, 3, 'NFE1-2', 15, 15, CURRENT_DATE, CURRENT_DATE)");
@@ -81,6 +89,7 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
     EXPECT_EQ(qtdAtual(), c("98"));
     EXPECT_EQ(receber(), 2);
+    EXPECT_EQ(caixa().first, 1);
 
     dialogos.registros.clear();
     dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
@@ -94,6 +103,11 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     ASSERT_EQ(dialogos.mensagens().size(), 1);
     EXPECT_TRUE(dialogos.mensagens()[0].startsWith(QStringLiteral("Cancelamento realizado com sucesso!")));
     EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("NFE1-2")));
+    // The cash row its authorisation wrote goes in the same transaction, and the screen says so.
+    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> { 0, Currency() }));
+    EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("Estornada do caixa a entrada de R$ 30,00.")))
+        << dialogos.mensagens()[0].toStdString();
+    EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("Contas a receber excluídas: 1.")));
 
     // Cancelled again (another terminal's attempt): the consult's 101 records it, nothing moves twice.
     dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
@@ -101,6 +115,23 @@ TEST_F(ConsultaNFeSefaz, CancelamentoDevolveEstoqueEReceberNaMesmaTransacao)
     EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("3"));
     EXPECT_EQ(qtdAtual(), c("100"));
     EXPECT_EQ(estoqueFiscal(10), c("50"));
+}
+
+// The cash row, the stock and the receivables come back with the cancellation or not at all: a
+// failure in the middle of the reversal leaves the cash book as the authorisation left it.
+TEST_F(ConsultaNFeSefaz, FalhaNoEstornoNaoTiraNadaDoCaixa)
+{
+    ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
+    sql("INSERT INTO CRECEBER (CODIGO, FK_NFE, FKEMPRESA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO) VALUES (901, 50, 1, 3, 'NFE1-1', 15, CURRENT_DATE)");
+    sql("CREATE EXCEPTION TESTE_ESTORNO 'falha injetada no estorno'");
+    sql("CREATE TRIGGER TESTE_ESTORNO_RECEBER FOR CRECEBER BEFORE DELETE AS BEGIN EXCEPTION TESTE_ESTORNO; END");
+    auto l = navegador();
+    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    EXPECT_FALSE(l->cancelar());
+    EXPECT_EQ(caixa(), (std::pair<qint64, Currency> { 1, c("30") }));
+    EXPECT_EQ(qtdAtual(), c("98"));
+    EXPECT_EQ(receber(), 1);
+    EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
 }
 
 TEST_F(ConsultaNFeSefaz, CancelamentoDaSefazNaoGravadoNaLojaEhGravadoNaProximaTentativa)

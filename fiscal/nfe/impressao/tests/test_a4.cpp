@@ -715,7 +715,7 @@ TEST_F(A4, FormularioContinuoHomologacaoERodape)
     danfe.Sistema.clear();
     danfe.Usuario.clear();
     QString t = textosDasPaginas(danfe.GerarDANFE(n)).join(QLatin1Char('\n'));
-    EXPECT_TRUE(t.contains(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL")));
+    EXPECT_TRUE(t.contains(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM\nVALOR FISCAL"))) << t.toStdString();
     // The item's text on its own row, one line per phrase.
     EXPECT_TRUE(t.contains(QStringLiteral("Lote 7\nValidade 12/2026")));
     EXPECT_FALSE(t.contains(QStringLiteral("DATA / HORA DA IMPRESSÃO")));
@@ -729,6 +729,55 @@ TEST_F(A4, FormularioContinuoHomologacaoERodape)
     EXPECT_FALSE(t.contains(QStringLiteral("IDENTIFICAÇAO DO EMITENTE")));
     EXPECT_TRUE(t.contains(QStringLiteral("Nº 000001234")));
     EXPECT_TRUE(t.contains(FormatarChaveAcesso(chaveDe(n))));
+}
+
+TEST_F(A4, LinhaDeHomologacaoInteiraDentroDaPagina)
+{
+    TNFe n = nfeCompleta(1);
+    n.Ide.tpAmb = TpcnTipoAmbiente::taHomologacao;
+    const QString arquivo = pdf(n);
+    // The words as the PDF judge places them on the first page, rendered at 150 dpi (pixels).
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-bbox"), arquivo,
+                                           QStringLiteral("-") });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression pagina(QStringLiteral("<page width=\"([0-9.]+)\""));
+    static const QRegularExpression palavra(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QRegularExpressionMatch m = pagina.match(html);
+    ASSERT_TRUE(m.hasMatch()) << html.left(400).toStdString();
+    // The page's width is given in points, the words' boxes in pixels of the resolution asked.
+    const double largura = m.captured(1).toDouble() * 150.0 / 72.0;
+    struct Palavra {
+        QString texto;
+        double esquerda, direita, altura;
+    };
+    QList<Palavra> palavras;
+    for (auto it = palavra.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch w = it.next();
+        palavras.append({ w.captured(5), w.captured(1).toDouble(), w.captured(3).toDouble(),
+                          w.captured(4).toDouble() - w.captured(2).toDouble() });
+    }
+    // The line is the page's tallest text among its words: the same words in smaller print
+    // elsewhere are not it.
+    const QStringList linha = QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL").split(u' ');
+    double alta = 0;
+    for (const Palavra& w : palavras)
+        if (w.texto == QStringLiteral("HOMOLOGAÇÃO"))
+            alta = std::max(alta, w.altura);
+    ASSERT_GT(alta, 0.0);
+    QStringList achadas;
+    for (const Palavra& w : palavras) {
+        if (!linha.contains(w.texto) || w.altura < 0.9 * alta)
+            continue;
+        achadas << w.texto;
+        EXPECT_GE(w.esquerda, 0.0) << w.texto.toStdString();
+        EXPECT_LE(w.direita, largura) << w.texto.toStdString() << " passa da borda da página";
+    }
+    for (const QString& w : linha)
+        EXPECT_TRUE(achadas.contains(w)) << w.toStdString() << " não aparece inteira";
 }
 
 TEST_F(A4, AlturaDasDuplicatasPorLinhas)

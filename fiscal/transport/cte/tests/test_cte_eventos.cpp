@@ -207,7 +207,8 @@ TEST(CTeEventos, OitoTiposValidamNoPacoteOficialELeemDeVolta)
         EXPECT_EQ(l.InfEvento.tpEvento, c.tipo);
         EXPECT_EQ(l.InfEvento.Id, e.Id);
         EXPECT_EQ(l.InfEvento.CNPJ, u"78408960000182");
-        EXPECT_EQ(l.InfEvento.dhEvento, QDateTime(QDate(2026, 12, 12), QTime(10, 40, 0), Qt::UTC));
+        // The wall clock as written, and the offset it was written with.
+        EXPECT_EQ(l.InfEvento.dhEvento, QDateTime(QDate(2026, 12, 12), QTime(10, 40, 0), Qt::OffsetFromUTC, -3 * 3600));
         EXPECT_EQ(l.signature.SignatureValue, u"c2lnbmF0dXJl");
         EXPECT_EQ(l.RetInfEvento.cStat, 135);
         EXPECT_EQ(l.RetInfEvento.nProt, u"143120000000002");

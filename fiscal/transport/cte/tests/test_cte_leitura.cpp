@@ -67,17 +67,29 @@ TEST(CTeLeitura, FixtureLidaEscritaELidaDeNovoDaOMesmoModelo)
     EXPECT_EQ(m.infCTeNorm.rodo.RNTRC, u"04150238");
 
     // The model the fixture gives, written and read again, is the same model: its writing is
-    // the same text both times.
+    // the same text both times. The settings say -03:00; the sample was issued in summer time
+    // (-02:00) and keeps that offset, or the document would move by an hour.
+    const TTimeZoneModoDeteccao modo = TimeZoneConf().ModoDeteccao();
+    const QString fuso = TimeZoneConf().TimeZoneStr();
+    TimeZoneConf().setModoDeteccao(tzManual);
+    TimeZoneConf().setTimeZoneStr(QStringLiteral("-03:00"));
     const QString primeira = escrever(m);
     TCTe outra;
     ler(outra, primeira);
-    EXPECT_EQ(escrever(outra).toStdString(), primeira.toStdString());
+    const QString segunda = escrever(outra);
+    TimeZoneConf().setModoDeteccao(modo);
+    if (modo == tzManual) TimeZoneConf().setTimeZoneStr(fuso);
+    EXPECT_TRUE(primeira.contains(u"<dhEmi>2012-01-06T17:25:56-02:00</dhEmi>")) << primeira.toStdString();
+    EXPECT_EQ(segunda.toStdString(), primeira.toStdString());
     EXPECT_EQ(outra.infCTe.Id, m.infCTe.Id);
 
-    // The same model as the one typed in by the writer's tests.
+    // The same model as the one typed in by the writer's tests, its offset from the state's table.
     TCTe digitado;
     preencherFixture(digitado);
-    EXPECT_EQ(escrever(digitado).toStdString(), primeira.toStdString());
+    TimeZoneConf().setModoDeteccao(tzPCN);
+    const QString tecleada = escrever(digitado);
+    TimeZoneConf().setModoDeteccao(modo);
+    EXPECT_EQ(tecleada.toStdString(), primeira.toStdString());
 }
 
 TEST(CTeLeitura, ModelosEVersoesDosTestesDaEscritaVoltamIguais)
@@ -119,7 +131,7 @@ TEST(CTeLeitura, EnvelopesNaoMudamOQueSeLe)
     EXPECT_EQ(a.procCTe.cStat, 0);
     EXPECT_EQ(b.procCTe.cStat, 100);
     EXPECT_EQ(b.procCTe.nProt, u"143120000000001");
-    EXPECT_EQ(b.procCTe.dhRecbto, QDateTime(QDate(2026, 12, 12), QTime(10, 31, 0), Qt::UTC));
+    EXPECT_EQ(b.procCTe.dhRecbto, QDateTime(QDate(2026, 12, 12), QTime(10, 31, 0), Qt::OffsetFromUTC, -3 * 3600));
     TCTeW wa(a), wb(b), wc(c);
     wa.GerarXml();
     wc.GerarXml();

@@ -104,7 +104,8 @@ TEST(CTeMensagens, RespostaDaConsultaComProtocoloCancelamentoEEventos)
     EXPECT_EQ(r.chCTe, kChave);
     EXPECT_EQ(r.protCTe.nProt, u"143120000000001");
     EXPECT_EQ(r.protCTe.Id, u"CTe143120000000001");
-    EXPECT_EQ(r.protCTe.dhRecbto, QDateTime(QDate(2026, 12, 12), QTime(10, 31), Qt::UTC));
+    // The wall clock and the offset the authority wrote.
+    EXPECT_EQ(r.protCTe.dhRecbto, QDateTime(QDate(2026, 12, 12), QTime(10, 31), Qt::OffsetFromUTC, -3 * 3600));
     ASSERT_EQ(r.procEventoCTe.Count(), 3);
     const char* protocolos[] = {"143120000000011", "143120000000012", "143120000000013"};
     for (int i = 0; i < 3; ++i) {

@@ -352,14 +352,14 @@ TEST(MDFeEventos, EncerramentoDaFixtureLidoEEscritoDeNovo)
     EXPECT_EQ(e.detEvento.dtEnc.date(), QDate(2013, 10, 31));
     EXPECT_EQ(e.versaoEvento, u"3.00");
 
-    // Written again in the fixture's own zone: the same elements and values, in the same order.
+    // Written again with the offset it was read with (summer time, -02:00), whatever this machine's
+    // offset: the same elements and values, in the same order.
     QFile f(arq);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QString original = QString::fromUtf8(f.readAll());
     original = textoxml::semDeclaracao(original.startsWith(u'\xFEFF') ? original.mid(1) : original);
     lote.Versao = u"3.00"_s;
     QString escrito = escrever(lote);
-    escrito.replace(u"<dhEvento>2013-10-31T09:44:20-03:00</dhEvento>"_s, u"<dhEvento>2013-10-31T09:44:20-02:00</dhEvento>"_s);
     QString compacto = original;
     compacto.replace(QRegularExpression(u">\\s+<"_s), u"><"_s);
     // Attribute order aside (the writer puts xmlns first), the texts are the same.

@@ -33,7 +33,7 @@ QString naoEnc(const QString& doc, QStringList* alertas = nullptr)
     c.tpAmb = TpcnTipoAmbiente::taProducao;
     c.CNPJCPF = doc;
     c.Versao = u"3.00"_s;
-    c.Gerador.Opcoes.RetirarAcentos = false;
+    // The class's own options, accent removal on: the fixed service name keeps its accent anyway.
     c.GerarXML();
     if (alertas) *alertas = c.Gerador.ListaDeAlertas;
     return c.Gerador.ArquivoFormatoXML;
