@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The run command, with the package tools, the build tool, the server check and the program
 # replaced by recorders: a second run calls no package tool; without a display nothing is built;
-# Banco.ini is readable by its owner only; an IP naming this machine gets its database created
-# as an empty one does, another host's never.
+# Banco.ini and the installation key are readable by their owner only; an IP naming this machine
+# gets its database created as an empty one does, another host's never.
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d)
@@ -54,8 +54,12 @@ grep -q -- "--criar-banco" "$LOG" || falha "primeira execução: o banco embarca
 grep -q -- "^quorel --home $T/data --sair-apos-iniciar" "$LOG" || falha "primeira execução: o programa não foi iniciado"
 [ "$(stat -c %a "$T/data/Banco.ini")" = 600 ] || falha "Banco.ini legível por outros: $(stat -c %a "$T/data/Banco.ini")"
 
-# Second run: no package tool at all, and the program still starts.
+# Second run: no package tool at all, and the program still starts; the installation's key, copied
+# in from another terminal with wider rights, is closed to its owner.
+printf 'QUOREL-CHAVE-1\n' > "$T/data/Quorel.chave"
+chmod 644 "$T/data/Quorel.chave"
 rodar --sair-apos-iniciar
+[ "$(stat -c %a "$T/data/Quorel.chave")" = 600 ] || falha "Quorel.chave legível por outros: $(stat -c %a "$T/data/Quorel.chave")"
 [ -z "$(pacotes)" ] || falha "segunda execução chamou ferramentas de pacotes: $(pacotes)"
 grep -q '^quorel --home' "$LOG" || falha "segunda execução: o programa não foi iniciado"
 if grep -q -- "--criar-banco" "$LOG"; then falha "segunda execução: criou o banco de novo"; fi
