@@ -151,9 +151,12 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
                              { terminal });
 
-    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha() },
+    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha(), true },
                       pasta.path());
+    tela.chavesPublicas = { ftp.chave.publica() };
     tamanhoDeTela(&tela);
+    EXPECT_TRUE(tela.lbStatus()->text().contains(QStringLiteral("passa em claro"))) << tela.lbStatus()->text().toStdString();
+    capturar(&tela, QStringLiteral("atualizador_ftp_sem_criptografia"));
     ASSERT_TRUE(exibir(&tela));
     int passos = 0;
     bool barraVisivel = false;
