@@ -45,7 +45,9 @@ TEST(Segredo, IdaEVoltaDentroDoTamanho)
         EXPECT_LE(c1.size(), segredo::tamanhoCifrado(int(t.size())));
         EXPECT_EQ(segredo::decifrar(c1, pasta.path()), t);
         EXPECT_EQ(segredo::decifrar(c2, pasta.path()), t);
-        EXPECT_FALSE(c1.contains(t));
+        // A text of one or two letters may turn up inside any Base64 by chance.
+        if (t.size() > 3)
+            EXPECT_FALSE(c1.contains(t));
     }
     EXPECT_EQ(segredo::cifrar(QString(), pasta.path()), QString());
     EXPECT_EQ(segredo::decifrar(QString(), pasta.path()), QString());
