@@ -156,8 +156,8 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     tela.chavesPublicas = { ftp.chave.publica() };
     tamanhoDeTela(&tela);
     EXPECT_TRUE(tela.lbStatus()->text().contains(QStringLiteral("passa em claro"))) << tela.lbStatus()->text().toStdString();
-    capturar(&tela, QStringLiteral("atualizador_ftp_sem_criptografia"));
     ASSERT_TRUE(exibir(&tela));
+    capturar(&tela, QStringLiteral("atualizador_ftp_sem_criptografia"));
     int passos = 0;
     bool barraVisivel = false;
     QObject::connect(tela.pbDownload(), &QProgressBar::valueChanged, [&](int) {
