@@ -799,7 +799,8 @@ void registrarPrimeiraExecucao()
 {
     PrincipalLogica::Servicos& s = PrincipalLogica::servicosPadrao();
     s.carregaTabelas = [](TDados& d) { TfrmExecute executar(d); };
-    s.atualizaSistema = atualizarEmSegundoPlano;
+    // The program's own release keys: a key is never taken from anywhere but the program itself.
+    s.atualizaSistema = [](const std::function<void(const QString&)>& evento) { atualizarEmSegundoPlano(evento); };
     s.atualizaTabelas = [](TDados& d) {
         return atualizarTabelasECampos(d, ConfigAtualizacao::ler(BancoIni::caminhoPadrao()));
     };

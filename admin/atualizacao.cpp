@@ -2,8 +2,10 @@
 
 #include "app/data/dados.h"
 #include "base/logwriter.h"
+#include "base/segredo.h"
 #include "db/migracoes.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,7 +64,7 @@ ConfigAtualizacao ConfigAtualizacao::ler(const QString& bancoIni)
     c.usuario = ini.value(QStringLiteral("Usuario")).toString();
     const QString senha = ini.value(QStringLiteral("Senha")).toString();
     try {
-        c.senha = TDados::Crypt(QStringLiteral("D"), senha);
+        c.senha = segredo::decifrar(senha, QFileInfo(bancoIni).absolutePath());
     } catch (...) {
         c.senha.clear();
     }

@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "base/home.h"
 #include "base/libcurl.h"
 #include "base/logwriter.h"
@@ -44,7 +45,12 @@ CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
     const QUrl url(endereco.trimmed());
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || (esquema != u"ftp" && esquema != u"ftps" && esquema != u"https"))
-        throw Erro(QStringLiteral("Endereço de atualização inválido: %1 (use ftp:// ou https://)").arg(endereco));
+        throw Erro(QStringLiteral("Endereço de atualização inválido: %1 (use https:// ou ftps://)").arg(endereco));
+    if (esquema == u"ftp" && !config.ftpSemCriptografia)
+        throw Erro(QStringLiteral("O endereço de atualização %1 usa ftp:// sem criptografia: a senha e o pacote passariam em "
+                                  "claro pela rede. Use https:// ou ftps://; se o servidor não tiver outro meio, informe "
+                                  "PacoteFtpSemCriptografia=S na seção [Atualizacao] do Banco.ini. Nada foi baixado.")
+                       .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     CurlPacote c(libcurl::easy_init());
     if (!c) {
         const QString motivo = libcurl::erro();
@@ -53,7 +59,7 @@ CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
     }
     libcurl::easy_setopt(c.get(), CURLOPT_URL, url.toEncoded().constData());
     // Redirects and other schemes never reach a file the configuration did not name.
-    libcurl::easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, "ftp,ftps,https");
+    libcurl::easy_setopt(c.get(), CURLOPT_PROTOCOLS_STR, config.ftpSemCriptografia ? "ftp,ftps,https" : "ftps,https");
     libcurl::easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     libcurl::easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, 30L);
     // A stalled host ends the transfer instead of holding the worker forever.
@@ -145,12 +151,22 @@ ConfigPacote ConfigPacote::ler(const QString& bancoIni)
     c.endereco = ini.value(QStringLiteral("Pacote")).toString().trimmed();
     c.usuario = ini.value(QStringLiteral("PacoteUsuario")).toString();
     const QString senha = ini.value(QStringLiteral("PacoteSenha")).toString();
+    const QString semCriptografia = ini.value(QStringLiteral("PacoteFtpSemCriptografia")).toString().trimmed().toUpper();
+    c.ftpSemCriptografia = semCriptografia == u"S" || semCriptografia == u"SIM" || semCriptografia == u"TRUE" || semCriptografia == u"1";
     try {
-        c.senha = senha.isEmpty() ? QString() : TDados::Crypt(QStringLiteral("D"), senha);
+        c.senha = segredo::decifrar(senha, QFileInfo(bancoIni).absolutePath());
     } catch (...) {
         c.senha.clear();
     }
     return c;
+}
+
+QString ConfigPacote::avisoSemCriptografia() const
+{
+    if (QUrl(endereco.trimmed()).scheme().toLower() != u"ftp")
+        return {};
+    return QStringLiteral("Atenção: a atualização usa ftp:// sem criptografia (PacoteFtpSemCriptografia=S); a senha do servidor "
+                          "de atualizações passa em claro pela rede.");
 }
 
 TransferenciaPacote::TransferenciaPacote(ConfigPacote config) : m_config(std::move(config)) { }
@@ -293,6 +309,16 @@ void TModelUpdate::instalar(const QString& pacote)
         arquivos << QDir(novo).relativeFilePath(it.next());
     if (arquivos.isEmpty())
         throw Erro(QStringLiteral("O pacote de atualização está vazio: nada foi instalado."));
+    // The installation's own files (which database, which key) are never a package's to change.
+    for (const QString& rel : std::as_const(arquivos)) {
+        if (rel.compare(QStringLiteral("Banco.ini"), Qt::CaseInsensitive) == 0
+            || rel.compare(ChaveInstalacao::nomeArquivo(), Qt::CaseInsensitive) == 0) {
+            QDir(novo).removeRecursively();
+            throw Erro(QStringLiteral("O pacote de atualização traz o arquivo %1, que pertence a esta instalação: nada foi "
+                                      "instalado.")
+                           .arg(rel));
+        }
+    }
     arquivos.sort();
     // The extraction writes plain files: a program that was executable must stay so, or the next
     // start finds nothing it can run. A replaced file passes its execute bits on; the package's
@@ -369,6 +395,10 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
     const QString temporario = trabalho + QStringLiteral("/update.zip");
     try {
         const TransferenciaPacote ftp(m_config);
+        if (const QString aviso = m_config.avisoSemCriptografia(); !aviso.isEmpty()) {
+            erroAtualizador(aviso);
+            evento(aviso);
+        }
         evento(QStringLiteral("Conectando-se ao servidor de atualizações"));
         evento(QStringLiteral("Verificando se há atualizações."));
         const QDateTime remota = ftp.dataRemota(m_config.endereco);
@@ -385,6 +415,13 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
             throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(trabalho));
         ftp.baixar(m_config.endereco, temporario, progresso);
         infoAtualizador(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
+        QByteArray assinatura;
+        try {
+            assinatura = ftp.ler(m_config.endereco + QStringLiteral(".sig"));
+        } catch (const std::exception& e) {
+            erroAtualizador(QString::fromUtf8(e.what()));
+        }
+        verificarAssinaturaPacote(temporario, assinatura, chavesPublicas);
         QByteArray resumo;
         try {
             resumo = ftp.ler(m_config.endereco + QStringLiteral(".sha256"));
@@ -406,7 +443,7 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
     }
 }
 
-void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento)
+void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento, const ChavesPublicas& chaves)
 {
     const QString ini = BancoIni::caminhoPadrao();
     const ConfigPacote config = ConfigPacote::ler(ini);
@@ -420,6 +457,7 @@ void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento)
     TModelUpdate m(conexao, config, Home::pasta(), TDados::Getcomputer());
     m.executaveis << QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     m.FEvento = evento;
+    m.chavesPublicas = chaves;
     m.AtualizaSistema();
 }
 

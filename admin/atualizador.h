@@ -5,21 +5,30 @@
 // connection of its own) and the dialog "Atualizar Sistema" share it.
 //
 // Where the package lives is installation configuration, never code: Banco.ini, section
-// [Atualizacao], keys Pacote (the package's address, "ftp://host[:porta]/caminho/update.zip" or
-// "https://..."), PacoteUsuario and PacoteSenha (enciphered with TDados::Crypt). No address is
-// configured by default: the run then writes one "update" log line and installs nothing.
+// [Atualizacao], keys Pacote (the package's address, "https://..." or "ftps://host[:porta]/
+// caminho/update.zip"), PacoteUsuario and PacoteSenha (a stored secret, base/segredo.h). Plain
+// "ftp://" sends the password and the package in clear: it is refused unless the same section
+// says PacoteFtpSemCriptografia=S, and then every run warns that the password travels in clear.
+// No address is configured by default: the run then writes one "update" log line and installs
+// nothing.
 //
-// Installing is careful because a half-installed program does not start:
-// - the package is downloaded to a temporary file and checked against the SHA-256 digest
-//   published beside it (the address followed by ".sha256", "sha256sum" format); a missing or
-//   different digest refuses the package;
-// - every entry is checked before anything is written: absolute names and ".." are refused;
+// Installing is careful because a half-installed program does not start, and because whoever
+// holds the update host (or the network path to it) could otherwise install anything:
+// - the package is downloaded to a temporary file; its signature, published beside it
+//   ("<address>.sig"), must check against a release key built into the program
+//   (assinatura_pacote.h); then the SHA-256 digest published beside it (the address followed by
+//   ".sha256", "sha256sum" format) is checked as a second guard. A missing or wrong signature or
+//   digest refuses the package;
+// - every entry is checked before anything is written: absolute names and ".." are refused, and
+//   so is a package that carries the installation's own files (Banco.ini, the key file);
 // - the package is unpacked into a staging folder, and only then is each file renamed over the
 //   live one; the running executables are kept beside as "<name>(a)" (the loader keeps the old
 //   image mapped), other replaced files are put back if a later rename fails; a file keeps the
 //   execute bits of the one it replaces and gets those the package records for it;
 // - DT_VERSAO is stamped (ISO date and time) only after the whole swap. Any failure before the
 //   swap leaves the folder and DT_VERSAO as they were.
+#include "admin/assinatura_pacote.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -33,7 +42,11 @@ struct ConfigPacote {
     QString endereco;
     QString usuario;
     QString senha;
+    // PacoteFtpSemCriptografia=S: the owner accepts plain ftp:// knowing the password goes in clear.
+    bool ftpSemCriptografia = false;
     bool configurado() const { return !endereco.trimmed().isEmpty(); }
+    // The warning every run over plain ftp:// gives; empty for the other schemes.
+    QString avisoSemCriptografia() const;
     static ConfigPacote ler(const QString& bancoIni);
 };
 
@@ -60,6 +73,9 @@ public:
     // `pasta`: the executable's folder; `terminal`: this computer's VENDAS_TERMINAIS.NOME.
     TModelUpdate(Conexao& conexao, ConfigPacote config, QString pasta, QString terminal);
 
+    // The keys a package's signature is checked against: the release keys, unless a test hands
+    // keys of its own here.
+    ChavesPublicas chavesPublicas = chavesDeLiberacao();
     // Names kept as "<name>(a)" when the package replaces them.
     QStringList executaveis { QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe") };
     // Progress texts (FEvento) and transfer progress.
@@ -97,6 +113,8 @@ private:
 
 // The background run the main window starts at start-up: reads Banco.ini, opens its own
 // connection on this (worker) thread and runs the update, reporting texts through `evento`.
-void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento);
+// The program runs it with its release keys; tests give theirs.
+void atualizarEmSegundoPlano(const std::function<void(const QString&)>& evento,
+                             const ChavesPublicas& chaves = chavesDeLiberacao());
 
 } // namespace quorel

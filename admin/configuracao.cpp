@@ -7,6 +7,7 @@
 #include "app/data/dados.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "base/segredo.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
@@ -59,26 +60,17 @@ void paraCadaCampo(std::span<const Pagina> paginas, F&& f)
     }
 }
 
-// A stored credential in clear; empty when there is none or it does not decipher.
+// A stored credential in clear; empty when there is none or it does not decipher (damaged, or
+// written under another installation's key: typed again, it is stored under this one's).
 QString decifrar(const QString& cifrado)
 {
     if (cifrado.trimmed().isEmpty())
         return {};
     try {
-        return TDados::Crypt(QStringLiteral("D"), cifrado.trimmed());
+        return segredo::decifrar(cifrado.trimmed());
     } catch (const std::exception&) {
         return {};
     }
-}
-
-// The cipher keeps characters of codes 1 to 254 only; anything else would come back changed,
-// so such a value is refused rather than stored damaged.
-void verificarCifravel(const QString& valor, const QString& rotulo)
-{
-    if (valor.isEmpty())
-        return;
-    if (TDados::Crypt(QStringLiteral("D"), TDados::Crypt(QStringLiteral("C"), valor)) != valor)
-        throw Erro(QStringLiteral("O campo \"%1\" contém caracteres que não podem ser gravados.").arg(rotulo));
 }
 
 QVariant textoOuNulo(const QVariant& v)
@@ -250,14 +242,13 @@ void ConfigLogica::lerSegredos()
     for (const QString& col : kConexaoClara)
         m_conexao.insert(col, c.texto(col));
     try {
-        for (const QString& col : kConexaoCifrada) {
-            const QString cifrado = c.texto(col).trimmed();
-            m_conexao.insert(col, cifrado.isEmpty() ? QString() : TDados::Crypt(QStringLiteral("D"), cifrado));
-        }
+        for (const QString& col : kConexaoCifrada)
+            m_conexao.insert(col, segredo::decifrar(c.texto(col).trimmed()));
     } catch (const std::exception&) {
         for (const QString& col : kConexaoCifrada)
             m_conexao.insert(col, QString());
     }
+    m_conexaoLida = m_conexao;
 }
 
 // The credentials that changed go into the parameters row: the SMTP password in clear (the
@@ -273,7 +264,7 @@ void ConfigLogica::aplicarSegredos()
         if (it.key() == kEmailSenha)
             p.definir(it.key(), it.value());
         else
-            p.definir(it.key(), TDados::Crypt(QStringLiteral("C"), it.value()));
+            p.definir(it.key(), segredo::cifrar(it.value()));
     }
 }
 
@@ -286,8 +277,6 @@ bool ConfigLogica::gravar()
     Dataset& s = sped();
     const QList<Instantaneo> antes { fotografar(p), fotografar(c), fotografar(s) };
     try {
-        for (const QString& col : kConexaoCifrada)
-            verificarCifravel(m_conexao.value(col), col);
         Transacao t(m_dados.Conexao);
         aplicarSegredos();
         p.gravar();
@@ -296,8 +285,12 @@ bool ConfigLogica::gravar()
             c.editar();
         for (const QString& col : kConexaoClara)
             c.definir(col, textoOuNulo(m_conexao.value(col)));
-        for (const QString& col : kConexaoCifrada)
-            c.definir(col, TDados::Crypt(QStringLiteral("C"), m_conexao.value(col)));
+        // A credential left as it was read keeps its stored form: one that could not be read
+        // here (another installation's key) is not blanked by saving the other settings.
+        for (const QString& col : kConexaoCifrada) {
+            if (m_conexao.value(col) != m_conexaoLida.value(col))
+                c.definir(col, segredo::cifrar(m_conexao.value(col)));
+        }
         c.gravar();
         s.gravar();
         t.commit();
@@ -394,9 +387,9 @@ int ConfigLogica::tamanhoMaximo(const Campo& campo) const
     if (it == m_larguras.cend())
         it = m_larguras.insert(tabela, larguraColunas(m_dados.Conexao, tabela));
     const int largura = it.value().value(campo.nome());
-    // Enciphered: two hexadecimal digits per character after a pair of its own.
+    // Enciphered under the installation's key: the column holds the cipher text's longest form.
     const bool cifrado = campo.tipo == TipoCampo::Senha || kConexaoCifrada.contains(campo.nome());
-    return cifrado && largura > 0 ? qMax(0, (largura - 2) / 2) : largura;
+    return cifrado && largura > 0 ? segredo::maximoEmColuna(largura) : largura;
 }
 
 void ConfigLogica::definirCampo(const Campo& campo, const QVariant& valor)
@@ -411,8 +404,6 @@ void ConfigLogica::definirCampo(const Campo& campo, const QVariant& valor)
             throw Erro(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres.").arg(campo.legenda()).arg(maximo));
     }
     if (campo.origem == Origem::Conexao) {
-        if (kConexaoCifrada.contains(col))
-            verificarCifravel(valor.toString(), campo.legenda());
         m_conexao.insert(col, valor.toString());
         return;
     }
@@ -420,7 +411,6 @@ void ConfigLogica::definirCampo(const Campo& campo, const QVariant& valor)
         const QString t = valor.toString();
         if (col == kAtivacao && t.trimmed().size() < 8)
             throw Erro(kMsgAtivacao);
-        verificarCifravel(t, campo.legenda());
         m_segredos.insert(col, t);
         return;
     }

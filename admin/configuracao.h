@@ -147,8 +147,8 @@ private:
     bool m_aberto = false;
     // Credentials in clear as typed, and as they were when the row was read.
     QHash<QString, QString> m_segredos, m_segredosLidos;
-    // The connection fields of the web application (CONFIG), in clear.
-    QHash<QString, QString> m_conexao;
+    // The connection fields of the web application (CONFIG), in clear, and as they were read.
+    QHash<QString, QString> m_conexao, m_conexaoLida;
     QStringList m_linhasCertificado;
     mutable QHash<QString, QHash<QString, int>> m_larguras; // characters per column, by table
     std::unique_ptr<issuing::ComponentesNFe> m_componentes;

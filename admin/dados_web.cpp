@@ -5,6 +5,7 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "db/conexao.h"
 
 #include <QAtomicInt>
@@ -89,9 +90,9 @@ bool TDadosWeb::lerConfiguracao()
         ParametrosConexaoApp p;
         if (q.next()) {
             p.servidor = q.value(0).toString().trimmed();
-            p.database = TDados::Crypt(QStringLiteral("D"), q.value(1).toString());
-            p.usuario = TDados::Crypt(QStringLiteral("D"), q.value(2).toString());
-            p.senha = TDados::Crypt(QStringLiteral("D"), q.value(3).toString());
+            p.database = segredo::decifrar(q.value(1).toString());
+            p.usuario = segredo::decifrar(q.value(2).toString());
+            p.senha = segredo::decifrar(q.value(3).toString());
         }
         m_parametros = p;
         return true;

@@ -239,7 +239,8 @@ TFrmAtualiza::TFrmAtualiza(TDados& dados, Dialogos& dialogos, ConfigPacote confi
     if (!m_config.configurado())
         m_status->setText(TModelUpdate::mensagemNaoConfigurado());
     else
-        m_status->setText(QStringLiteral("Pacote: ") + m_config.endereco);
+        m_status->setText(QStringLiteral("Pacote: ") + m_config.endereco
+                          + (m_config.avisoSemCriptografia().isEmpty() ? QString() : u'\n' + m_config.avisoSemCriptografia()));
     resize(560, 240);
     m_baixar->setFocus();
 }
@@ -253,6 +254,7 @@ TModelUpdate::Resultado TFrmAtualiza::baixar()
     TModelUpdate m(m_dados.Conexao, m_config, m_pasta,
                    m_dados.nometerminal.isEmpty() ? TDados::Getcomputer() : m_dados.nometerminal);
     m.executaveis << QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    m.chavesPublicas = chavesPublicas;
     m.FEvento = [this](const QString& t) {
         m_rotulo->setText(t);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

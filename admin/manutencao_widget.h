@@ -81,6 +81,8 @@ public:
     QLabel* lbStatus() const { return m_status; }
     QProgressBar* pbDownload() const { return m_barra; }
     QPushButton* btnDepois() const { return m_baixar; }
+    // The keys the package's signature is checked against (the release keys; tests give theirs).
+    ChavesPublicas chavesPublicas = chavesDeLiberacao();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,6 +1,10 @@
 #pragma once
 // The stored-credential cipher (TDados.Crypt): a reversible obfuscation of
 // passwords and connection credentials, deterministic, keyed by a constant of the program.
+// Being the same in every copy, it protects nothing from whoever holds a copy of the database:
+// it now enciphers only the users' login passwords (checked cipher text against cipher text) and
+// reads what older versions stored; other secrets are written under the installation's key
+// (segredo.h), which reads this form too.
 //
 // Crypt("C", text) enciphers: "80" (the seed 128) then one upper-case hex pair per character.
 // Crypt("D", cipher) deciphers. Any other action (lower case included) or an empty src gives

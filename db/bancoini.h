@@ -1,6 +1,9 @@
 #pragma once
 // Banco.ini names the database: section BD, keys IP and Path (and optionally Usuario/Senha).
-// It is only ever read.
+// The owner writes it; the program only reads it, except for one thing: a Senha written in clear
+// is enciphered in place under the installation's key (base/segredo.h) at the next start
+// (protegerSenha), so a copy of the file does not give the database password away. Senha is
+// read in either form.
 #include <QString>
 
 namespace quorel {
@@ -22,6 +25,10 @@ public:
     // IP present and empty -> embedded; IP missing -> "localhost"; Path missing -> the default path.
     static ConfigBanco ler(const QString& arquivo);
     static QString caminhoBancoPadrao(); // where a missing Path points
+    // Enciphers [BD] Senha in place when it is written in clear, under the key beside the file;
+    // every other byte of the file stays as it was, and the file is left readable by its owner
+    // only. True when it rewrote the file. Throws Erro when it cannot.
+    static bool protegerSenha(const QString& arquivo);
 };
 
 } // namespace quorel

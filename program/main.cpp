@@ -11,7 +11,9 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/fusohorario.h"
+#include "base/logwriter.h"
 #include "base/memoria.h"
+#include "base/segredo.h"
 #include "db/bancoini.h"
 #include "db/conexao.h"
 #include "db/criarbanco.h"
@@ -141,7 +143,12 @@ void esperarBancoLiberado(int limiteMs)
     const QString ini = BancoIni::caminhoPadrao();
     if (!QFileInfo::exists(ini))
         return;
-    const ConfigBanco config = BancoIni::ler(ini);
+    ConfigBanco config;
+    try {
+        config = BancoIni::ler(ini);
+    } catch (const Erro&) {
+        return; // the normal start says why
+    }
     QElapsedTimer relogio;
     relogio.start();
     while (relogio.elapsed() < limiteMs) {
@@ -237,6 +244,13 @@ int executar(int& argc, char** argv, const QStringList& args)
 
     if (args.contains(QStringLiteral("--reiniciado")))
         esperarBancoLiberado(30000);
+    // The installation's key, beside Banco.ini, is made on the first run, so that a second
+    // terminal can be given a copy before it stores anything of its own.
+    try {
+        ChaveInstalacao::daPasta(Home::pasta());
+    } catch (const Erro& e) {
+        LogWriter::padrao().error(QStringLiteral("conexao"), e.mensagem());
+    }
 
     registrarTudo();
     const bool soAteLogin = args.contains(QStringLiteral("--parar-no-login"));

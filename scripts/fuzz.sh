@@ -14,6 +14,20 @@ SEGUNDOS="${1:-30}"
 shift || true
 JOBS="${QUOREL_JOBS:-3}"
 
+# What the fuzz build needs beyond the ordinary build: clang and its fuzzing runtime (the set-up
+# installs both; a machine set up before then is told what to install).
+falta=()
+command -v clang-14 >/dev/null 2>&1 || falta+=(clang-14)
+command -v clang++-14 >/dev/null 2>&1 || falta+=(clang-14)
+compgen -G "/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || falta+=(libclang-rt-14-dev)
+if [ ${#falta[@]} -gt 0 ]; then
+  echo "O build de fuzzing precisa de: $(printf '%s\n' "${falta[@]}" | sort -u | tr '\n' ' ')" >&2
+  echo "Instale com: sudo apt-get install $(printf '%s\n' "${falta[@]}" | sort -u | tr '\n' ' ')(ou rode bash scripts/setup.sh)." >&2
+  exit 2
+fi
+
+# The fuzz build is also the build without tests: a packager's configuration (QUOREL_TESTS=OFF)
+# must configure the whole tree and build.
 cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DQUOREL_FUZZ=ON -DQUOREL_TESTS=OFF -DQUOREL_BENCH=OFF >/dev/null || exit 2

@@ -46,8 +46,10 @@ Senha=masterkey
 INI
   echo "Criado $DATA/Banco.ini (banco embarcado)."
 fi
-# It holds the database password: its owner alone may read it.
+# It holds the database password: its owner alone may read it. So does the installation's key
+# (made by the program on its first run; a copy brought from another terminal is closed here too).
 chmod 600 "$DATA/Banco.ini"
+[ ! -f "$DATA/Quorel.chave" ] || chmod 600 "$DATA/Quorel.chave"
 
 # True when the host Banco.ini names is this machine (empty = embedded engine, no key =
 # localhost).

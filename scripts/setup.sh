@@ -17,6 +17,8 @@ DPKG_STATUS="${QUOREL_DPKG_STATUS:-/var/lib/dpkg/status}"
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld
+  # the fuzz build (scripts/fuzz.sh, also run by the test command): clang and its fuzzing runtime
+  clang-14 libclang-rt-14-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-sqlite
   qt6-serialport-dev qt6-charts-dev libqt6svg6 qt6-qpa-plugins

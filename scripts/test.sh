@@ -54,6 +54,16 @@ else
     > "$RESUMOS/servidor.log"
 fi
 
+# The fuzz targets, built with clang in a folder of their own with QUOREL_TESTS=OFF (so the build
+# without tests is proved too), each run for a few seconds from its seed corpus: neither the
+# fuzz build nor a target can rot unseen. QUOREL_FUZZ_SEGUNDOS=0 skips it.
+echo "== Fuzzing (clang, ${QUOREL_FUZZ_SEGUNDOS:-3} s por alvo)"
+fuzz=0
+if [ "${QUOREL_FUZZ_SEGUNDOS:-3}" != 0 ]; then
+  QUOREL_JOBS="$JOBS" bash scripts/fuzz.sh "${QUOREL_FUZZ_SEGUNDOS:-3}" > "$RESUMOS/fuzz.log" 2>&1 || fuzz=$?
+  tail -n 20 "$RESUMOS/fuzz.log"
+fi
+
 echo
 echo "== Resumo: banco embarcado"
 resumo embarcado
@@ -62,8 +72,16 @@ echo "== Resumo: servidor Firebird (localhost)"
 resumo servidor
 [ "$servidor" -eq 0 ] || [ -n "$(resumo servidor)" ] || tail -5 "$RESUMOS/servidor.log"
 
-if [ "$embarcado" -ne 0 ] || [ "$servidor" -ne 0 ]; then
-  echo "FALHOU: banco embarcado (código $embarcado), servidor Firebird (código $servidor)."
+echo "== Resumo: fuzzing"
+if [ "${QUOREL_FUZZ_SEGUNDOS:-3}" = 0 ]; then
+  echo "(não rodado: QUOREL_FUZZ_SEGUNDOS=0)"
+else
+  sed -n '/^alvo /,$p' "$RESUMOS/fuzz.log"
+  [ "$fuzz" -eq 0 ] || tail -5 "$RESUMOS/fuzz.log"
+fi
+
+if [ "$embarcado" -ne 0 ] || [ "$servidor" -ne 0 ] || [ "$fuzz" -ne 0 ]; then
+  echo "FALHOU: banco embarcado (código $embarcado), servidor Firebird (código $servidor), fuzzing (código $fuzz)."
   exit 1
 fi
-echo "Todos os testes passaram nas duas rodadas."
+echo "Todos os testes passaram nas duas rodadas, e os alvos de fuzzing também."

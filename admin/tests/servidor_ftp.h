@@ -1,7 +1,7 @@
 #pragma once
 // What the updater's tests share: a loopback FTP host (Debian's pyftpdlib, servidor_ftp.py) that
-// serves a folder read-only to one account on a free port, packages built in memory, and files
-// written with a chosen modification time.
+// serves a folder read-only to one account on a free port, packages built in memory and signed
+// with a key made for the test, and files written with a chosen modification time.
 #include "testsupport/fontes.h"
 #include "testsupport/espera.h"
 
@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -67,8 +68,37 @@ inline void gravarArquivoDatado(const QString& caminho, const QByteArray& bytes,
     }
 }
 
+// An Ed25519 key pair made inside the test: the release key's private half is never in the
+// repository, so tests sign with their own and hand its public half to the updater.
+struct ChaveAssinaturaTeste {
+    EVP_PKEY* chave = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    ChaveAssinaturaTeste() = default;
+    ChaveAssinaturaTeste(const ChaveAssinaturaTeste&) = delete;
+    ChaveAssinaturaTeste& operator=(const ChaveAssinaturaTeste&) = delete;
+    ~ChaveAssinaturaTeste() { EVP_PKEY_free(chave); }
+    QByteArray publica() const
+    {
+        QByteArray r(32, Qt::Uninitialized);
+        size_t n = size_t(r.size());
+        EVP_PKEY_get_raw_public_key(chave, reinterpret_cast<unsigned char*>(r.data()), &n);
+        return r;
+    }
+    QByteArray assinar(const QByteArray& dados) const
+    {
+        QByteArray r(64, Qt::Uninitialized);
+        size_t n = size_t(r.size());
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, chave);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n, reinterpret_cast<const unsigned char*>(dados.constData()),
+                       size_t(dados.size()));
+        EVP_MD_CTX_free(ctx);
+        return r;
+    }
+};
+
 // The loopback FTP host: a folder served read-only to one account.
 struct ServidorFtp {
+    ChaveAssinaturaTeste chave; // what the publisher signs with
     QTemporaryDir raiz;
     QProcess processo;
     int porta = 0;
@@ -97,11 +127,16 @@ struct ServidorFtp {
     {
         return QStringLiteral("ftp://127.0.0.1:%1/pub/%2").arg(porta).arg(arquivo);
     }
-    // Publishes the package with its digest (or a given digest text, or none).
+    // Publishes the package with its digest (or a given digest text, or none) and its signature
+    // by `chave` (or given signature bytes, or none).
     void publicar(const QByteArray& pacote, const QDateTime& data, const std::optional<QByteArray>& resumo = {},
-                  bool comResumo = true)
+                  bool comResumo = true, const std::optional<QByteArray>& assinatura = {}, bool comAssinatura = true)
     {
         gravarArquivoDatado(raiz.path() + QStringLiteral("/pub/update.zip"), pacote, data);
+        const QString arquivoAssinatura = raiz.path() + QStringLiteral("/pub/update.zip.sig");
+        QFile::remove(arquivoAssinatura);
+        if (comAssinatura)
+            gravarArquivoDatado(arquivoAssinatura, assinatura.value_or(chave.assinar(pacote)));
         const QString arquivoResumo = raiz.path() + QStringLiteral("/pub/update.zip.sha256");
         QFile::remove(arquivoResumo);
         if (comResumo)

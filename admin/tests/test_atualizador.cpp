@@ -3,6 +3,7 @@
 #include "app/shell/principal.h"
 #include "app/tests/ambiente.h"
 #include "base/libcurl.h"
+#include "base/segredo.h"
 #include "testsupport/espera.h"
 
 #include <QCryptographicHash>
@@ -50,6 +51,8 @@ struct Instalacao : teste::DadosConectados {
         config.endereco = ftp.endereco();
         config.usuario = ServidorFtp::usuario();
         config.senha = ServidorFtp::senha();
+        // The loopback host speaks plain FTP, which the owner has to allow explicitly.
+        config.ftpSemCriptografia = true;
         gravar(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
         gravar(pasta.filePath(QStringLiteral("PDV.exe")), "velho-pdv");
         gravar(pasta.filePath(QStringLiteral("PDV.exe(a)")), "muito-velho-pdv");
@@ -66,6 +69,7 @@ struct Instalacao : teste::DadosConectados {
             s.setValue(QStringLiteral("Atualizacao/Pacote"), config.endereco);
             s.setValue(QStringLiteral("Atualizacao/PacoteUsuario"), config.usuario);
             s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), TDados::Crypt(QStringLiteral("C"), config.senha));
+            s.setValue(QStringLiteral("Atualizacao/PacoteFtpSemCriptografia"), QStringLiteral("S"));
         }
         dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
                                { computador });
@@ -80,6 +84,7 @@ struct Instalacao : teste::DadosConectados {
     TModelUpdate::Resultado rodar(QString* mensagem = nullptr, QStringList* eventos = nullptr)
     {
         TModelUpdate m(dados.Conexao, config, pasta.path(), terminal);
+        m.chavesPublicas = { ftp.chave.publica() };
         m.FEvento = [eventos](const QString& t) {
             if (eventos)
                 *eventos << t;
@@ -156,6 +161,8 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
         std::optional<QByteArray> resumo;
         bool comResumo;
         const char* mensagem;
+        std::optional<QByteArray> assinatura = std::nullopt; // none given: signed by the publisher's key
+        bool comAssinatura = true;
     };
     Instalacao t;
     ASSERT_GT(t.ftp.porta, 0);
@@ -163,12 +170,29 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     QByteArray corrompido = bom;
     corrompido[corrompido.size() / 2] = char(corrompido[corrompido.size() / 2] ^ 0x55);
     const QString foraAbsoluto = t.home.filePath(QStringLiteral("absoluto.txt"));
+    // Whoever holds the host: their own program and Banco.ini, with a digest that matches.
+    const QByteArray invasor = zipEmMemoria({ { "Quorel.exe", "programa-do-invasor" },
+                                              { "Banco.ini", "[BD]\nIP=servidor-do-invasor\n" } },
+                                            t.pasta.path());
+    const QByteArray resumoInvasor = QCryptographicHash::hash(invasor, QCryptographicHash::Sha256).toHex();
+    const teste::ChaveAssinaturaTeste outraChave;
     const Caso casos[] = {
+        { "sem assinatura", invasor, resumoInvasor, true, "não tem assinatura publicada", std::nullopt, false },
+        { "assinado por outra chave", invasor, resumoInvasor, true, "não confere com a chave", outraChave.assinar(invasor) },
+        { "assinatura de outro pacote", invasor, resumoInvasor, true, "não confere com a chave", t.ftp.chave.assinar(bom) },
+        { "assinatura ilegível", bom, std::nullopt, true, "ilegível", QByteArray("nada aqui\n") },
+        { "assinatura em Base64 de outra chave", bom, std::nullopt, true, "não confere com a chave",
+          outraChave.assinar(bom).toBase64() + '\n' },
+        // Signed by the release key and all: the installation's own files are still not a package's.
+        { "traz Banco.ini", invasor, resumoInvasor, true, "Banco.ini, que pertence a esta instalação" },
+        { "traz a chave", zipEmMemoria({ { "Quorel.chave", "x" } }, t.pasta.path()), std::nullopt, true,
+          "pertence a esta instalação" },
         { "sem resumo", bom, std::nullopt, false, "resumo SHA-256" },
         { "resumo de outro arquivo", bom, QByteArray(64, 'a') + "  update.zip\n", true, "não confere" },
         { "resumo ilegível", bom, QByteArray("nada aqui\n"), true, "resumo SHA-256" },
-        // The digest of the good package, the bytes damaged on the way.
-        { "corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere" },
+        // The digest and signature of the good package, the bytes damaged on the way.
+        { "corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere",
+          t.ftp.chave.assinar(bom) },
         { "não é ZIP", QByteArray("isto não é um pacote"), std::nullopt, true, "Arquivo compactado inválido" },
         { "sai da pasta", zipEmMemoria({ { "Quorel.exe", "x" }, { "../fora.txt", "x" } }, t.pasta.path()), std::nullopt,
           true, "caminho inválido" },
@@ -179,7 +203,7 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     const auto antes = t.arquivos();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        t.ftp.publicar(c.pacote, t.ontem, c.resumo, c.comResumo);
+        t.ftp.publicar(c.pacote, t.ontem, c.resumo, c.comResumo, c.assinatura, c.comAssinatura);
         QString msg;
         EXPECT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Falhou);
         if (*c.mensagem) {
@@ -276,7 +300,17 @@ TEST(Atualizador, ConfiguracaoDoBancoIni)
     EXPECT_EQ(lido.endereco, QStringLiteral("ftp://exemplo.invalid/update.zip"));
     EXPECT_EQ(lido.usuario, QStringLiteral("loja"));
     EXPECT_EQ(lido.senha, QStringLiteral("s3nha|ftp"));
+    EXPECT_FALSE(lido.ftpSemCriptografia) << "plain FTP only when the owner says so";
     EXPECT_EQ(lerArquivoPacote(ini).indexOf("s3nha"), -1) << "the password is stored enciphered";
+    // The same password under this installation's key, and the owner's explicit consent to FTP.
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), segredo::cifrar(QStringLiteral("s3nha|ftp"), t.home.path()));
+        s.setValue(QStringLiteral("Atualizacao/PacoteFtpSemCriptografia"), QStringLiteral("S"));
+    }
+    const ConfigPacote novo = ConfigPacote::ler(ini);
+    EXPECT_EQ(novo.senha, QStringLiteral("s3nha|ftp"));
+    EXPECT_TRUE(novo.ftpSemCriptografia);
 
     // A fresh installation's Banco.ini names no host.
     const QString semEndereco = t.home.filePath(QStringLiteral("Novo.ini"));
@@ -326,10 +360,12 @@ TEST(Atualizador, SegundoPlanoNumaThreadComConexaoPropria)
     QStringList textos;
     QMutex trava;
     QThread* worker = QThread::create([&] {
-        atualizarEmSegundoPlano([&](const QString& texto) {
-            QMutexLocker l(&trava);
-            textos << texto;
-        });
+        atualizarEmSegundoPlano(
+            [&](const QString& texto) {
+                QMutexLocker l(&trava);
+                textos << texto;
+            },
+            { t.ftp.chave.publica() });
     });
     worker->start();
     ASSERT_TRUE(teste::esperarAte([worker] { return worker->isFinished(); }));
@@ -355,9 +391,10 @@ TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
 
     PrincipalLogica::Servicos servicos;
     QThread* trabalhador = nullptr;
-    servicos.atualizaSistema = [&trabalhador](const std::function<void(const QString&)>& evento) {
+    const QByteArray chave = t.ftp.chave.publica();
+    servicos.atualizaSistema = [&trabalhador, chave](const std::function<void(const QString&)>& evento) {
         trabalhador = QThread::currentThread();
-        atualizarEmSegundoPlano(evento);
+        atualizarEmSegundoPlano(evento, { chave });
     };
     TfrmPrincipal janela(t.dados, t.dialogos, servicos);
     QStringList textos;
@@ -389,4 +426,80 @@ TEST(Atualizador, JanelaPrincipalMostraOsTextosNaSuaThread)
     const QString carimbo = textos.last().mid(QStringLiteral("Data da versão: ").size());
     EXPECT_TRUE(QDateTime::fromString(carimbo, Qt::ISODate).isValid()) << carimbo.toStdString();
     EXPECT_EQ(janela.StatusBar1()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).last()->text(), textos.last());
+}
+
+// Plain ftp:// sends the password and the package in clear: without the owner's explicit consent
+// nothing is transferred and the message says how to go on; with it, every run warns (on the
+// screen and in the log) and the package is still only installed when its signature checks.
+TEST(Atualizador, FtpSemCriptografiaSoComConsentimentoEAviso)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    t.ftp.publicar(zipEmMemoria(kPacoteBom, t.pasta.path()), t.ontem);
+    const auto antes = t.arquivos();
+    t.config.ftpSemCriptografia = false;
+    QString msg;
+    QStringList eventos;
+    EXPECT_EQ(t.rodar(&msg, &eventos), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("ftp:// sem criptografia"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("PacoteFtpSemCriptografia=S"))) << msg.toStdString();
+    EXPECT_FALSE(msg.contains(ServidorFtp::senha())) << "the password is never shown";
+    EXPECT_EQ(t.arquivos(), antes);
+    EXPECT_TRUE(t.dtVersao().isEmpty());
+
+    t.config.ftpSemCriptografia = true;
+    eventos.clear();
+    ASSERT_EQ(t.rodar(&msg, &eventos), TModelUpdate::Resultado::Instalada) << msg.toStdString();
+    ASSERT_FALSE(eventos.isEmpty());
+    EXPECT_TRUE(eventos.first().contains(QStringLiteral("senha do servidor de atualizações passa em claro")))
+        << eventos.first().toStdString();
+    EXPECT_TRUE(t.log().contains(QStringLiteral("passa em claro")));
+}
+
+// The signing script and the program agree: a package signed by scripts/assinar-pacote.sh with a
+// key made here (--gerar-chave, outside the repository) installs under that key's public half;
+// the script refuses a key kept inside the repository.
+TEST(Atualizador, PacoteAssinadoPeloScriptInstala)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    QTemporaryDir chaves;
+    const QString privada = chaves.filePath(QStringLiteral("liberacao.pem"));
+    QProcess gerar;
+    gerar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"), privada });
+    ASSERT_TRUE(gerar.waitForFinished(60000));
+    const QString saida = QString::fromUtf8(gerar.readAllStandardOutput());
+    ASSERT_EQ(gerar.exitCode(), 0) << saida.toStdString() << gerar.readAllStandardError().constData();
+    const qsizetype dois = saida.lastIndexOf(QStringLiteral("): "));
+    ASSERT_GT(dois, 0) << saida.toStdString();
+    const QByteArray publica = QByteArray::fromBase64(saida.mid(dois + 3).trimmed().toLatin1());
+    ASSERT_EQ(publica.size(), 32) << saida.toStdString();
+    EXPECT_EQ(QFile::permissions(privada) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    const QString pacote = chaves.filePath(QStringLiteral("update.zip"));
+    gravar(pacote, zipEmMemoria(kPacoteBom, t.pasta.path()));
+    QProcess assinar;
+    assinar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, pacote });
+    ASSERT_TRUE(assinar.waitForFinished(60000));
+    ASSERT_EQ(assinar.exitCode(), 0) << assinar.readAllStandardError().constData();
+    t.ftp.publicar(lerArquivoPacote(pacote), t.ontem, lerArquivoPacote(pacote + QStringLiteral(".sha256")), true,
+                   lerArquivoPacote(pacote + QStringLiteral(".sig")));
+
+    TModelUpdate m(t.dados.Conexao, t.config, t.pasta.path(), t.terminal);
+    m.chavesPublicas = { publica };
+    ASSERT_EQ(m.AtualizaSistema(), TModelUpdate::Resultado::Instalada) << m.mensagem().toStdString();
+    EXPECT_EQ(lerArquivoPacote(t.pasta.filePath(QStringLiteral("Quorel.exe"))), "novo-quorel");
+
+    // The program's own release key does not accept the test's package.
+    t.dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = NULL"));
+    TModelUpdate liberacao(t.dados.Conexao, t.config, t.pasta.path(), t.terminal);
+    EXPECT_EQ(liberacao.AtualizaSistema(), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(liberacao.mensagem().contains(QStringLiteral("não confere com a chave"))) << liberacao.mensagem().toStdString();
+
+    QProcess dentro;
+    dentro.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"),
+                                           caminhoFonte(u"/chave-de-teste.pem") });
+    ASSERT_TRUE(dentro.waitForFinished(60000));
+    EXPECT_NE(dentro.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(caminhoFonte(u"/chave-de-teste.pem")));
 }

@@ -7,6 +7,7 @@
 #include "admin/tests/apoio_configuracao.h"
 #include "admin/tests/mariadb_teste.h"
 #include "base/home.h"
+#include "base/segredo.h"
 #include "db/dataset.h"
 #include "fiscal/issuing/componentes_nfe.h"
 #include "fiscal/nfe/webservices/falhas_nfe.h"
@@ -70,6 +71,10 @@ TEST(ConfigLogica, EmpresaSemParametrosRecebeALinhaComOsPadroes)
     EXPECT_EQ(t.lido(QStringLiteral("SELECT FK_EMPRESA FROM SPED_CONFIG")).toInt(), 1);
 }
 
+// Credentials are stored under this installation's key (never in clear, never in the old
+// fixed-key form), read back in clear, and not enciphered again by a save that did not change
+// them. A copy of the database opened by another installation reads none of them, and saving
+// the settings there does not blank them; the NFC-e set-up says which key to copy.
 TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
 {
     struct Caso {
@@ -87,11 +92,15 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
     for (const Caso& c : casos)
         t.definir(c.coluna, QString::fromUtf8(c.valor));
     ASSERT_TRUE(t.logica.gravar());
+    QHash<QString, QString> primeiros;
     for (const Caso& c : casos) {
-        const QVariant gravado = c.instalacao ? t.instalacao(c.coluna) : t.parametro(c.coluna);
-        EXPECT_EQ(gravado.toString(), TDados::Crypt(QStringLiteral("C"), QString::fromUtf8(c.valor))) << c.coluna;
+        const QString gravado = (c.instalacao ? t.instalacao(c.coluna) : t.parametro(c.coluna)).toString();
+        EXPECT_TRUE(segredo::cifradoComChave(gravado)) << c.coluna << ": " << gravado.toStdString();
+        EXPECT_FALSE(gravado.contains(QString::fromUtf8(c.valor))) << c.coluna;
+        EXPECT_EQ(segredo::decifrar(gravado), QString::fromUtf8(c.valor)) << c.coluna;
+        primeiros.insert(QString::fromLatin1(c.coluna), gravado);
     }
-    // Opened again and saved twice without a change: each stays enciphered once.
+    // Opened again and saved twice without a change: each stays as it was stored.
     for (int vez = 0; vez < 2; ++vez) {
         t.logica.abrir();
         for (const Caso& c : casos)
@@ -100,7 +109,7 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
     }
     for (const Caso& c : casos) {
         const QVariant gravado = c.instalacao ? t.instalacao(c.coluna) : t.parametro(c.coluna);
-        EXPECT_EQ(TDados::Crypt(QStringLiteral("D"), gravado.toString()), QString::fromUtf8(c.valor)) << c.coluna;
+        EXPECT_EQ(gravado.toString(), primeiros.value(QString::fromLatin1(c.coluna))) << c.coluna;
     }
     // The mail account and the web application's connection in use follow the saved values.
     EXPECT_EQ(t.dados.FEmail.Senha, QStringLiteral("smtp-senha"));
@@ -108,22 +117,42 @@ TEST(ConfigLogica, CredenciaisGravadasCifradasLidasEmClaroSemCifrarDuasVezes)
     // The masked fields are the credentials.
     for (const char* c : { "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO", "EMAILSENHA", "SENHA_APP" })
         EXPECT_EQ(campo(c).tipo, TipoCampo::Senha) << c;
+
+    // The same database opened by another installation (a copied backup, a terminal without the
+    // key file): nothing reads, a save of other settings keeps what it could not read, and the
+    // fiscal set-up names the key to copy.
+    QTemporaryDir outra;
+    Home::definir(outra.path());
+    t.logica.abrir();
+    for (const Caso& c : casos)
+        EXPECT_EQ(t.logica.valorCampo(campo(c.coluna)).toString(), QString()) << c.coluna;
+    ASSERT_TRUE(t.logica.gravar());
+    for (const Caso& c : casos) {
+        const QVariant gravado = c.instalacao ? t.instalacao(c.coluna) : t.parametro(c.coluna);
+        EXPECT_EQ(gravado.toString(), primeiros.value(QString::fromLatin1(c.coluna))) << c.coluna;
+    }
+    try {
+        segredo::decifrar(primeiros.value(QStringLiteral("SENHACERTIFICADO")));
+        ADD_FAILURE() << "another installation read the certificate's password";
+    } catch (const ErroChaveInstalacao& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Quorel.chave"))) << e.mensagem().toStdString();
+    }
+    Home::definir(t.home.path());
 }
 
 TEST(ConfigLogica, CredencialRecusadaNaoMudaNada)
 {
     Config t;
     t.definir("CODIGO_ATIVACAO", QStringLiteral("87654321"));
-    // Fewer than eight characters after trimming; characters the cipher cannot keep; too long.
+    // Fewer than eight characters after trimming; too long.
     EXPECT_THROW(t.definir("CODIGO_ATIVACAO", QStringLiteral("  1234567  ")), Erro);
     try {
         t.definir("CODIGO_ATIVACAO", QStringLiteral("1234"));
     } catch (const Erro& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("Tamanho do código de ativação não pode ter menos de oito caracteres!"));
     }
-    EXPECT_THROW(t.definir("SENHACERTIFICADO", QStringLiteral("senha€")), Erro);
     EXPECT_THROW(t.definir("CODIGO_ATIVACAO", QString(33, u'9')), Erro);
-    EXPECT_THROW(t.definir("SENHA_APP", QStringLiteral("ok\u2603")), Erro);
+    EXPECT_THROW(t.definir("EMAILSENHA", QString(50, u'x')), Erro);
     EXPECT_EQ(t.logica.valorCampo(campo("CODIGO_ATIVACAO")).toString(), QStringLiteral("87654321"));
     EXPECT_EQ(t.logica.tamanhoMaximo(campo("TOKEN")), 64);
     EXPECT_EQ(t.logica.tamanhoMaximo(campo("EMAILSENHA")), 49);
@@ -150,7 +179,7 @@ TEST(ConfigLogica, FalhaAoGravarDesfazTudoEMantemOQueFoiDigitado)
     t.definir("IND_PERFIL", QStringLiteral("A"));
     ASSERT_TRUE(t.logica.gravar());
     EXPECT_EQ(t.parametro("EMAILHOST").toString(), QStringLiteral("smtp.loja.com.br"));
-    EXPECT_EQ(t.parametro("EMAILSENHA").toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("nova")));
+    EXPECT_EQ(segredo::decifrar(t.parametro("EMAILSENHA").toString()), QStringLiteral("nova"));
     EXPECT_EQ(t.instalacao("TITULO_SISTEMA").toString(), QStringLiteral("LOJA"));
     EXPECT_EQ(t.lido(QStringLiteral("SELECT IND_PERFIL FROM SPED_CONFIG")).toString().trimmed(), QStringLiteral("A"));
 }
@@ -358,7 +387,7 @@ TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
                         .hasMatch())
             << linhas[3].toStdString();
         // Reading saved the row first: the password enciphered, the file's bytes kept.
-        EXPECT_EQ(t.parametro("SENHACERTIFICADO").toString(), TDados::Crypt(QStringLiteral("C"), QString::fromLatin1(c.senha)));
+        EXPECT_EQ(segredo::decifrar(t.parametro("SENHACERTIFICADO").toString()), QString::fromLatin1(c.senha));
         EXPECT_FALSE(t.parametro("CERTFICADO_DADOS_PFX").toByteArray().isEmpty());
         EXPECT_TRUE(t.logica.parametros().editando());
         // "Número de Série" shows the serial number of the certificate read, stored with the row.
@@ -541,5 +570,5 @@ TEST(ConfigLogica, DoisTerminaisGravandoCamposDiferentesGuardamOsDois)
     ASSERT_TRUE(b.gravar());
     EXPECT_EQ(a.parametro("EMAILHOST").toString(), QStringLiteral("smtp.a.com.br"));
     EXPECT_EQ(a.parametro("PROXY_HOST").toString(), QStringLiteral("proxy.b.lan"));
-    EXPECT_EQ(a.parametro("SENHACERTIFICADO").toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("da-loja-b")));
+    EXPECT_EQ(segredo::decifrar(a.parametro("SENHACERTIFICADO").toString()), QStringLiteral("da-loja-b"));
 }

@@ -12,6 +12,7 @@
 #include "admin/tests/apoio_configuracao.h"
 #include "admin/tributacao_produtos.h"
 #include "app/shell/menu.h"
+#include "base/segredo.h"
 #include "devices/ports/spoolerdriver.h"
 #include "fiscal/issuing/componentes_nfe.h"
 
@@ -112,8 +113,10 @@ TEST(TelasConfiguracao, ConfiguracoesMostraTodasAsPaginasEGravaComF10)
     EXPECT_EQ(tela.result(), int(QDialog::Accepted));
     EXPECT_EQ(t.lido(QStringLiteral("SELECT EMAILHOST FROM VENDAS_PARAMETROS WHERE EMPRESA = 1")).toString(),
               QStringLiteral("smtp.loja.com.br"));
-    EXPECT_EQ(t.lido(QStringLiteral("SELECT EMAILSENHA FROM VENDAS_PARAMETROS WHERE EMPRESA = 1")).toString(),
-              TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")));
+    // Stored under this installation's key, never in clear nor in the old fixed-key form.
+    const QString guardada = t.lido(QStringLiteral("SELECT EMAILSENHA FROM VENDAS_PARAMETROS WHERE EMPRESA = 1")).toString();
+    EXPECT_TRUE(guardada.startsWith(QStringLiteral("$QC1$"))) << guardada.toStdString();
+    EXPECT_EQ(segredo::decifrar(guardada), QStringLiteral("segredo"));
 }
 
 TEST(TelasConfiguracao, ConfiguracoesEscPerguntaAntesDeSair)

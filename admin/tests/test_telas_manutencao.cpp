@@ -151,10 +151,13 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),
                              { terminal });
 
-    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha() },
+    TFrmAtualiza tela(t.dados, t.dialogos, ConfigPacote { ftp.endereco(), ServidorFtp::usuario(), ServidorFtp::senha(), true },
                       pasta.path());
+    tela.chavesPublicas = { ftp.chave.publica() };
     tamanhoDeTela(&tela);
+    EXPECT_TRUE(tela.lbStatus()->text().contains(QStringLiteral("passa em claro"))) << tela.lbStatus()->text().toStdString();
     ASSERT_TRUE(exibir(&tela));
+    capturar(&tela, QStringLiteral("atualizador_ftp_sem_criptografia"));
     int passos = 0;
     bool barraVisivel = false;
     QObject::connect(tela.pbDownload(), &QProgressBar::valueChanged, [&](int) {

@@ -6,6 +6,7 @@
 #include "app/forms/dialogos.h"
 #include "base/crypt.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "base/home.h"
 #include "base/logwriter.h"
 #include "db/bancoini.h"
@@ -161,8 +162,24 @@ bool TDados::DataModuleCreate()
         vFechaPrograma = true;
         return false;
     }
-    // 2. Server and database.
-    const ConfigBanco config = BancoIni::ler(ini);
+    // 2. Server and database. A password written in clear is enciphered in place first; when that
+    // cannot be done (a folder the program may not write) it is said in the log and the start
+    // goes on. A password this computer cannot decipher (Banco.ini copied without its key) ends
+    // the start with the message that says what to copy.
+    try {
+        BancoIni::protegerSenha(ini);
+    } catch (const Erro& e) {
+        LogWriter::padrao().error(QStringLiteral("conexao"), e.mensagem());
+    }
+    ConfigBanco config;
+    try {
+        config = BancoIni::ler(ini);
+    } catch (const Erro& e) {
+        m_dialogos.mensagem(QStringLiteral("A senha do banco de dados em Banco.ini não pôde ser lida.\r\n") + e.mensagem(),
+                            Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
 
     // 4. Wait for the local database server; never for the embedded engine, which needs none.
     if (!config.embarcado()) {
@@ -428,7 +445,14 @@ void TEmail::GetEmail(TDados& dados)
     SSL = cfg.texto(QStringLiteral("EMAILSSL")) == QLatin1String("S");
     TLS = cfg.texto(QStringLiteral("EMAILTLS")) == QLatin1String("S");
     usuario = cfg.texto(QStringLiteral("EMAILUSER"));
-    Senha = TDados::Crypt(QStringLiteral("D"), cfg.texto(QStringLiteral("EMAILSENHA")));
+    // A password this computer cannot read (another installation's key) leaves the account
+    // without one, and the start goes on; sending says the server refused it.
+    try {
+        Senha = segredo::decifrar(cfg.texto(QStringLiteral("EMAILSENHA")));
+    } catch (const Erro& e) {
+        Senha.clear();
+        LogWriter::padrao().error(QStringLiteral("email"), e.mensagem());
+    }
     servidor = cfg.texto(QStringLiteral("EMAILHOST"));
     porta = cfg.texto(QStringLiteral("EMAILPORTA"));
 }

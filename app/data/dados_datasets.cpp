@@ -7,6 +7,7 @@
 #include "app/data/dados.h"
 #include "app/data/empresa_padrao.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -583,7 +584,7 @@ void TDados::criarDatasets()
             const bool inalterada = ds.estado() == Dataset::Estado::Editando && atual.isNull() == lida->isNull()
                 && atual.toString() == lida->toString();
             if (!inalterada)
-                ds.definir(QStringLiteral("EMAILSENHA"), Crypt(QStringLiteral("C"), atual.toString()));
+                ds.definir(QStringLiteral("EMAILSENHA"), segredo::cifrar(atual.toString()));
         });
         encadear(cfg.depoisDeGravar, [lida](Dataset& ds) { *lida = ds.valor(QStringLiteral("EMAILSENHA")); });
         cfg.aoValidarCampo(QStringLiteral("CODIGO_ATIVACAO"), [](Dataset&, const QVariant& v) {
@@ -596,9 +597,9 @@ void TDados::criarDatasets()
     encadear(q(QStringLiteral("qryParametro")).antesDeEditar, [this](Dataset& ds) {
         ServidorAPP = ds.texto(QStringLiteral("SERVIDOR_APP"));
         try {
-            SenhaAPP = Crypt(QStringLiteral("D"), ds.texto(QStringLiteral("SENHA_APP")));
-            UsuarioAPP = Crypt(QStringLiteral("D"), ds.texto(QStringLiteral("USUARIO_APP")));
-            DatabaseAPP = Crypt(QStringLiteral("D"), ds.texto(QStringLiteral("DATABASE_APP")));
+            SenhaAPP = segredo::decifrar(ds.texto(QStringLiteral("SENHA_APP")));
+            UsuarioAPP = segredo::decifrar(ds.texto(QStringLiteral("USUARIO_APP")));
+            DatabaseAPP = segredo::decifrar(ds.texto(QStringLiteral("DATABASE_APP")));
         } catch (...) {
             SenhaAPP.clear();
             UsuarioAPP.clear();

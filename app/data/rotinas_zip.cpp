@@ -1,6 +1,7 @@
 // ZIP extraction and compression.
 #include "app/data/rotinas.h"
 
+#include "base/descompactar.h"
 #include "base/errors.h"
 
 #include <QDir>
@@ -32,13 +33,14 @@ QString erroZip(zip_t* z)
 constexpr qint64 kLimiteMembro = 64LL * 1024 * 1024;
 constexpr qint64 kLimiteArquivo = 512LL * 1024 * 1024;
 
-[[noreturn]] void zipGrandeDemais(const QString& arquivoZip, const QString& membro, qint64 limite)
+// The budget of one member, or of the whole archive, whose refusal names the member being read.
+OrcamentoDescompactacao orcamentoZip(const QString& arquivoZip, const QString* membro, qint64 limite)
 {
-    throw ErroLimiteDescompactacao(QStringLiteral("Arquivo compactado grande demais: %1 em %2 passaria de %3 MB "
-                                                  "descompactado; nada foi extraído")
-                                       .arg(membro, arquivoZip)
-                                       .arg(limite / (1024 * 1024)),
-                                   limite);
+    return OrcamentoDescompactacao(limite, [arquivoZip, membro, limite] {
+        return QStringLiteral("Arquivo compactado grande demais: %1 em %2 passaria de %3 MB descompactado; nada foi extraído")
+            .arg(*membro, arquivoZip)
+            .arg(limite / (1024 * 1024));
+    });
 }
 } // namespace
 
@@ -75,20 +77,24 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
 
     // The sizes the archive declares are checked first; the bytes actually read are counted too,
     // since a header can lie.
-    qint64 declarado = 0;
-    for (const auto& [indice, relativo] : std::as_const(entradas)) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
-            if (qint64(st.size) > kLimiteMembro) zipGrandeDemais(arquivoZip, relativo, kLimiteMembro);
-            declarado += qint64(st.size);
-            if (declarado > kLimiteArquivo) zipGrandeDemais(arquivoZip, relativo, kLimiteArquivo);
+    QString emLeitura;
+    {
+        OrcamentoDescompactacao declarado = orcamentoZip(arquivoZip, &emLeitura, kLimiteArquivo);
+        for (const auto& [indice, relativo] : std::as_const(entradas)) {
+            emLeitura = relativo;
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(z.get(), indice, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+                OrcamentoDescompactacao membro = orcamentoZip(arquivoZip, &emLeitura, kLimiteMembro);
+                membro.consumir(qint64(st.size));
+                declarado.consumir(qint64(st.size));
+            }
         }
     }
 
     if (!QDir().mkpath(raiz))
         throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(raiz));
-    qint64 extraido = 0;
+    OrcamentoDescompactacao extraido = orcamentoZip(arquivoZip, &emLeitura, kLimiteArquivo);
     QStringList gravados; // removed again when the archive turns out too big
     for (const auto& [indice, relativo] : entradas) {
         const QString alvo = QDir::cleanPath(raiz + u'/' + relativo);
@@ -104,7 +110,8 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
         if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         char buf[65536];
-        qint64 membro = 0;
+        emLeitura = relativo;
+        OrcamentoDescompactacao membro = orcamentoZip(arquivoZip, &emLeitura, kLimiteMembro);
         for (;;) {
             const zip_int64_t lidos = zip_fread(f.get(), buf, sizeof buf);
             if (lidos < 0)
@@ -112,14 +119,15 @@ bool ZipFileDecompress(const QString& arquivoZip, const QString& pasta)
                                .arg(relativo, arquivoZip, QString::fromUtf8(zip_file_strerror(f.get()))));
             if (lidos == 0)
                 break;
-            membro += lidos;
-            extraido += lidos;
-            if (membro > kLimiteMembro || extraido > kLimiteArquivo) {
+            if (membro.excederia(lidos) || extraido.excederia(lidos)) {
                 saida.remove();
                 for (const QString& g : std::as_const(gravados))
                     QFile::remove(g);
-                zipGrandeDemais(arquivoZip, relativo, membro > kLimiteMembro ? kLimiteMembro : kLimiteArquivo);
+                membro.consumir(lidos);
+                extraido.consumir(lidos);
             }
+            membro.consumir(lidos);
+            extraido.consumir(lidos);
             if (saida.write(buf, lidos) != lidos)
                 throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(alvo, saida.errorString()));
         }

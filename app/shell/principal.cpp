@@ -639,6 +639,13 @@ bool TfrmPrincipal::FormShow()
         return false;
     CarregaImagem();
     mostrarDashboard();
+    if (const auto& resolver = m_logica.servicos().resolverPendenciasFiscais) {
+        try {
+            resolver(m_dados, m_dialogos, this);
+        } catch (const std::exception& e) {
+            m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Aviso);
+        }
+    }
     m_timer3->start();
     return true;
 }

@@ -43,6 +43,9 @@ public:
         std::function<void(const std::function<void(const QString&)>& progresso)> atualizaSistema;
         // "Atualiza Tabelas e Campos": runs the pending schema steps and returns what they did.
         std::function<QString(TDados&)> atualizaTabelas;
+        // After each load that ends logged in: fiscal outcomes left open (NFC-e replaced in
+        // contingency) are resolved at this first chance, and what still waits is said.
+        std::function<void(TDados&, Dialogos&, QWidget* pai)> resolverPendenciasFiscais;
     };
     // The services start-up registers for the real program.
     static Servicos& servicosPadrao();

@@ -4,6 +4,7 @@
 #include "base/crypt.h"
 #include "base/errors.h"
 #include "base/home.h"
+#include "base/segredo.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -280,7 +281,6 @@ TEST_F(DadosDatasets, NovaConfiguracaoRecebeOsPadroesECodigoDeAtivacaoCurtoERecu
 TEST_F(DadosDatasets, SenhaDeEmailFicaCifradaUmaSoVez)
 {
     const QString senha = QStringLiteral("segredo-de-20-chars!");
-    const QString cifrada = Crypt(QStringLiteral("C"), senha);
     Dataset& c = dados.qry(QStringLiteral("qryConfig"));
     c.setParametro(QStringLiteral("ID"), 1);
     c.abrir();
@@ -288,16 +288,20 @@ TEST_F(DadosDatasets, SenhaDeEmailFicaCifradaUmaSoVez)
     c.definir(QStringLiteral("EMAILSENHA"), senha);
     c.gravar();
     auto guardada = [&] { return valor("SELECT EMAILSENHA FROM VENDAS_PARAMETROS WHERE EMPRESA = 1").toString(); };
-    EXPECT_EQ(guardada(), cifrada);
+    // Under this installation's key, never in clear.
+    EXPECT_TRUE(segredo::cifradoComChave(guardada())) << guardada().toStdString();
+    EXPECT_EQ(segredo::decifrar(guardada()), senha);
 
-    // As the settings screen does, twice: decipher into the row on edit, post.
+    // As the settings screen does, twice: decipher into the row on edit, post. Enciphered once
+    // each time (a fresh nonce makes each cipher text new), so it reads back as the password.
     for (int vez = 0; vez < 2; ++vez) {
         c.editar();
-        c.definir(QStringLiteral("EMAILSENHA"), Crypt(QStringLiteral("D"), c.texto(QStringLiteral("EMAILSENHA"))));
+        c.definir(QStringLiteral("EMAILSENHA"), segredo::decifrar(c.texto(QStringLiteral("EMAILSENHA"))));
         c.gravar();
-        EXPECT_EQ(guardada(), cifrada);
+        EXPECT_EQ(segredo::decifrar(guardada()), senha);
     }
     // Code that posts the row without touching the password does not encipher it again.
+    const QString cifrada = guardada();
     c.editar();
     c.definir(QStringLiteral("EMAILUSER"), QStringLiteral("loja@exemplo.com.br"));
     c.gravar();
@@ -307,6 +311,12 @@ TEST_F(DadosDatasets, SenhaDeEmailFicaCifradaUmaSoVez)
     c.definir(QStringLiteral("EMAILHOST"), QStringLiteral("smtp.exemplo.com.br"));
     c.gravar();
     EXPECT_EQ(guardada(), cifrada);
+    // A value stored by an older version (the fixed-key form) still reads.
+    dados.Conexao.executar(QStringLiteral("UPDATE VENDAS_PARAMETROS SET EMAILSENHA = ? WHERE EMPRESA = 1"),
+                           { Crypt(QStringLiteral("C"), senha) });
+    c.reabrir();
+    dados.FEmail.GetEmail(dados);
+    EXPECT_EQ(dados.FEmail.Senha, senha);
 }
 
 TEST_F(DadosDatasets, CamposDaEtiquetaPelaLegendaEAteCinco)

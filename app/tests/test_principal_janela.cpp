@@ -63,6 +63,9 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
 
     PrincipalLogica::Servicos servicos; // the real login; no wizard or update service
     servicos.login = [](TDados& dd, Dialogos& g, QWidget* p) { return ChamaLogin(dd, g, p); };
+    // Fiscal outcomes left open are resolved at the first chance: once logged in.
+    QStringList resolucoes;
+    servicos.resolverPendenciasFiscais = [&resolucoes](TDados& dd, Dialogos&, QWidget*) { resolucoes << dd.vUsuario; };
     TfrmPrincipal w(dados, d, servicos);
     w.show();
     // Before the load nothing of the menu is shown.
@@ -73,6 +76,7 @@ TEST(PrincipalJanela, LoginPelaJanelaEMenusDoUsuario)
     ASSERT_TRUE(w.FormShow()) << d.mensagens().join(u'|').toStdString();
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(dados.vUsuario, QStringLiteral("BIA"));
+    EXPECT_EQ(resolucoes, QStringList { QStringLiteral("BIA") });
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral(" | LOJA A")));
     EXPECT_TRUE(w.Timer3()->isActive());
 

@@ -1,4 +1,5 @@
 // Banco.ini: the values reach the connection settings exactly as written.
+#include "base/segredo.h"
 #include "db/bancoini.h"
 
 #include <QFile>
@@ -45,4 +46,69 @@ TEST(BancoIni, MissingAndEmptyKeys)
     EXPECT_EQ(nada.servidor, QStringLiteral("localhost"));
     EXPECT_EQ(nada.caminho, BancoIni::caminhoBancoPadrao());
     EXPECT_EQ(nada.usuario, QStringLiteral("sysdba"));
+}
+
+// The database password written in clear is enciphered in place under the key beside the file:
+// nothing else of the file changes (line ends, comments, other sections, the BOM), the file is
+// left for its owner alone, the password reads the same, and a second pass finds nothing to do.
+// A copy of the file on a machine without that key reads no password at all.
+TEST(BancoIni, SenhaEmClaroCifradaNoLugar)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Banco.ini"));
+    const QByteArray antes = "\xEF\xBB\xBF; banco da loja\r\n[Atualizacao]\r\nSenha=nao-e-esta\r\n[bd]\r\nIP=servidor\r\n"
+                             "Path=C:\\Quorel\\Dados\\DADOS.FDB\r\n  senha = minha,senha;@x \r\nSenha=segunda\r\n[Outra]\r\nx=1";
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(antes);
+        f.setPermissions(f.permissions() | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    }
+    ASSERT_TRUE(BancoIni::protegerSenha(arquivo));
+
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray depois = f.readAll();
+    f.close();
+    EXPECT_EQ(depois.indexOf("minha,senha"), -1) << depois.constData();
+    const QList<QByteArray> la = antes.split('\n');
+    const QList<QByteArray> ld = depois.split('\n');
+    ASSERT_EQ(la.size(), ld.size());
+    for (qsizetype i = 0; i < la.size(); ++i) {
+        if (i == 6) {
+            EXPECT_TRUE(ld[i].startsWith("  senha =$QC1$")) << ld[i].constData();
+            EXPECT_TRUE(ld[i].endsWith('\r'));
+        } else {
+            EXPECT_EQ(ld[i], la[i]) << i;
+        }
+    }
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Quorel.chave"))));
+    EXPECT_EQ(BancoIni::ler(arquivo).senha, QStringLiteral("minha,senha;@x"));
+    EXPECT_EQ(BancoIni::ler(arquivo).caminho, QStringLiteral("C:\\Quorel\\Dados\\DADOS.FDB"));
+    EXPECT_FALSE(BancoIni::protegerSenha(arquivo));
+
+    QTemporaryDir outra;
+    const QString copia = outra.filePath(QStringLiteral("Banco.ini"));
+    ASSERT_TRUE(QFile::copy(arquivo, copia));
+    EXPECT_THROW(BancoIni::ler(copia), ErroChaveInstalacao);
+}
+
+// Nothing to encipher: no password, an empty one, or a file without a BD section.
+TEST(BancoIni, SemSenhaNadaMuda)
+{
+    for (const QByteArray texto : { QByteArray("[BD]\nIP=\nPath=/x.fdb\n"), QByteArray("[BD]\nSenha=\n"),
+                                    QByteArray("[Outra]\nSenha=abc\n") }) {
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("Banco.ini"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+        f.close();
+        EXPECT_FALSE(BancoIni::protegerSenha(arquivo)) << texto.constData();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), texto);
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Quorel.chave"))));
+    }
 }

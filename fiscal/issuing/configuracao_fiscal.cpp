@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "fiscal/issuing/registros_nfce.h"
 
 #include <QFileInfo>
@@ -43,7 +44,9 @@ QString decifrar(const Dataset& ds, const char* coluna, const QString& seIlegive
     if (cifrado.isEmpty())
         return {};
     try {
-        return TDados::Crypt(QStringLiteral("D"), cifrado);
+        return segredo::decifrar(cifrado);
+    } catch (const ErroChaveInstalacao&) {
+        throw; // says which key and what to copy
     } catch (const Erro&) {
         throw Erro(seIlegivel);
     }

@@ -582,6 +582,7 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
                                 Dialogos::Tipo::Aviso);
         }
         imprimirDepois(false);
+        resolverSubstituidas();
     } else {
         m_dialogos.mensagem(issuing::textoRetornoNFCe(r), Dialogos::Tipo::Aviso);
     }
@@ -589,6 +590,29 @@ bool EmissaoNFCeVenda::despachar(const RespostaNFCe& r)
     if (m_pag.aoFinalizar)
         m_pag.aoFinalizar();
     return true;
+}
+
+void EmissaoNFCeVenda::resolverSubstituidas()
+{
+    // The sale is closed and printed: nothing here can undo it.
+    QStringList textos;
+    bool pendente = false;
+    try {
+        if (issuing::NFCeSubstituidasPendentes(m_dados).isEmpty())
+            return;
+        for (const RespostaNFCe& r : issuing::ResolverNFCeSubstituidasPendentes(m_dados, m_modulo))
+            if (r.registra() && !r.mensagem.isEmpty())
+                textos << r.mensagem;
+        const QString aviso = issuing::AvisoNFCeSubstituidas(issuing::NFCeSubstituidasPendentes(m_dados), QDateTime::currentDateTime());
+        pendente = !aviso.isEmpty();
+        if (pendente)
+            textos << aviso;
+    } catch (const std::exception& e) {
+        pendente = true;
+        textos << textoErro(e);
+    }
+    if (!textos.isEmpty())
+        m_dialogos.mensagem(textos.join(QStringLiteral("\r\n\r\n")), pendente ? Dialogos::Tipo::Aviso : Dialogos::Tipo::Informacao);
 }
 
 void EmissaoNFCeVenda::imprimirDepois(bool contingencia)

@@ -22,6 +22,9 @@
 // A duplicate (539) naming a key this database never issued moves the document to the next free
 // number with a message; that key is never written into the sale's row.
 //
+// After an authorised answer, NFC-e replaced in contingency earlier and still open are resolved
+// at once (the first chance the link gives: issuing::ResolverNFCeSubstituidasPendentes).
+//
 // A sale whose stored document was signed and may have reached the authority (a send that got
 // no answer, a program that stopped midway) is consulted by its key before anything else: an
 // authorised document is recorded as such, never issued again under a second key.
@@ -117,6 +120,10 @@ private:
     std::optional<Pendente> lerPendente(int venda);
     Recuperacao recuperar(int venda, bool transmitir);
     bool despachar(const issuing::RespostaNFCe& r);
+    // The authority answered again: documents replaced in contingency while it did not are
+    // resolved at once, each within its cancellation window; what was done and what still
+    // waits (with the time left) is said.
+    void resolverSubstituidas();
     // A duplicate (539) naming a key this database never issued: the document moves to the
     // series' next free number and is sent again (a message each time); the last answer.
     issuing::RespostaNFCe numeroTomado(issuing::RespostaNFCe r);

@@ -17,6 +17,7 @@
 #include "base/currency.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -175,6 +176,11 @@ public:
     bool pesquisaProduto() const { return m_pesquisaProduto; }
     bool timerCaixaFechado() const { return m_timer; }
     QString legenda() const { return m_legenda; }
+    // NFC-e replaced in contingency still open at the authority: the warning with the time left
+    // to cancel each (issuing::AvisoNFCeSubstituidas), empty when there is none. Read again by
+    // the show sequence and after every sale the screen concludes.
+    QString avisoFiscal() const { return m_avisoFiscal; }
+    void lerAvisoFiscal(const QDateTime& agora = QDateTime::currentDateTime());
     QString painel(int i) const { return m_paineis.value(i); }
     QString vConta() const { return m_vConta; }
     QString operador() const;
@@ -272,6 +278,7 @@ private:
     bool m_pesquisaProduto = false;
     bool m_timer = false;
     QString m_legenda;
+    QString m_avisoFiscal;
     QStringList m_paineis { {}, {}, {}, {} };
     QString m_vConta;
     QDate m_abertura;

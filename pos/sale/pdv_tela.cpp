@@ -3,6 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
 #include "base/errors.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "pos/payment/tef.h"
 #include "pos/sale/pdv.h"
 
@@ -166,6 +167,16 @@ void PDVLogica::ConfiguraTipodecaixa()
     }
 }
 
+void PDVLogica::lerAvisoFiscal(const QDateTime& agora)
+{
+    // A warning that cannot be read never stops the counter.
+    try {
+        m_avisoFiscal = issuing::AvisoNFCeSubstituidas(issuing::NFCeSubstituidasPendentes(m_dados), agora);
+    } catch (const std::exception&) {
+        m_avisoFiscal.clear();
+    }
+}
+
 void PDVLogica::FormShow()
 {
     m_dados.tela = QStringLiteral("PDV");
@@ -181,6 +192,7 @@ void PDVLogica::FormShow()
     }
     if (modo() == Modo::Restaurante && aoMostrarRestaurante)
         aoMostrarRestaurante();
+    lerAvisoFiscal();
     // Whatever happens below, the caption is written and the closed-cash reminder armed.
     struct Final {
         PDVLogica& p;
@@ -399,6 +411,7 @@ bool PDVLogica::executar(Acao acao)
         return true;
     case Acao::ConcluirVenda:
         btnFinalizaClick();
+        lerAvisoFiscal();
         return true;
     case Acao::FecharCaixa:
         FecharCaixa();

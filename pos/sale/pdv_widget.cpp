@@ -237,6 +237,16 @@ void TFrmPDV::montar()
     lt->addWidget(fechar);
     raiz->addWidget(topo);
 
+    // NFC-e replaced in contingency still open at the authority: said above everything, with the
+    // time left to cancel each, until they are resolved.
+    m_avisoFiscal = new QLabel;
+    registrar(m_avisoFiscal, QStringLiteral("lblAvisoFiscal"));
+    m_avisoFiscal->setWordWrap(true);
+    m_avisoFiscal->setStyleSheet(QStringLiteral("QLabel { background: #fdebd0; color: #922b21; font-weight: bold; padding: 4px 8px; "
+                                                "border-bottom: 2px solid #c0392b; }"));
+    m_avisoFiscal->setVisible(false);
+    raiz->addWidget(m_avisoFiscal);
+
     auto* meio = new QHBoxLayout;
     meio->setSpacing(0);
     raiz->addLayout(meio, 1);
@@ -670,6 +680,8 @@ void TFrmPDV::atualizar()
         qobject_cast<QLineEdit*>(componente(QString::fromLatin1(c)))->setPlaceholderText(g.dicaProduto());
 
     m_legenda->setText(g.legenda());
+    m_avisoFiscal->setText(g.avisoFiscal());
+    m_avisoFiscal->setVisible(!g.avisoFiscal().isEmpty());
     m_operador->setText(m_dados.vUsuario);
     // Session or pre-sale, operator and salesperson.
     QStringList paineis;

@@ -92,6 +92,7 @@ private:
     QTabWidget* m_paginas = nullptr;
     QComboBox* m_modo = nullptr;
     QLabel* m_legenda = nullptr;
+    QLabel* m_avisoFiscal = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_operador = nullptr;
     QLabel* m_loja = nullptr;

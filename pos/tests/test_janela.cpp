@@ -162,6 +162,33 @@ TEST_F(Janela, CaixaAbreVendeCancelaESaiPeloTeclado)
     EXPECT_FALSE(tela.isVisible());
 }
 
+// An NFC-e replaced in contingency still open at the authority: the counter says so above the
+// sale, with the deadline to cancel it and the time left, until it is resolved.
+TEST_F(Janela, AvisoDeNFCeSubstituidaComOTempoQueResta)
+{
+    const QDateTime emissao = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    sql("INSERT INTO NFCE_MASTER (CODIGO, SERIE, NUMERO, MODELO, FKEMPRESA, SITUACAO, DATA_EMISSAO, HORA_EMISSAO, SUBSTITUIDA_POR) "
+        "VALUES (900, '1', 77, '65', 1, 'O', ?, ?, 901)",
+        { emissao.date(), emissao.time() });
+    TFrmPDV tela(dados, dialogos, estoque.get());
+    tela.executarModal = [](QDialog&) { return 0; };
+    ASSERT_TRUE(exibir(&tela));
+    tela.timerCaixaFechado()->stop();
+    auto* aviso = qobject_cast<QLabel*>(tela.componente(QStringLiteral("lblAvisoFiscal")));
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("NFC-e 77 (série 1): se a SEFAZ a autorizou, ainda pode ser cancelada até ")))
+        << aviso->text().toStdString();
+    EXPECT_TRUE(aviso->text().contains(QStringLiteral("(faltam 6 dias e 21 h)"))) << aviso->text().toStdString();
+    capturar("i127-pdv-aviso-substituida");
+
+    // Resolved elsewhere (F5 on the NFC-e screen): gone at the next show of the screen.
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'C' WHERE CODIGO = 900");
+    tela.logica().FormShow();
+    tela.atualizar();
+    EXPECT_FALSE(aviso->isVisible());
+}
+
 TEST_F(Janela, RestauranteMostraSuasAbasEDelivery)
 {
     ASSERT_TRUE(abrirCaixa());

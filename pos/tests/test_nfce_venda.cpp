@@ -903,6 +903,172 @@ TEST_F(NFCeVenda, RespostaPerdidaNuncaDeixaNoReciboUmaChaveQueNaoSeraAutorizada)
     EXPECT_EQ(canceladas.size(), 10);
 }
 
+// A document replaced in contingency whose fate is only learnt after the authority's cancellation
+// window (seven days from its authorisation). While the window is open, the counter and the NFC-e
+// screen say how long is left. Past it, the cancel is either refused by the authority (501, its
+// clock eight days on) or, when the authorisation time already says so, never sent: either way
+// the kept row stays open ("O"), marked for the accountant with what the authority holds, listed
+// and warned about as such, never counted as settled, and the month waits for the accountant.
+TEST_F(NFCeVenda, SubstituidaAutorizadaForaDoPrazoFicaParaOContador)
+{
+    SIMULADOR_OU_PULA();
+    timeoutMs = 1500;
+    // Two sales whose sends were authorised with the answers lost, their consults unanswered.
+    QList<int> vendas;
+    for (int i = 0; i < 2; ++i) {
+        const int v = novaVenda({ "12.00" });
+        auto p = pagar(v);
+        int chamadas = 0;
+        p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
+            operacao(nfe);
+            if (++chamadas == 1)
+                throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado, QStringLiteral("Tempo de resposta esgotado"));
+        };
+        ASSERT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=10,service=NFeConsultaProtocolo4")));
+        p->btnTransmitirClick();
+        ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+        vendas << v;
+    }
+    ASSERT_TRUE(sim->limparFalhas());
+    timeoutMs = 8000;
+    const auto guardada = [&](int v) {
+        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }).toInt();
+    };
+    const auto numero = [&](int codigo) { return valor("SELECT NUMERO FROM NFCE_MASTER WHERE CODIGO = ?", { codigo }).toInt(); };
+    const int a = guardada(vendas[0]);
+    const int b = guardada(vendas[1]);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+
+    // Within the window: the counter and the NFC-e screen show each with its deadline and the time left.
+    const QDateTime agora = QDateTime::currentDateTime();
+    ASSERT_EQ(issuing::NFCeSubstituidasPendentes(dados).size(), 2);
+    pdv->lerAvisoFiscal(agora);
+    EXPECT_TRUE(pdv->avisoFiscal().contains(QStringLiteral("NFC-e %1 (série 1): se a SEFAZ a autorizou, ainda pode ser cancelada até ")
+                                                .arg(numero(a))))
+        << pdv->avisoFiscal().toStdString();
+    EXPECT_TRUE(pdv->avisoFiscal().contains(QStringLiteral("(faltam 6 dias e 23 h)"))) << pdv->avisoFiscal().toStdString();
+    issuing::NFCeLogica tela(dados, dialogos, modulo());
+    tela.FormCreate();
+    tela.FormShow();
+    EXPECT_EQ(tela.avisoSubstituidas(), issuing::AvisoNFCeSubstituidas(issuing::NFCeSubstituidasPendentes(dados), QDateTime::currentDateTime()));
+    EXPECT_TRUE(tela.avisoSubstituidas().contains(QStringLiteral("F5"))) << tela.avisoSubstituidas().toStdString();
+
+    const auto eventos = [&] {
+        int n = 0;
+        for (const auto& e : sim->log())
+            if (e.toObject().value(QStringLiteral("service")).toString() == QLatin1String("NFeRecepcaoEvento4"))
+                ++n;
+        return n;
+    };
+    const auto contador = [&](int codigo) {
+        return texto("SELECT SITUACAO || '|' || COALESCE(PRECISA_CONTADOR, 'N') FROM NFCE_MASTER WHERE CODIGO = ?", { codigo });
+    };
+
+    // B resolved with this computer's clock eight days on: the consult finds it authorised, the
+    // time is past the window, so no cancel is sent at all.
+    const int antes = eventos();
+    const issuing::RespostaNFCe rb = issuing::ResolverNFCeSubstituida(dados, modulo(), b, agora.addDays(8));
+    EXPECT_EQ(rb.desfecho, issuing::DesfechoNFCe::Falha);
+    EXPECT_FALSE(rb.registra());
+    EXPECT_TRUE(rb.mensagem.contains(QStringLiteral("Procure o contador"))) << rb.mensagem.toStdString();
+    EXPECT_EQ(eventos(), antes);
+    EXPECT_EQ(contador(b), QStringLiteral("O|S"));
+    EXPECT_FALSE(texto("SELECT PROTOCOLO FROM NFCE_MASTER WHERE CODIGO = ?", { b }).isEmpty());
+    EXPECT_TRUE(valor("SELECT AUTORIZADA_EM FROM NFCE_MASTER WHERE CODIGO = ?", { b }).toDateTime().isValid());
+
+    // A resolved at the authority's clock eight days on (F5 on the NFC-e screen): the cancel is
+    // refused as late, which the row records, never as done.
+    ASSERT_TRUE(sim->avancarRelogio(8 * 24 * 3600));
+    dialogos.registros.clear();
+    EXPECT_FALSE(tela.TTransmitir(a, false));
+    EXPECT_EQ(eventos(), antes + 1);
+    EXPECT_TRUE(ultima().contains(QStringLiteral("prazo de cancelamento já passou"))) << ultima().toStdString();
+    EXPECT_EQ(contador(a), QStringLiteral("O|S"));
+    // Asked again, the authority is consulted (the accountant may have settled it) but no cancel goes.
+    EXPECT_FALSE(tela.TTransmitir(a, false));
+    EXPECT_EQ(eventos(), antes + 1);
+
+    // Listed and warned about as waiting for the accountant; the contingency documents themselves
+    // go as printed.
+    tela.setAba(int(issuing::NFCeLogica::abas().indexOf(QStringLiteral("Contingência"))));
+    tela.localiza();
+    QStringList rotulos;
+    for (const auto& l : tela.registros())
+        if (l.codigo == a || l.codigo == b)
+            rotulos << l.rotuloSituacao();
+    EXPECT_EQ(rotulos, QStringList({ QStringLiteral("PROCURE O CONTADOR"), QStringLiteral("PROCURE O CONTADOR") }));
+    pdv->lerAvisoFiscal();
+    EXPECT_EQ(pdv->avisoFiscal().count(QStringLiteral("Procure o contador")), 2) << pdv->avisoFiscal().toStdString();
+    EXPECT_FALSE(pdv->avisoFiscal().contains(QStringLiteral("faltam")));
+    modulo().ConfiguraNFCe();
+    for (const int v : std::as_const(vendas))
+        EXPECT_TRUE(tela.TTransmitir(nfce("CODIGO", v).toInt(), false)) << ultima().toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SITUACAO = 'T'"), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SITUACAO IN ('C', 'I')"), 0) << "nothing is counted as settled";
+}
+
+// Open outcomes are resolved at the first chance: the counter's next authorised sale (the link is
+// back) resolves every replaced document still open, and says so; so does the start-up, right
+// after the login; with nothing open neither says anything.
+TEST_F(NFCeVenda, SubstituidasResolvidasNaPrimeiraChance)
+{
+    SIMULADOR_OU_PULA();
+    timeoutMs = 1500;
+    // A sale whose send may have arrived (chegou: it was authorised, its answer lost), its consult
+    // unanswered: contingency on a new number, the document sent kept open.
+    const auto perdida = [&](bool chegou) {
+        const int v = novaVenda({ "12.00" });
+        auto p = pagar(v);
+        int chamadas = 0;
+        p->executarNFe = [&](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
+            if (++chamadas > 1 || chegou)
+                operacao(nfe);
+            if (chamadas == 1)
+                throw EFalhaServicoNFe(TTipoFalhaNFe::TempoEsgotado, QStringLiteral("Tempo de resposta esgotado"));
+        };
+        EXPECT_TRUE(sim->falha(QStringLiteral("timeout,once,seconds=10,service=NFeConsultaProtocolo4")));
+        p->btnTransmitirClick();
+        EXPECT_TRUE(p->vFinalizou) << ultima().toStdString();
+        EXPECT_TRUE(sim->limparFalhas());
+        return valor("SELECT CODIGO FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }).toInt();
+    };
+    const int autorizada = perdida(true);
+    const int naoChegou = perdida(false);
+    timeoutMs = 8000;
+    ASSERT_EQ(issuing::NFCeSubstituidasPendentes(dados).size(), 2);
+
+    // The next sale is authorised: both are resolved at once and the operator is told.
+    dialogos.registros.clear();
+    const int v = novaVenda({ "5.00" });
+    auto p = pagar(v);
+    p->btnTransmitirClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { autorizada }), QStringLiteral("C"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { naoChegou }), QStringLiteral("I"));
+    EXPECT_TRUE(ultima().contains(QStringLiteral("estava autorizada e foi cancelada"))) << ultima().toStdString();
+    EXPECT_TRUE(ultima().contains(QStringLiteral("a numeração foi inutilizada"))) << ultima().toStdString();
+    EXPECT_TRUE(issuing::NFCeSubstituidasPendentes(dados).isEmpty());
+    pdv->lerAvisoFiscal();
+    EXPECT_TRUE(pdv->avisoFiscal().isEmpty());
+
+    // Nothing open: the start-up's pass says nothing.
+    dialogos.registros.clear();
+    issuing::ResolverNFCeSubstituidasAoIniciar(dados, dialogos, modulo());
+    EXPECT_TRUE(dialogos.mensagens().isEmpty());
+
+    // One more left open; the next start resolves it right after the login.
+    timeoutMs = 1500;
+    const int outra = perdida(true);
+    timeoutMs = 8000;
+    dialogos.registros.clear();
+    issuing::ResolverNFCeSubstituidasAoIniciar(dados, dialogos, modulo());
+    EXPECT_EQ(texto("SELECT SITUACAO FROM NFCE_MASTER WHERE CODIGO = ?", { outra }), QStringLiteral("C"));
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.mensagens().first().contains(QStringLiteral("foi cancelada"))) << dialogos.mensagens().first().toStdString();
+}
+
 TEST_F(NFCeVenda, F3EmiteEmContingenciaDepoisDasRegrasDeNegocio)
 {
     SIMULADOR_OU_PULA();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The run command, with the package tools, the build tool, the server check and the program
 # replaced by recorders: a second run calls no package tool; without a display nothing is built;
-# the first build is announced with what it costs, later ones are not; Banco.ini is readable by
-# its owner only; an IP naming this machine gets its database created as an empty one does,
+# the first build is announced with what it costs, later ones are not; Banco.ini and the
+# installation key are readable by their owner only; an IP naming this machine gets its database created as an empty one does,
 # another host's never; the program's own schemas reach a fresh data folder, and a schema folder
 # the shop filled is left alone.
 set -euo pipefail
@@ -70,9 +70,13 @@ for par in nfe/nfe_v4.00.xsd:NFe nfe/nfe_v4.00.xsd:NFCe nfe/consStatServ_v4.00.x
 done
 [ "$(ls "$T/data/Fiscal/DFe/Schemas/CTe")" = da_loja.xsd ] || falha "a pasta de schemas do CT-e da loja foi mexida: $(ls "$T/data/Fiscal/DFe/Schemas/CTe" | head -3)"
 
-# Second run: no package tool at all, and the program still starts; no word about the first build.
+# Second run: no package tool at all, and the program still starts; no word about the first build;
+# the installation's key, copied in from another terminal with wider rights, is closed to its owner.
+printf 'QUOREL-CHAVE-1\n' > "$T/data/Quorel.chave"
+chmod 644 "$T/data/Quorel.chave"
 saida=$(rodar --sair-apos-iniciar)
 if grep -q "Primeira compilação" <<<"$saida"; then falha "segunda execução: repetiu o aviso da primeira compilação"; fi
+[ "$(stat -c %a "$T/data/Quorel.chave")" = 600 ] || falha "Quorel.chave legível por outros: $(stat -c %a "$T/data/Quorel.chave")"
 [ -z "$(pacotes)" ] || falha "segunda execução chamou ferramentas de pacotes: $(pacotes)"
 grep -q '^quorel --home' "$LOG" || falha "segunda execução: o programa não foi iniciado"
 if grep -q -- "--criar-banco" "$LOG"; then falha "segunda execução: criou o banco de novo"; fi

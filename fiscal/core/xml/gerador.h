@@ -38,20 +38,30 @@ enum TpcnFormatoGravacao { fgXML, fgTXT };
 // A tag, layout id, attribute or description handed to the writer. Any string view converts to
 // it; a literal gets its length when the program is compiled (a document passes tens of thousands
 // of them, and scanning each for its end cost more than writing the field).
+//
+// The literal constructors are consteval, which is what makes the length a compile-time one: as
+// mere constexpr, g++ 12 scans each literal at run time (seen in the generated code; the writer's
+// benchmark lost accordingly). clang 14, the fuzz build's compiler, crashes on these consteval
+// constructors, so there (and only there) they are constexpr: the fuzz targets pay the scan.
+#if defined(__clang__) && __clang_major__ < 15
+#define QUOREL_ROTULO_LITERAL constexpr
+#else
+#define QUOREL_ROTULO_LITERAL consteval
+#endif
 class Rotulo : public QAnyStringView {
 public:
     using QAnyStringView::QAnyStringView;
     constexpr Rotulo() noexcept = default;
     constexpr Rotulo(QAnyStringView v) noexcept : QAnyStringView(v) {}
     template <std::size_t N>
-    consteval Rotulo(const char16_t (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+    QUOREL_ROTULO_LITERAL Rotulo(const char16_t (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
     template <std::size_t N>
-    consteval Rotulo(const char (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
+    QUOREL_ROTULO_LITERAL Rotulo(const char (&s)[N]) noexcept : QAnyStringView(&s[0], comprimento(s)) {}
 
 private:
     // Up to the first zero, as any string view reads an array.
     template <typename C, std::size_t N>
-    static consteval qsizetype comprimento(const C (&s)[N])
+    static QUOREL_ROTULO_LITERAL qsizetype comprimento(const C (&s)[N])
     {
         qsizetype n = 0;
         while (n < static_cast<qsizetype>(N) && s[n] != C(0)) ++n;

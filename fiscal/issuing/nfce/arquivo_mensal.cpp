@@ -113,6 +113,23 @@ void ArquivoMensal::exportarRelatorio()
 
 bool ArquivoMensal::gerar()
 {
+    // A document replaced in contingency and found authorised past its cancellation window is
+    // not "offline": the month waits for the accountant, and the message says so.
+    QSqlQuery contador = m_dados.Conexao.executar(
+        QStringLiteral("SELECT NUMERO FROM NFCE_MASTER WHERE SITUACAO = 'O' AND PRECISA_CONTADOR = 'S' AND FKEMPRESA = ? "
+                       "AND DATA_EMISSAO BETWEEN ? AND ? ORDER BY NUMERO"),
+        { empresaEmUso(m_dados), m_tela.inicio(), m_tela.fim() });
+    QStringList numeros;
+    while (contador.next())
+        numeros << contador.value(0).toString();
+    if (!numeros.isEmpty()) {
+        m_dialogos.mensagem(QStringLiteral("NFC-e %1: autorizada pela SEFAZ depois de substituída em contingência, fora do prazo de "
+                                           "cancelamento; a venda está declarada duas vezes. Procure o contador antes de fechar "
+                                           "o mês.")
+                                .arg(numeros.join(QStringLiteral(", "))),
+                            Dialogos::Tipo::Aviso);
+        return false;
+    }
     const ModeloArquivoMensal modelo {
         "NFCE_MASTER",
         "'D', 'G', 'O'",

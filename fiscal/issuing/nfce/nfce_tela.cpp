@@ -26,7 +26,7 @@ namespace {
 
 const QString kSqlLista = QStringLiteral(
     "SELECT VM.CODIGO, VM.SERIE, VM.NUMERO, VM.DATA_EMISSAO, VM.HORA_EMISSAO, VM.CHAVE, VM.PROTOCOLO, VM.CPF_NOTA, VM.TOTAL, "
-    "VM.FK_VENDA, VM.SITUACAO, VM.ID_CLIENTE, VM.TRIB_FED, VM.TRIB_EST, VM.TRIB_MUN, PES.RAZAO, CO.DESCRICAO AS CAIXA, "
+    "VM.FK_VENDA, VM.SITUACAO, VM.ID_CLIENTE, VM.TRIB_FED, VM.TRIB_EST, VM.TRIB_MUN, VM.PRECISA_CONTADOR, PES.RAZAO, CO.DESCRICAO AS CAIXA, "
     "VE.NOME AS VENDEDOR, PES.WHATSAPP, PES.EMAIL1, USU.LOGIN FROM NFCE_MASTER VM "
     "LEFT JOIN PESSOA PES ON PES.CODIGO = VM.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = VM.FK_CAIXA "
     "LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR LEFT JOIN USUARIOS USU ON USU.CODIGO = VM.FK_USUARIO "
@@ -91,6 +91,8 @@ QString textoErro(const std::exception& e)
 
 QString LinhaListaNFCe::rotuloSituacao() const
 {
+    if (contador && situacao == QLatin1String("O"))
+        return QStringLiteral("PROCURE O CONTADOR");
     const SituacaoNFCe* s = situacaoNFCe(situacao);
     return s ? s->rotulo : QString();
 }
@@ -118,6 +120,15 @@ void NFCeLogica::FormCreate(const QDate& hoje)
 {
     setDatas(QDate(hoje.year(), hoje.month(), 1), hoje);
     carregarDireitos(QStringLiteral("TfrmNFCe"));
+}
+
+void NFCeLogica::lerAvisoSubstituidas(const QDateTime& agora)
+{
+    try {
+        m_avisoSubstituidas = AvisoNFCeSubstituidas(NFCeSubstituidasPendentes(m_dados), agora);
+    } catch (const std::exception&) {
+        m_avisoSubstituidas.clear();
+    }
 }
 
 void NFCeLogica::FormShow()
@@ -280,8 +291,10 @@ void NFCeLogica::carregarRegistros()
         l.razao = d.texto(QStringLiteral("RAZAO")).trimmed();
         l.whatsapp = d.texto(QStringLiteral("WHATSAPP")).trimmed();
         l.email = d.texto(QStringLiteral("EMAIL1")).trimmed();
+        l.contador = d.texto(QStringLiteral("PRECISA_CONTADOR")).trimmed() == QLatin1String("S");
         m_registros << l;
     }
+    lerAvisoSubstituidas();
     recarregarItens();
     if (aoMudar)
         aoMudar();

@@ -27,6 +27,7 @@
 #include "report/dados.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,7 +58,10 @@ struct LinhaListaNFCe {
     int venda = 0;
     int cliente = 0;
     QString razao, whatsapp, email;
-    // The status label of the list ("TRANSMITIDO", "OFF Line", ...).
+    // A document replaced in contingency found authorised past its cancellation window.
+    bool contador = false;
+    // The status label of the list ("TRANSMITIDO", "OFF Line", ...; "PROCURE O CONTADOR" for a
+    // document waiting for the accountant).
     QString rotuloSituacao() const;
 };
 
@@ -164,6 +168,11 @@ public:
 
     // Called after the list was read again (the window redraws it).
     std::function<void()> aoMudar;
+    // NFC-e replaced in contingency still open at the authority (substituicao_nfce.h): each with
+    // the time left to cancel it, or waiting for the accountant; empty when there is none. Read
+    // again with the list (so after F5 too).
+    QString avisoSubstituidas() const { return m_avisoSubstituidas; }
+    void lerAvisoSubstituidas(const QDateTime& agora = QDateTime::currentDateTime());
 
     // ---- List report (F7) ----------------------------------------------------------------
     // The three report datasets of the period for the statuses given: per status and day
@@ -207,6 +216,7 @@ private:
     quint64 m_feitas = 0;
     QList<LinhaListaNFCe> m_registros;
     QList<LinhaNFCe> m_itens;
+    QString m_avisoSubstituidas;
 };
 
 } // namespace quorel::issuing

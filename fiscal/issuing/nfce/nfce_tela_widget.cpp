@@ -150,8 +150,18 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     }
     botoes->addStretch();
 
+    // NFC-e replaced in contingency still open: what is left to cancel each, or that the
+    // accountant is needed, above the list until they are resolved.
+    m_aviso = new QLabel(this);
+    m_aviso->setObjectName(QStringLiteral("lblAvisoSubstituidas"));
+    m_aviso->setWordWrap(true);
+    m_aviso->setStyleSheet(QStringLiteral("QLabel { background: #fdebd0; color: #922b21; font-weight: bold; padding: 4px 8px; "
+                                          "border: 1px solid #c0392b; }"));
+    m_aviso->setVisible(false);
+
     auto* v = new QVBoxLayout(this);
     v->addWidget(filtro);
+    v->addWidget(m_aviso);
     v->addWidget(m_situacoes);
     v->addWidget(m_paginas, 1);
     v->addLayout(barra);
@@ -305,6 +315,8 @@ void TfrmNFCe::mostrar()
     m_grade->blockSignals(false);
     m_total->setText(m_logica.textoTotal());
     m_chave->setText(m_logica.textoChave());
+    m_aviso->setText(m_logica.avisoSubstituidas());
+    m_aviso->setVisible(!m_logica.avisoSubstituidas().isEmpty());
     mostrarItens();
 }
 

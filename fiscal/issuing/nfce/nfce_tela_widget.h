@@ -39,6 +39,7 @@ public:
     QTabWidget* paginas() const { return m_paginas; }
     QPushButton* botao(NFCeLogica::Acao a) const;
     QLabel* rotuloTotal() const { return m_total; }
+    QLabel* rotuloAviso() const { return m_aviso; }
     QLineEdit* edtChave() const { return m_chave; }
 
 protected:
@@ -61,7 +62,7 @@ private:
     bool m_mostrado = false;
     QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QLineEdit *m_loc = nullptr, *m_chave = nullptr;
-    QLabel *m_legenda = nullptr, *m_total = nullptr, *m_totalItens = nullptr, *m_totalDoc = nullptr;
+    QLabel *m_legenda = nullptr, *m_total = nullptr, *m_totalItens = nullptr, *m_totalDoc = nullptr, *m_aviso = nullptr;
     QPushButton *m_filtrar = nullptr, *m_recuperar = nullptr;
     QTabBar* m_situacoes = nullptr;
     QTabWidget* m_paginas = nullptr;

@@ -1,11 +1,13 @@
 #include "fiscal/issuing/nfce/registro_nfce.h"
 
 #include "app/shell/menu.h"
+#include "app/shell/principal.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/espera_nfe.h"
 #include "fiscal/issuing/nfce/acoes_nfce_widget.h"
 #include "fiscal/issuing/nfce/nfce_tela_widget.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 
 #include <QApplication>
 
@@ -21,6 +23,10 @@ void registrarNFCe()
                       return tela;
                   });
     definirConsultaCadastro([](TDados& dados) { return TdmNFe::global(dados).novaConsultaCadastro(); });
+    // NFC-e replaced in contingency are resolved right after the login, with the wait window.
+    PrincipalLogica::servicosPadrao().resolverPendenciasFiscais = [](TDados& d, Dialogos& g, QWidget*) {
+        ResolverNFCeSubstituidasAoIniciar(d, g, TdmNFe::global(d));
+    };
     // Exchanges run off the window's thread; the window in front shows what they wait for.
     TdmNFe::definirExecutorPadrao([](TVORaNFe& nfe, const std::function<void(TVORaNFe&)>& operacao) {
         executarComEspera(QApplication::activeWindow(), nfe, operacao);

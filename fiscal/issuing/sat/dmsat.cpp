@@ -4,6 +4,7 @@
 #include "app/data/dados.h"
 #include "base/currency.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "base/home.h"
 #include "db/dataset.h"
 #include "fiscal/core/xml/leitor.h"
@@ -151,7 +152,9 @@ QString TDMSat::codigoDeAtivacao() const
     if (cifrado.isEmpty())
         return {};
     try {
-        return TDados::Crypt(QStringLiteral("D"), cifrado);
+        return segredo::decifrar(cifrado);
+    } catch (const ErroChaveInstalacao&) {
+        throw;
     } catch (const std::exception&) {
         throw Erro(QStringLiteral("O código de ativação do SAT gravado nos parâmetros fiscais não pôde ser lido. "
                                   "Informe-o novamente na configuração da empresa."));

@@ -10,6 +10,7 @@
 #include "fiscal/issuing/editor_produto.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/nfce_tela_widget.h"
+#include "fiscal/issuing/nfce/substituicao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
 #include "report/registro.h"
 #include "report/pintor.h"
@@ -550,6 +551,99 @@ TEST_F(TelaNFCe, JanelaSemDireitoEscondeBotoes)
     tecla(janela.edtLoc(), Qt::Key_F2);
     tecla(janela.edtLoc(), Qt::Key_F9);
     EXPECT_TRUE(dialogos.registros.isEmpty());
+}
+
+
+// What the counter and the NFC-e screen say about documents replaced in contingency: the deadline
+// counts from the authorisation when the authority has said it, else from the issue; the time
+// left reads in days, hours or minutes; past the deadline, or found authorised too late, the
+// accountant is named and no time is left to count.
+TEST(AvisoSubstituidas, PrazoEContador)
+{
+    const QDateTime emissao(QDate(2026, 3, 2), QTime(10, 0));
+    const auto pendente = [&](int numero, QDateTime autorizada = {}, bool contador = false) {
+        NFCeSubstituidaPendente p;
+        p.codigo = numero;
+        p.serie = QStringLiteral("1");
+        p.numero = numero;
+        p.emissao = emissao;
+        p.autorizadaEm = autorizada;
+        p.contador = contador;
+        return p;
+    };
+    EXPECT_TRUE(AvisoNFCeSubstituidas({}, emissao).isEmpty());
+    const struct {
+        const char* nome;
+        NFCeSubstituidaPendente p;
+        QDateTime agora;
+        const char* contem;
+        bool contador;
+    } casos[] = {
+        { "logo depois", pendente(40), emissao.addSecs(60), "ainda pode ser cancelada até 09/03/2026 10:00 (faltam 6 dias e 23 h)", false },
+        { "um dia", pendente(41), emissao.addDays(6), "(faltam 1 dia e 0 h)", false },
+        { "horas", pendente(42), emissao.addSecs(7 * 24 * 3600 - 100 * 60), "(faltam 1 h 40 min)", false },
+        { "minutos", pendente(43), emissao.addSecs(7 * 24 * 3600 - 5 * 60), "(faltam 5 min)", false },
+        { "conta da autorização", pendente(44, emissao.addSecs(3600)), emissao.addDays(7),
+          "até 09/03/2026 11:00 (faltam 1 h 0 min)", false },
+        { "passou sem resposta", pendente(45), emissao.addDays(8), "passou do prazo de cancelamento sem resposta da SEFAZ", true },
+        { "autorizada fora do prazo", pendente(46, emissao, true), emissao.addDays(8),
+          "NFC-e 46 (série 1): autorizada pela SEFAZ depois de substituída, fora do prazo de cancelamento", true },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString aviso = AvisoNFCeSubstituidas({ c.p }, c.agora);
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("Atenção: 1 NFC-e substituída em contingência sem solução na SEFAZ."))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.contem))) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("contador")), c.contador) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains(QStringLiteral("faltam")), !c.contador) << aviso.toStdString();
+    }
+    const QString dois = AvisoNFCeSubstituidas({ pendente(50), pendente(51, emissao, true) }, emissao.addSecs(60));
+    EXPECT_TRUE(dois.startsWith(QStringLiteral("Atenção: 2 NFC-e substituídas em contingência"))) << dois.toStdString();
+    EXPECT_TRUE(dois.contains(QStringLiteral("F5"))) << dois.toStdString();
+    EXPECT_TRUE(dois.contains(QStringLiteral("Procure o contador"))) << dois.toStdString();
+}
+
+// The window warns above the list while a replaced document is open, and its row reads as
+// waiting for the accountant once it was found authorised too late.
+TEST_F(TelaNFCe, JanelaAvisaAsSubstituidasComOPrazo)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    documento(60, 30, "1", "O", "2026-03-10", "12.00");
+    documento(61, 31, "1", "O", "2026-03-10", "7.00");
+    const QDateTime emissao = agora.addSecs(-3600);
+    sql("UPDATE NFCE_MASTER SET SUBSTITUIDA_POR = 7, FK_VENDA = NULL, DATA_EMISSAO = ?, HORA_EMISSAO = ? WHERE CODIGO = 60",
+        { emissao.date(), emissao.time() });
+    sql("UPDATE NFCE_MASTER SET SUBSTITUIDA_POR = 23, FK_VENDA = NULL, PRECISA_CONTADOR = 'S', AUTORIZADA_EM = '2026-03-10 09:00' "
+        "WHERE CODIGO = 61");
+    TfrmNFCe janela(dados, dialogos, modulo());
+    janela.resize(1024, 680);
+    ASSERT_TRUE(exibir(&janela));
+    janela.dataInicio()->setDate(QDate(2026, 3, 1));
+    janela.dataFim()->setDate(agora.date());
+    janela.btnFiltrar()->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(janela.rotuloAviso()->isVisible());
+    const QString aviso = janela.rotuloAviso()->text();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("NFC-e 30 (série 1): se a SEFAZ a autorizou, ainda pode ser cancelada até"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("(faltam 6 dias e 22 h)"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("NFC-e 31 (série 1): autorizada pela SEFAZ depois de substituída"))) << aviso.toStdString();
+    janela.abasSituacao()->setCurrentIndex(int(NFCeLogica::abas().indexOf(QStringLiteral("Contingência"))));
+    QCoreApplication::processEvents();
+    bool contador = false;
+    for (const LinhaListaNFCe& l : janela.logica().registros())
+        contador = contador || (l.codigo == 61 && l.rotuloSituacao() == QStringLiteral("PROCURE O CONTADOR"));
+    EXPECT_TRUE(contador);
+    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURAS");
+    if (!pasta.isEmpty()) {
+        QDir().mkpath(pasta);
+        janela.grab().save(pasta + QStringLiteral("/nfce-aviso-substituidas.png"));
+    }
+
+    // Resolved (here: the rows leave "O"), the warning goes with the next reading of the list.
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'C' WHERE CODIGO IN (60, 61)");
+    janela.btnFiltrar()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(janela.rotuloAviso()->isVisible());
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "fiscal/nfe/messages/distdfe.h"
 
+#include "base/descompactar.h"
 #include "base/errors.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 
 #include <QFile>
 
-#include <zlib.h>
+#include <exception>
+
 
 namespace quorel {
 
@@ -20,42 +22,22 @@ const QString kDeclaracaoXml = QStringLiteral("<?xml version=\"1.0\" encoding=\"
 // and summaries are a few KB) never inflates past this. A member that does is refused as soon
 // as it passes: an 87 KB answer can inflate to hundreds of megabytes.
 constexpr qint64 kLimiteDocumento = 16 * 1024 * 1024;
+// A whole answer (at most 50 documents, nearly always summaries of a few KB) never inflates past
+// this: 50 documents just under the bound of each would take minutes and gigabytes to read.
+constexpr qint64 kLimiteResposta = 32 * 1024 * 1024;
 
-[[noreturn]] void excedeuLimite()
+OrcamentoDescompactacao orcamentoDocumento()
 {
-    throw ErroLimiteDescompactacao(QStringLiteral("Documento distribuído grande demais: descompactado passaria de %1 MB; "
-                                                  "foi recusado sem ser lido")
-                                       .arg(kLimiteDocumento / (1024 * 1024)),
-                                   kLimiteDocumento);
+    return OrcamentoDescompactacao(kLimiteDocumento, [] {
+        return QStringLiteral("Documento distribuído grande demais: descompactado passaria de %1 MB; foi recusado sem ser lido")
+            .arg(kLimiteDocumento / (1024 * 1024));
+    });
 }
 
-// Inflates a deflate stream; janela selects the wrapper (raw, zlib or gzip) as zlib does.
-QByteArray inflar(const QByteArray& dados, int janela)
+QByteArray inflar(const QByteArray& dados, FormatoDeflate formato, OrcamentoDescompactacao& documento,
+                  OrcamentoDescompactacao* resposta)
 {
-    z_stream z {};
-    if (inflateInit2(&z, janela) != Z_OK) throw Erro(QStringLiteral("Falha ao iniciar a descompactação do documento"));
-    struct Fim {
-        z_stream& z;
-        ~Fim() { inflateEnd(&z); }
-    } fim{z};
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
-    z.avail_in = static_cast<uInt>(dados.size());
-    QByteArray saida;
-    char bloco[16384];
-    int r = Z_OK;
-    while (r != Z_STREAM_END) {
-        z.next_out = reinterpret_cast<Bytef*>(bloco);
-        z.avail_out = sizeof bloco;
-        r = inflate(&z, Z_NO_FLUSH);
-        if (r != Z_OK && r != Z_STREAM_END)
-            throw Erro(QStringLiteral("Documento compactado inválido ou incompleto"));
-        const qsizetype produzidos = static_cast<qsizetype>(sizeof bloco - z.avail_out);
-        if (saida.size() + produzidos > kLimiteDocumento) excedeuLimite();
-        saida.append(bloco, produzidos);
-        if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0)
-            throw Erro(QStringLiteral("Documento compactado inválido ou incompleto"));
-    }
-    return saida;
+    return inflarLimitado(dados, formato, documento, resposta, QStringLiteral("Documento compactado inválido ou incompleto"));
 }
 
 quint16 le16(const QByteArray& b, qsizetype p)
@@ -66,7 +48,7 @@ quint16 le16(const QByteArray& b, qsizetype p)
 quint32 le32(const QByteArray& b, qsizetype p) { return le16(b, p) | (quint32(le16(b, p + 2)) << 16); }
 
 // The first member of a zip archive, stored or deflated.
-QByteArray primeiroDoZip(const QByteArray& z)
+QByteArray primeiroDoZip(const QByteArray& z, OrcamentoDescompactacao& documento, OrcamentoDescompactacao* resposta)
 {
     if (z.size() < 30) throw Erro(QStringLiteral("Arquivo zip incompleto"));
     const quint16 metodo = le16(z, 8);
@@ -74,12 +56,28 @@ QByteArray primeiroDoZip(const QByteArray& z)
     const qsizetype dados = 30 + le16(z, 26) + le16(z, 28);
     if (dados > z.size()) throw Erro(QStringLiteral("Arquivo zip incompleto"));
     if (metodo == 0) {
-        if (qint64(tamanho) > kLimiteDocumento) excedeuLimite();
+        if (documento.excederia(tamanho)) documento.recusar();
         if (dados + qsizetype(tamanho) > z.size()) throw Erro(QStringLiteral("Arquivo zip incompleto"));
+        if (resposta) resposta->consumir(tamanho);
         return z.mid(dados, tamanho);
     }
-    if (metodo == 8) return inflar(z.mid(dados), -MAX_WBITS);
+    if (metodo == 8) return inflar(z.mid(dados), FormatoDeflate::Cru, documento, resposta);
     throw Erro(QStringLiteral("Método de compressão %1 do arquivo zip não suportado").arg(metodo));
+}
+
+QByteArray descompactar(const QString& base64, OrcamentoDescompactacao* resposta)
+{
+    QByteArray texto = base64.toLatin1();
+    texto.removeIf([](char ch) { return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t'; });
+    const auto decodificado = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado) throw Erro(QStringLiteral("Conteúdo Base64 inválido no documento distribuído"));
+    const QByteArray& b = *decodificado;
+    OrcamentoDescompactacao documento = orcamentoDocumento();
+    if (b.size() >= 2 && uchar(b[0]) == 0x1f && uchar(b[1]) == 0x8b) return inflar(b, FormatoDeflate::Gzip, documento, resposta);
+    if (b.size() >= 4 && b.startsWith("PK\x03\x04")) return primeiroDoZip(b, documento, resposta);
+    if (b.size() >= 2 && (uchar(b[0]) & 0x0f) == 8 && ((uchar(b[0]) << 8) | uchar(b[1])) % 31 == 0)
+        return inflar(b, FormatoDeflate::Zlib, documento, resposta);
+    throw Erro(QStringLiteral("Formato de compactação desconhecido no documento distribuído"));
 }
 
 // Decimal character references ("&#237;") that the tag reader leaves in a text: documents of
@@ -182,16 +180,7 @@ QString TDistDFeInt::ObterNomeArquivo() const
 
 QByteArray DescompactarDocumento(const QString& base64)
 {
-    QByteArray texto = base64.toLatin1();
-    texto.removeIf([](char ch) { return ch == ' ' || ch == '\r' || ch == '\n' || ch == '\t'; });
-    const auto decodificado = QByteArray::fromBase64Encoding(texto, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decodificado) throw Erro(QStringLiteral("Conteúdo Base64 inválido no documento distribuído"));
-    const QByteArray& b = *decodificado;
-    if (b.size() >= 2 && uchar(b[0]) == 0x1f && uchar(b[1]) == 0x8b) return inflar(b, 16 + MAX_WBITS);
-    if (b.size() >= 4 && b.startsWith("PK\x03\x04")) return primeiroDoZip(b);
-    if (b.size() >= 2 && (uchar(b[0]) & 0x0f) == 8 && ((uchar(b[0]) << 8) | uchar(b[1])) % 31 == 0)
-        return inflar(b, MAX_WBITS);
-    throw Erro(QStringLiteral("Formato de compactação desconhecido no documento distribuído"));
+    return descompactar(base64, nullptr);
 }
 
 // ---- Reply -----------------------------------------------------------------------------------
@@ -236,17 +225,55 @@ bool TRetDistDFeInt::LerXml()
         ultNSU = c.texto(u"ultNSU");
         maxNSU = c.texto(u"maxNSU");
 
+        // Every document is unpacked before any is read, against one budget for the whole
+        // answer: an answer too big is refused at once, whole, with nothing read or filed. A
+        // document that cannot be unpacked stops the reading there; the ones before it are read.
+        QList<QByteArray> documentos;
+        std::exception_ptr falha;
         for (int i = 1;; ++i) {
             const QString elemento = Leitor.rExtrai(2, QStringLiteral("docZip"), {}, i);
-            if (elemento.isEmpty()) return true;
+            if (elemento.isEmpty()) break;
             TdocZipCollectionItem& item = docZip.New();
             item.NSU = Leitor.rAtributo(QStringLiteral("NSU="));
-            item.schema = StrToSchemaDFe(Leitor.rAtributo(QStringLiteral("schema=")));
             const qsizetype ini = elemento.indexOf(u'>') + 1;
             const qsizetype fim = elemento.indexOf(QLatin1StringView("</docZip"));
             item.InfZip = elemento.mid(ini, fim < ini ? -1 : fim - ini);
-            LerDocumento(item, QString::fromUtf8(DescompactarDocumento(item.InfZip)));
+            try {
+                item.schema = StrToSchemaDFe(Leitor.rAtributo(QStringLiteral("schema=")));
+            } catch (...) {
+                falha = std::current_exception();
+                break;
+            }
         }
+        OrcamentoDescompactacao resposta(kLimiteResposta, [this] {
+            return QStringLiteral("Resposta da distribuição de DF-e grande demais (%1 documentos, NSU %2 a %3, último NSU %4): "
+                                  "os documentos descompactados passariam de %5 MB. A resposta foi recusada sem ser lida, e "
+                                  "nada dela foi gravado.")
+                .arg(docZip.Count())
+                .arg(docZip.Count() ? docZip[0].NSU : QString(), docZip.Count() ? docZip[docZip.Count() - 1].NSU : QString(),
+                     ultNSU)
+                .arg(kLimiteResposta / (1024 * 1024));
+        });
+        const int lidos = falha ? docZip.Count() - 1 : docZip.Count();
+        for (int i = 0; i < lidos; ++i) {
+            try {
+                documentos.append(descompactar(docZip[i].InfZip, &resposta));
+            } catch (const ErroLimiteDescompactacao& e) {
+                if (e.limite() == kLimiteResposta) {
+                    docZip.Clear();
+                    throw;
+                }
+                falha = std::current_exception();
+                break;
+            } catch (...) {
+                falha = std::current_exception();
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < documentos.size(); ++i)
+            LerDocumento(docZip[int(i)], QString::fromUtf8(documentos[i]));
+        if (falha) std::rethrow_exception(falha);
+        return true;
     } catch (const Erro&) {
         throw;
     } catch (const std::exception& e) {

@@ -462,3 +462,33 @@ TEST(NFeDistribuicao, DocumentoQueInflaAlemDoLimiteERecusado)
     ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(enorme)}});
     EXPECT_THROW(ret.LerXml(), ErroLimiteDescompactacao);
 }
+
+// Documents each under their own bound that together inflate past the answer's: the whole answer
+// is refused before any document is read, the message names the answer (its NSUs), and nothing
+// of it is left for filing. The refusal comes from counting, so it is as quick as the inflating.
+TEST(NFeDistribuicao, RespostaQueInflaAlemDoTotalERecusadaInteira)
+{
+    const QString quase = kResNFe + QString(15 * 1024 * 1024, u' ');
+    const QString doc = compactar(quase);
+    ASSERT_LT(doc.size(), 100 * 1024);
+    TRetDistDFeInt ret(u"NFe"_s);
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, doc},
+                                       {u"resNFe_v1.01.xsd"_s, doc}, {u"resNFe_v1.01.xsd"_s, doc}});
+    try {
+        ret.LerXml();
+        ADD_FAILURE() << "a resposta de 45 MB foi lida";
+    } catch (const ErroLimiteDescompactacao& e) {
+        EXPECT_EQ(e.limite(), 32 * 1024 * 1024);
+        EXPECT_TRUE(e.mensagem().startsWith(u"Resposta da distribuição de DF-e grande demais (4 documentos, NSU "
+                                            u"000000987654319 a 000000987654322, último NSU 000000987654321)"_s))
+            << e.mensagem();
+        EXPECT_TRUE(e.mensagem().contains(u"nada dela foi gravado"_s)) << e.mensagem();
+    }
+    EXPECT_EQ(ret.docZip.Count(), 0) << "nothing of a refused answer is kept for filing";
+
+    // Two of them fit: read as any answer.
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, doc}, {u"resNFe_v1.01.xsd"_s, doc}});
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.docZip.Count(), 2);
+    EXPECT_EQ(ret.docZip[1].resDFe.nProt, u"135180527657478"_s);
+}

@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "db/conexao.h"
 
 
@@ -74,7 +75,9 @@ void TdmCTe::ConfiguraCTe(TModeloCTe modelo)
     const QString cifrada = texto("SENHACERTIFICADO").trimmed();
     if (!cifrada.isEmpty()) {
         try {
-            senha = TDados::Crypt(QStringLiteral("D"), cifrada);
+            senha = segredo::decifrar(cifrada);
+        } catch (const ErroChaveInstalacao&) {
+            throw;
         } catch (const Erro&) {
             throw Erro(QStringLiteral("A senha do certificado gravada nos parâmetros fiscais não pôde ser lida. "
                                       "Informe-a novamente na configuração da empresa."));

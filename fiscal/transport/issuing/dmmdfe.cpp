@@ -3,6 +3,7 @@
 #include "app/data/conflitos.h"
 #include "app/data/dados.h"
 #include "base/errors.h"
+#include "base/segredo.h"
 #include "db/conexao.h"
 #include "fiscal/transport/impressao/damdfe_rl.h"
 
@@ -124,7 +125,9 @@ void configurarComponenteMDFe(TDados& dados, TVORaMDFe& mdfe, bool separarPorCNP
     const QString cifrada = texto("SENHACERTIFICADO").trimmed();
     if (!cifrada.isEmpty()) {
         try {
-            senha = TDados::Crypt(QStringLiteral("D"), cifrada);
+            senha = segredo::decifrar(cifrada);
+        } catch (const ErroChaveInstalacao&) {
+            throw;
         } catch (const Erro&) {
             throw Erro(QStringLiteral("A senha do certificado gravada nos parâmetros fiscais não pôde ser lida. "
                                       "Informe-a novamente na configuração da empresa."));
