@@ -1519,8 +1519,15 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
 {
     const Livros& l = livros(f);
     ResultadoConferencia r;
-    const QString arquivo = arquivoDe(f, l, QStringLiteral("Sintegra"));
-    if (arquivo.isEmpty()) {
+    // The tax files share one folder, so the Sintegra file (named by its month alone) is the one
+    // the back office's ledger says it wrote; a run without that line looks for the old folder.
+    QString arquivo;
+    for (const QJsonObject& x : f.razao)
+        if (x.value(s("op")).toString() == QLatin1String("sintegra") && x.value(s("estado")).toString() == QLatin1String("feito"))
+            arquivo = x.value(s("arquivo")).toString();
+    if (arquivo.isEmpty())
+        arquivo = arquivoDe(f, l, QStringLiteral("Sintegra"));
+    if (arquivo.isEmpty() || !QFile::exists(arquivo)) {
         r.diferencas << QStringLiteral("o Sintegra do mês não foi escrito");
         return r;
     }
