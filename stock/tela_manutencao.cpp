@@ -121,16 +121,16 @@ void TfrmAcertaSaldo::mostrarCorrigidos()
     m_resumo->setVisible(true);
     m_corrigidos->setRowCount(int(c.size()));
     for (int i = 0; i < c.size(); ++i) {
-        const auto celula = [&](int coluna, const QString& texto, bool numero) {
+        const auto celulaAjuste = [&](int coluna, const QString& texto, bool numero) {
             auto* item = new QTableWidgetItem(texto);
             if (numero)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_corrigidos->setItem(i, coluna, item);
         };
-        celula(0, QString::number(c[i].produto), true);
-        celula(1, c[i].descricao, false);
-        celula(2, c[i].antes.toStringBR(3), true);
-        celula(3, c[i].depois.toStringBR(3), true);
+        celulaAjuste(0, QString::number(c[i].produto), true);
+        celulaAjuste(1, c[i].descricao, false);
+        celulaAjuste(2, c[i].antes.toStringBR(3), true);
+        celulaAjuste(3, c[i].depois.toStringBR(3), true);
     }
     m_corrigidos->resizeColumnToContents(0);
     m_corrigidos->setVisible(!c.isEmpty());

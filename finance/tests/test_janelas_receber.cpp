@@ -250,7 +250,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         dialogos.confirmacoes = { true };
         dialogos.registros.clear();
         botao->click();
-        EXPECT_EQ(ultima(), QStringLiteral("Estorno de título efetuado com sucesso!")) << botao->text().toStdString();
+        EXPECT_TRUE(ultima().startsWith(QStringLiteral("Estorno de título efetuado com sucesso!"))) << ultima().toStdString();
         EXPECT_EQ(situacao(2), QStringLiteral("A")) << botao->text().toStdString();
         EXPECT_EQ(restante(2), QStringLiteral("250.00"));
         EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);

@@ -131,7 +131,9 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     // F11 on the receipt: the receivable is open again, the receipt and its cash-book rows gone.
     dialogos.confirmacoes = { true };
     apertarLoja(Qt::Key_F11);
-    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Estorno de título efetuado com sucesso!"));
+    // The reversal says what it took back from the cash book, as every cancellation does.
+    EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Estorno de título efetuado com sucesso!"))) << ultimaMensagem().toStdString();
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estornada do caixa a entrada de R$"))) << ultimaMensagem().toStdString();
     EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("A"));
     EXPECT_EQ(dinheiroLoja("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", { conta }), QStringLiteral("150,00"));
     EXPECT_TRUE(valorLoja("SELECT DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = ?", { conta }).isNull());
