@@ -575,6 +575,9 @@ void Retaguarda::nfe(bool aPrazo, bool recusada, bool contingencia)
             } else {
                 e.definir(QStringLiteral("INDPAG"), 1);
             }
+            // The desk asks why before a document leaves in contingency: the authority refuses it without.
+            if (contingencia)
+                e.definir(QStringLiteral("MOTIVO_CONTIGENCIA"), QStringLiteral("SEM COMUNICACAO COM A SEFAZ DO ESTADO"));
             if (!e.gravarNFe())
                 throw Recusada(QStringLiteral("gravar NF-e: ") + d.ultima());
         }
