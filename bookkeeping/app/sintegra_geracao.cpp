@@ -430,6 +430,10 @@ bool SintegraLogica::gerar(const QDate& hoje)
         }
         const QString pasta = pastaArquivosFiscais();
         const QString nome = QDir(pasta).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
+        if (!substituir(nome)) {
+            m_dialogos.mensagem(QStringLiteral("Nenhum arquivo foi gravado."), Dialogos::Tipo::Informacao, QStringLiteral("Informação"));
+            return false;
+        }
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
@@ -447,6 +451,31 @@ bool SintegraLogica::gerar(const QDate& hoje)
     m_dialogos.mensagem(QStringLiteral("Geração concluída\rArquivo gravado em %1").arg(m_arquivo), Dialogos::Tipo::Informacao,
                         QStringLiteral("Informação"));
     return true;
+}
+
+bool SintegraLogica::substituir(const QString& nome)
+{
+    // The name says only the month, and every company's tax files share one folder: a file of the
+    // month already there is this company's earlier run (replaced, as a new run of the month
+    // should be) unless its header names another company, or it is no Sintegra file at all.
+    QFile existente(nome);
+    if (!existente.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray cabecalho = existente.read(16);
+    existente.close();
+    const std::vector<QByteArray>& blocos = m_arquivoSintegra.blocos();
+    const QByteArray deste = blocos.empty() ? QByteArray() : blocos.front().left(16);
+    if (cabecalho == deste)
+        return true;
+    const QString arquivo = QDir::toNativeSeparators(nome);
+    const bool outraEmpresa = cabecalho.size() == 16 && cabecalho.startsWith("10")
+        && std::all_of(cabecalho.begin() + 2, cabecalho.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+    const QString pergunta = outraEmpresa
+        ? QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ %2).\r"
+                         "Substituí-lo pelo desta empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.")
+              .arg(arquivo, QString::fromLatin1(cabecalho.mid(2)))
+        : QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(arquivo);
+    return m_dialogos.confirmar(pergunta, QStringLiteral("Sintegra"));
 }
 
 void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inventario)

@@ -7,6 +7,7 @@
 #include "bookkeeping/sintegra.h"
 #include "base/home.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -406,6 +407,59 @@ TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
     ASSERT_EQ(r75.size(), 1) << "only the product of the authorised NF-e: " << r75.join(u'\n').toStdString();
     EXPECT_EQ(l.contagem().r50, 5);
     EXPECT_EQ(doTipo(l, "90").value(0).mid(30, 10), QStringLiteral("5000000005"));
+}
+
+// Every company's files share one folder and the name says only the month: another company's
+// file of the month (or a file that is no Sintegra) is replaced only when the owner says so; this
+// company's own earlier run is replaced without a question.
+TEST_F(GeraSintegra, ArquivoDeOutraEmpresaSoSubstituidoQuandoODonoDiz)
+{
+    const auto gerar = [&](int empresa) {
+        dados.idEmpresa = empresa;
+        SintegraLogica l(dados, dialogos);
+        l.aoMostrar(QDate(2024, 4, 2));
+        dialogos.registros.clear();
+        return l.gerar(hojeSintegra);
+    };
+    const auto perguntas = [&]() {
+        QStringList r;
+        for (const auto& x : dialogos.registros)
+            if (x.tipo == QLatin1String("confirmar"))
+                r << x.texto;
+        return r;
+    };
+    const QString nome = QDir::toNativeSeparators(Home::caminho(QStringLiteral("Fiscal/Sped/032024.txt")));
+    ASSERT_TRUE(gerar(2)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(perguntas().isEmpty());
+    const QByteArray daOutra = arquivoSintegra("032024.txt");
+    ASSERT_TRUE(daOutra.startsWith("1011222333000181"));
+
+    struct Caso {
+        QByteArray antes;
+        QString pergunta;
+    } casos[] = {
+        { daOutra, QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ 11222333000181).\rSubstituí-lo pelo desta "
+                                  "empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.").arg(nome) },
+        { QByteArray("anotacoes do contador\r\n"), QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(nome) },
+    };
+    for (const Caso& c : casos) {
+        QFile f(Home::caminho(QStringLiteral("Fiscal/Sped/032024.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.antes);
+        f.close();
+        // Não: the file stays as it was, and the owner is told nothing was written.
+        EXPECT_FALSE(gerar(1));
+        EXPECT_EQ(perguntas(), QStringList { c.pergunta });
+        EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Nenhum arquivo foi gravado."));
+        EXPECT_EQ(arquivoSintegra("032024.txt"), c.antes);
+        // Sim: this company's file takes its place.
+        dialogos.confirmacoes = { true };
+        EXPECT_TRUE(gerar(1)) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_TRUE(arquivoSintegra("032024.txt").startsWith("1006157250000116"));
+        // This company's own file: generated again without a question.
+        EXPECT_TRUE(gerar(1));
+        EXPECT_TRUE(perguntas().isEmpty());
+    }
 }
 
 } // namespace
