@@ -623,7 +623,10 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
         m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { kValorOperacaoCompra, "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
                                                              { "I.VL_ST", "VALOR_ST" } }),
                               periodo, linha50(true));
-    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "IIF(M.SITUACAO = '2', D.VL_OPERACAO, 0)", "TOTAL" },
+    // The NF-e line's total is the document's share of it: the operation's value with the IPI and
+    // the ST charged on it, as the document's total counts them.
+    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "IIF(M.SITUACAO = '2', D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0), 0)",
+                                                        "TOTAL" },
                                                       { "IIF(M.SITUACAO = '2', D.BASE_ICMS, 0)", "BASE" },
                                                       { "IIF(M.SITUACAO = '2', D.VALOR_ICMS, 0)", "VALOR" },
                                                       { "IIF(M.SITUACAO = '2', D.VALOR_ICMS_ST, 0)", "VALOR_ST" } }),

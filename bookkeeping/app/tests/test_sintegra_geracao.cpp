@@ -367,12 +367,15 @@ TEST_F(GeraSintegra, Registro50TotalDasComprasComoGravadas)
 
 // An NF-e cancelled, denied or voided after it was issued is in record 50 with its situation
 // ("S", "2", "4"): one line per CFOP, every value and the rate zeroed, and none of its items in
-// record 54 (nor its products in 75). The other company's cancelled NF-e is not read.
+// record 54 (nor its products in 75). The other company's cancelled NF-e is not read. An
+// authorised NF-e's line totals its items with their IPI and ST.
 TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
 {
     const QDate d5(2024, 3, 5);
     nfe(10, 1, 77, "1", d5);
     itemNfeFiscal(100, 10, 1, 2, "5102", "2", "7.00");
+    // The IPI and the ST charged on the line are in the document's total, and so in the line's.
+    sql("UPDATE NFE_DETALHE SET VALOR_IPI = 0.35, BASE_ICMS_ST = 9.20, VALOR_ICMS_ST = 0.40 WHERE CODIGO = 100");
     nfe(11, 1, 78, "1", d5, "S", "3");
     itemNfeFiscal(110, 11, 1, 1, "5102", "1", "15");
     itemNfeFiscal(111, 11, 2, 1, "5102", "1", "5", "12");
@@ -391,7 +394,7 @@ TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
     const QString chave = QStringLiteral("5098765432000198123456789     20240305SP551  0000");
     const QString zeros = QString(13 * 5 + 4, u'0');
     const QStringList esperado {
-        chave + "775102P" + "0000000000700" + "0000000000700" + "0000000000126" + QString(26, u'0') + "1800N",
+        chave + "775102P" + "0000000000775" + "0000000000700" + "0000000000126" + QString(13, u'0') + "0000000000040" + "1800N",
         chave + "785102P" + zeros + "S",
         chave + "785405P" + zeros + "S",
         chave + "795102P" + zeros + "2",
