@@ -7,6 +7,7 @@
 #include "fiscal/transport/issuing/editor_cte.h"
 #include "fiscal/transport/issuing/grade_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
+#include "fiscal/transport/issuing/mesa_documentos.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -21,17 +22,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabBar;
-class QTableView;
 class QTableWidget;
 class QTabWidget;
 
 namespace quorel {
 class Dialogos;
 class TDados;
-namespace pessoas {
-class ModeloDataset;
-}
 }
 
 namespace quorel::cte {
@@ -105,41 +101,29 @@ private:
     QListWidget* m_reboques = nullptr;
 };
 
-class TfrmConsCTe_Rodo : public QWidget {
+class TfrmConsCTe_Rodo : public transporte::MesaDe<ConsultaCTe> {
 public:
     TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
-    ConsultaCTe& logica() { return m_logica; }
     QFrame* painelInutilizar() const { return m_inutilizar; }
     QFrame* painelCarta() const { return m_carta; }
     // The editor opened by F2/F3, for tests; called with the editor before it is shown.
     std::function<void(TfrmCadCTe&)> aoAbrirEditor;
+    void acao(int tecla) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void atualizar() override;
+    void antesDaPrimeiraLista() override;
+    void aposLinha() override;
 
 private:
-    void atualizar();
     void abrirEditor(int codigo);
-    void acao(int tecla);
     void enviarInutilizacao();
     void enviarCarta();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsultaCTe m_logica;
-    bool m_mostrada = false;
-    pessoas::ModeloDataset* m_modelo = nullptr;
-    QTableView* m_grade = nullptr;
-    QTabBar* m_abas = nullptr;
-    QLineEdit* m_inicio = nullptr;
-    QLineEdit* m_fim = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel* m_rotuloPesquisa = nullptr;
     QLabel* m_chave = nullptr;
     QLabel* m_total = nullptr;
-    QHash<int, QPushButton*> m_botoes;
     QFrame* m_inutilizar = nullptr;
     QLineEdit* m_ano = nullptr;
     QLineEdit* m_serie = nullptr;
