@@ -97,31 +97,15 @@ void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade)
 // ---- Import --------------------------------------------------------------------------------
 
 TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : JanelaImportacao(dados, dialogos, pai)
     , m_logica(dados, dialogos, editor)
 {
     setWindowTitle(QStringLiteral(" CTe - Importar"));
     auto* g = new QGridLayout(this);
-    m_rotulo = new QLabel(QStringLiteral("Empresa"), this);
-    m_empresa = new QComboBox(this);
-    transporte::listarEmpresas(m_empresa, dados.Conexao, dados.idEmpresa);
-    m_rotuloNumero = new QLabel(QStringLiteral("Número"), this);
-    m_numero = new QLineEdit(this);
-    m_numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_numero));
-    m_lerXml = new QCheckBox(QStringLiteral("Ler XML"), this);
-    m_caminho = new QLineEdit(this);
-    m_procurar = new QPushButton(QStringLiteral("..."), this);
-    m_procurar->setAutoDefault(false);
+    criarCampos(false);
     auto* bImportar = transporte::botaoTecla(QStringLiteral("F2"), QStringLiteral("Importar"), this);
     auto* sair = transporte::botaoTecla(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
-    g->addWidget(m_rotulo, 0, 0);
-    g->addWidget(m_empresa, 0, 1, 1, 2);
-    g->addWidget(m_caminho, 0, 1);
-    g->addWidget(m_procurar, 0, 2);
-    g->addWidget(m_rotuloNumero, 1, 0);
-    g->addWidget(m_numero, 1, 1, 1, 2);
+    posicionar(g, 0);
     g->addWidget(m_lerXml, 2, 1);
     auto* b = new QHBoxLayout;
     b->addWidget(bImportar);
@@ -141,14 +125,8 @@ TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& e
 
 void TfrmImportarCTe::alternar()
 {
-    const bool xml = m_lerXml->isChecked();
-    m_empresa->setVisible(!xml);
-    m_numero->setVisible(!xml);
-    m_rotuloNumero->setVisible(!xml);
-    m_caminho->setVisible(xml);
-    m_procurar->setVisible(xml);
-    m_rotulo->setText(xml ? QStringLiteral("Caminho") : QStringLiteral("Empresa"));
-    (xml ? m_caminho : m_numero)->setFocus();
+    mostrarModo();
+    (m_lerXml->isChecked() ? m_caminho : m_numero)->setFocus();
 }
 
 void TfrmImportarCTe::importar()
@@ -182,9 +160,7 @@ void TfrmImportarCTe::keyPressEvent(QKeyEvent* e)
 // ---- Editor --------------------------------------------------------------------------------
 
 TfrmCadCTe::TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : EditorDaMesa(dados, dialogos, pai)
     , m_logica(dados, dialogos)
 {
     setWindowTitle(QStringLiteral("Emissao de CTe"));
@@ -196,26 +172,15 @@ void TfrmCadCTe::montar()
 {
     Conexao& c = m_dados.Conexao;
     auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    const QList<QPair<int, QString>> botoes { { Qt::Key_F2, QStringLiteral("Gravar") },    { Qt::Key_F3, QStringLiteral("Transmitir") },
-                                              { Qt::Key_F4, QStringLiteral("Imprimir") },  { Qt::Key_F5, QStringLiteral("Importar") },
-                                              { Qt::Key_F6, QStringLiteral("Destinatário") }, { Qt::Key_F7, QStringLiteral("Transportador") },
-                                              { Qt::Key_F8, QStringLiteral("Veículos") },  { Qt::Key_F9, QStringLiteral("Remetente") },
-                                              { Qt::Key_F12, QStringLiteral("Sair") } };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = transporte::botaoTecla(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] {
-            if (t == Qt::Key_F12) {
-                if (m_dialogos.confirmar(QStringLiteral("Tem Certeza de que deseja sair da tela?"), QStringLiteral("Confirmação")))
-                    accept();
-                return;
-            }
-            acao(t);
-        });
-    }
-    raiz->addLayout(barra);
+    raiz->addLayout(montarTeclas({ { Qt::Key_F2, QStringLiteral("Gravar") },
+                                   { Qt::Key_F3, QStringLiteral("Transmitir") },
+                                   { Qt::Key_F4, QStringLiteral("Imprimir") },
+                                   { Qt::Key_F5, QStringLiteral("Importar") },
+                                   { Qt::Key_F6, QStringLiteral("Destinatário") },
+                                   { Qt::Key_F7, QStringLiteral("Transportador") },
+                                   { Qt::Key_F8, QStringLiteral("Veículos") },
+                                   { Qt::Key_F9, QStringLiteral("Remetente") },
+                                   { Qt::Key_F12, QStringLiteral("Sair") } }));
 
     m_cabecalho = new QWidget(this);
     auto* g = new QGridLayout(m_cabecalho);
@@ -553,22 +518,6 @@ void TfrmCadCTe::acao(int tecla)
         }
     });
     carregar();
-}
-
-void TfrmCadCTe::keyPressEvent(QKeyEvent* e)
-{
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        accept();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    if (k == Qt::Key_Escape)
-        return; // F12 leaves; Esc would drop the header half-typed
-    QDialog::keyPressEvent(e);
 }
 
 bool TfrmCadCTe::eventFilter(QObject* o, QEvent* e)

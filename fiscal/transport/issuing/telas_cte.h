@@ -7,6 +7,7 @@
 #include "fiscal/transport/issuing/editor_cte.h"
 #include "fiscal/transport/issuing/grade_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
+#include "fiscal/transport/issuing/janelas_mesa.h"
 #include "fiscal/transport/issuing/mesa_documentos.h"
 
 #include <QDialog>
@@ -38,10 +39,9 @@ AutoridadeCTe& autoridadeCTe();
 // Tests and the program put their own authority here.
 void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade);
 
-class TfrmImportarCTe : public QDialog {
+class TfrmImportarCTe : public transporte::JanelaImportacao {
 public:
     TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai = nullptr);
-    QCheckBox* lerXml() const { return m_lerXml; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -50,19 +50,10 @@ private:
     void alternar();
     void importar();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     ImportarCTe m_logica;
-    QComboBox* m_empresa = nullptr;
-    QLineEdit* m_numero = nullptr;
-    QLineEdit* m_caminho = nullptr;
-    QPushButton* m_procurar = nullptr;
-    QCheckBox* m_lerXml = nullptr;
-    QLabel* m_rotulo = nullptr;
-    QLabel* m_rotuloNumero = nullptr;
 };
 
-class TfrmCadCTe : public QDialog {
+class TfrmCadCTe : public transporte::EditorDaMesa {
 public:
     TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     EditorCTe& logica() { return m_logica; }
@@ -74,10 +65,8 @@ public:
     std::function<void(int tecla)> abrirCadastro;
     GradeCTe* documentos() const { return m_documentos; }
     GradeCTe* seguradoras() const { return m_seguradoras; }
-    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -85,14 +74,11 @@ private:
     void mostrarReboques();
     void atualizarBotoes();
     void lerDocumentos();
-    void acao(int tecla);
+    void acao(int tecla) override;
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     EditorCTe m_logica;
     bool m_carregando = false;
     QHash<QString, QWidget*> m_campos;
-    QHash<int, QPushButton*> m_botoes;
     GradeCTe* m_documentos = nullptr;
     GradeCTe* m_seguradoras = nullptr;
     QLabel* m_situacao = nullptr;

@@ -119,9 +119,7 @@ void MotorComEspera::executar(const std::function<void()>& troca)
 // ---- Import --------------------------------------------------------------------------------
 
 TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manifesto, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : JanelaImportacao(dados, dialogos, pai)
     , m_logica(dados, dialogos)
 {
     m_logica.setManifesto(manifesto);
@@ -130,27 +128,13 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
     m_tipo = new QComboBox(this);
     m_tipo->addItems({ QStringLiteral("CTE"), QStringLiteral("NFE") });
     m_tipo->setCurrentIndex(1);
-    m_lerXml = new QCheckBox(QStringLiteral("Ler XML"), this);
-    m_rotulo = new QLabel(QStringLiteral("Empresa"), this);
-    m_empresa = new QComboBox(this);
-    transporte::listarEmpresas(m_empresa, dados.Conexao, dados.idEmpresa);
-    m_rotuloNumero = new QLabel(QStringLiteral("Número"), this);
-    m_numero = new QLineEdit(this);
-    m_numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_numero));
-    m_caminho = new QLineEdit(this);
-    m_procurar = new QPushButton(QStringLiteral("..."), this);
-    m_procurar->setAutoDefault(false);
+    criarCampos(true);
     auto* bImportar = botaoLegenda(QStringLiteral("F2 Importar"), this);
     auto* sair = botaoLegenda(QStringLiteral("Esc Sair"), this);
     g->addWidget(new QLabel(QStringLiteral("Tipo"), this), 0, 0);
     g->addWidget(m_tipo, 0, 1);
     g->addWidget(m_lerXml, 0, 2);
-    g->addWidget(m_rotulo, 1, 0);
-    g->addWidget(m_empresa, 1, 1, 1, 2);
-    g->addWidget(m_caminho, 1, 1);
-    g->addWidget(m_procurar, 1, 2);
-    g->addWidget(m_rotuloNumero, 2, 0);
-    g->addWidget(m_numero, 2, 1, 1, 2);
+    posicionar(g, 1);
     auto* b = new QHBoxLayout;
     b->addWidget(bImportar);
     b->addWidget(sair);
@@ -175,14 +159,8 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
 
 void TfrmImportarMDFe::alternar()
 {
-    const bool xml = m_lerXml->isChecked();
-    m_empresa->setVisible(!xml);
-    m_numero->setVisible(!xml);
-    m_rotuloNumero->setVisible(!xml);
-    m_caminho->setVisible(xml);
-    m_procurar->setVisible(xml);
-    m_procurar->setEnabled(xml);
-    m_rotulo->setText(xml ? QStringLiteral("Caminho") : QStringLiteral("Empresa"));
+    mostrarModo();
+    m_procurar->setEnabled(m_lerXml->isChecked());
 }
 
 void TfrmImportarMDFe::importar()

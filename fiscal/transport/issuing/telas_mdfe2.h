@@ -6,6 +6,7 @@
 #include "fiscal/transport/issuing/consulta_mdfe.h"
 #include "fiscal/transport/issuing/encerrar_mdfe.h"
 #include "fiscal/transport/issuing/importar_mdfe.h"
+#include "fiscal/transport/issuing/janelas_mesa.h"
 #include "fiscal/transport/issuing/mesa_documentos.h"
 #include "fiscal/transport/issuing/motor_mdfe.h"
 
@@ -55,10 +56,9 @@ private:
     MotorMDFe& m_motor;
 };
 
-class TfrmImportarMDFe : public QDialog {
+class TfrmImportarMDFe : public transporte::JanelaImportacao {
 public:
     TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manifesto, QWidget* pai = nullptr);
-    QCheckBox* lerXml() const { return m_lerXml; }
     QComboBox* tipo() const { return m_tipo; }
 
 protected:
@@ -69,17 +69,8 @@ private:
     void alternar();
     void importar();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     ImportarMDFe m_logica;
     QComboBox* m_tipo = nullptr;
-    QComboBox* m_empresa = nullptr;
-    QLineEdit* m_numero = nullptr;
-    QLineEdit* m_caminho = nullptr;
-    QPushButton* m_procurar = nullptr;
-    QCheckBox* m_lerXml = nullptr;
-    QLabel* m_rotulo = nullptr;
-    QLabel* m_rotuloNumero = nullptr;
 };
 
 class TfrmEncerrar : public QDialog {
