@@ -23,10 +23,19 @@ EditorDaMesa::EditorDaMesa(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
 }
 
-QHBoxLayout* EditorDaMesa::montarTeclas(const QList<QPair<int, QString>>& teclas)
+QHBoxLayout* EditorDaMesa::montarTeclas(bool remetente)
 {
+    static const QList<QPair<int, QString>> kTeclas {
+        { Qt::Key_F2, QStringLiteral("Gravar") },        { Qt::Key_F3, QStringLiteral("Transmitir") },
+        { Qt::Key_F4, QStringLiteral("Imprimir") },      { Qt::Key_F5, QStringLiteral("Importar") },
+        { Qt::Key_F6, QStringLiteral("Destinatário") },  { Qt::Key_F7, QStringLiteral("Transportador") },
+        { Qt::Key_F8, QStringLiteral("Veículos") },      { Qt::Key_F9, QStringLiteral("Remetente") },
+        { Qt::Key_F12, QStringLiteral("Sair") },
+    };
     auto* barra = new QHBoxLayout;
-    for (const auto& [tecla, texto] : teclas) {
+    for (const auto& [tecla, texto] : kTeclas) {
+        if (tecla == Qt::Key_F9 && !remetente)
+            continue;
         QPushButton* b = botaoTecla(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
         m_botoes.insert(tecla, b);
         barra->addWidget(b);

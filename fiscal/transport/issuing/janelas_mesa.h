@@ -30,8 +30,9 @@ public:
 
 protected:
     EditorDaMesa(TDados& dados, Dialogos& dialogos, QWidget* pai);
-    // The bar of the keys and their names; F12's button asks before leaving.
-    QHBoxLayout* montarTeclas(const QList<QPair<int, QString>>& teclas);
+    // The bar of the keys, "F2 | Gravar" to "F8 | Veículos", the sender's register on F9 where
+    // 'remetente', and "F12 | Sair", whose button asks before leaving.
+    QHBoxLayout* montarTeclas(bool remetente);
     // What the key (or its button) does.
     virtual void acao(int tecla) = 0;
     void keyPressEvent(QKeyEvent* e) override;

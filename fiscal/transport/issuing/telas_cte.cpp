@@ -172,15 +172,7 @@ void TfrmCadCTe::montar()
 {
     Conexao& c = m_dados.Conexao;
     auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(montarTeclas({ { Qt::Key_F2, QStringLiteral("Gravar") },
-                                   { Qt::Key_F3, QStringLiteral("Transmitir") },
-                                   { Qt::Key_F4, QStringLiteral("Imprimir") },
-                                   { Qt::Key_F5, QStringLiteral("Importar") },
-                                   { Qt::Key_F6, QStringLiteral("Destinatário") },
-                                   { Qt::Key_F7, QStringLiteral("Transportador") },
-                                   { Qt::Key_F8, QStringLiteral("Veículos") },
-                                   { Qt::Key_F9, QStringLiteral("Remetente") },
-                                   { Qt::Key_F12, QStringLiteral("Sair") } }));
+    raiz->addLayout(montarTeclas(true));
 
     m_cabecalho = new QWidget(this);
     auto* g = new QGridLayout(m_cabecalho);

@@ -120,14 +120,7 @@ TfrmCadMDFe::TfrmCadMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
 void TfrmCadMDFe::montar()
 {
     auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(montarTeclas({ { Qt::Key_F2, QStringLiteral("Gravar") },
-                                   { Qt::Key_F3, QStringLiteral("Transmitir") },
-                                   { Qt::Key_F4, QStringLiteral("Imprimir") },
-                                   { Qt::Key_F5, QStringLiteral("Importar") },
-                                   { Qt::Key_F6, QStringLiteral("Destinatário") },
-                                   { Qt::Key_F7, QStringLiteral("Transportador") },
-                                   { Qt::Key_F8, QStringLiteral("Veículos") },
-                                   { Qt::Key_F12, QStringLiteral("Sair") } }));
+    raiz->addLayout(montarTeclas(false));
 
     // ---- header ----
     m_cabecalho = new QWidget(this);
