@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace quorel {
 class Dialogos;
@@ -27,6 +29,8 @@ namespace quorel::transporte {
 class EditorDaMesa : public QDialog {
 public:
     QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
+    // Tests open the registers their own way; by default each one is shown modally.
+    std::function<void(int tecla)> abrirCadastro;
 
 protected:
     EditorDaMesa(TDados& dados, Dialogos& dialogos, QWidget* pai);
@@ -40,6 +44,12 @@ protected:
     TDados& m_dados;
     Dialogos& m_dialogos;
     QHash<int, QPushButton*> m_botoes;
+    // While the fields are filled from the document, what they signal is not written back.
+    bool m_carregando = false;
+    QHash<QString, QWidget*> m_campos;
+    QWidget* m_cabecalho = nullptr;
+    QLabel* m_situacao = nullptr;
+    QTabWidget* m_paginas = nullptr;
 };
 
 class JanelaImportacao : public QDialog {

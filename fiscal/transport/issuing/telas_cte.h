@@ -61,8 +61,6 @@ public:
     void carregar();
     // A lookup list read again from the database, the header's choice kept.
     void recarregarLista(const QString& coluna);
-    // Tests open the registers their own way; by default each one is shown modally.
-    std::function<void(int tecla)> abrirCadastro;
     GradeCTe* documentos() const { return m_documentos; }
     GradeCTe* seguradoras() const { return m_seguradoras; }
 
@@ -77,13 +75,8 @@ private:
     void acao(int tecla) override;
 
     EditorCTe m_logica;
-    bool m_carregando = false;
-    QHash<QString, QWidget*> m_campos;
     GradeCTe* m_documentos = nullptr;
     GradeCTe* m_seguradoras = nullptr;
-    QLabel* m_situacao = nullptr;
-    QWidget* m_cabecalho = nullptr;
-    QTabWidget* m_paginas = nullptr;
     QListWidget* m_reboques = nullptr;
 };
 

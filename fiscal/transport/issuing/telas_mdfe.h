@@ -40,8 +40,6 @@ public:
     void carregar();
     // F5: the import window of the documents (set by the desk that provides it).
     static std::function<void(TfrmCadMDFe&)>& importacao();
-    // Tests open the registers their own way; by default each one is shown modally.
-    std::function<void(int tecla)> abrirCadastro;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -59,11 +57,6 @@ private:
     void definirCampo(const QString& coluna, const QVariant& valor);
 
     EditorMDFe m_logica;
-    bool m_carregando = false;
-    QHash<QString, QWidget*> m_campos;
-    QWidget* m_cabecalho = nullptr;
-    QLabel* m_situacao = nullptr;
-    QTabWidget* m_paginas = nullptr;
     QTableWidget* m_itens = nullptr;
     QHash<QString, QWidget*> m_novoItem;
     QTableWidget* m_seguradoras = nullptr;
