@@ -2,7 +2,6 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "app/shell/tabhost.h"
 #include "fiscal/issuing/grade_fiscal.h"
 #include "report/ui/visualizacao.h"
 
@@ -46,53 +45,16 @@ constexpr NFCeLogica::Acao kAcoes[] = {
 } // namespace
 
 TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* parent)
-    : QWidget(parent)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos, nfe)
+    : ListaFiscalDe(dados, dialogos, nfe, parent)
 {
     setObjectName(QStringLiteral("frmNFCe"));
     setWindowTitle(QStringLiteral("NFC-e"));
 
-    // Filter.
-    auto* filtro = new QGroupBox(QStringLiteral("F12  | Filtrar "), this);
-    auto* fl = new QHBoxLayout(filtro);
-    auto campoData = [&] {
-        auto* d = new QDateEdit(filtro);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        d->setMinimumWidth(110);
-        return d;
-    };
-    m_inicio = campoData();
-    m_fim = campoData();
-    m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    m_filtrar->setAutoDefault(false);
-    m_legenda = new QLabel(QStringLiteral("Localizar"), filtro);
-    m_loc = new QLineEdit(filtro);
-    m_loc->setMaxLength(NFCeLogica::kTamanhoPesquisa);
-    m_loc->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
+    QGroupBox* filtro = montarFiltro(QStringLiteral("F12  | Filtrar "), NFCeLogica::kTamanhoPesquisa);
     m_loc->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
-    auto* periodo = new QVBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Período de                        até"), filtro));
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(m_inicio);
-    datas->addWidget(m_fim);
-    datas->addWidget(m_filtrar);
-    periodo->addLayout(datas);
-    fl->addLayout(periodo);
-    fl->addSpacing(12);
-    auto* loc = new QVBoxLayout;
-    loc->addWidget(m_legenda);
-    loc->addWidget(m_loc);
-    fl->addLayout(loc, 1);
 
     // Status tabs.
-    m_situacoes = new QTabBar(this);
-    for (const QString& a : NFCeLogica::abas())
-        m_situacoes->addTab(a);
-    m_situacoes->setFocusPolicy(Qt::NoFocus);
-    m_situacoes->setExpanding(false);
+    montarAbas(NFCeLogica::abas());
     m_situacoes->setToolTip(QStringLiteral("Ctrl+Tab / Ctrl+Shift+Tab: outra aba; Ctrl+P: Contingência (pendentes de envio)"));
 
     // The two pages, their tabs on the right.
@@ -126,29 +88,9 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     vi->addLayout(ri);
     m_paginas->addTab(itens, QStringLiteral("Itens"));
 
-    // Key and total of the list.
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(negrito(QStringLiteral("CHAVE NFC-e:"), this));
-    m_chave = new QLineEdit(this);
-    m_chave->setReadOnly(true);
-    m_chave->setFocusPolicy(Qt::ClickFocus);
-    m_chave->setMinimumWidth(QFontMetrics(m_chave->font()).horizontalAdvance(QString(44, u'0')) + 16);
-    barra->addWidget(m_chave);
-    barra->addStretch();
-    m_total = negrito(QString(), this);
-    barra->addWidget(m_total);
-
-    // Buttons.
-    auto* botoes = new QHBoxLayout;
-    for (const NFCeLogica::Acao a : kAcoes) {
-        auto* b = new QPushButton(NFCeLogica::legendaBotao(a), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumSize(84, 44);
-        botoes->addWidget(b);
-        m_botoes << qMakePair(a, b);
-        connect(b, &QPushButton::clicked, this, [this, a] { executar(a); });
-    }
-    botoes->addStretch();
+    // Key and total of the list, and the buttons.
+    QHBoxLayout* barra = montarChave(QStringLiteral("CHAVE NFC-e:"));
+    QHBoxLayout* botoes = montarAcoes(QList<NFCeLogica::Acao>(std::begin(kAcoes), std::end(kAcoes)), 84);
 
     // NFC-e replaced in contingency still open: what is left to cancel each, or that the
     // accountant is needed, above the list until they are resolved.
@@ -174,25 +116,9 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
         relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFCe.fr3"), d, var);
     };
 
-    connect(m_filtrar, &QPushButton::clicked, this, [this] {
-        m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date());
-        m_loc->setFocus();
-    });
-    connect(m_loc, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int p = m_loc->cursorPosition();
-        m_loc->setText(t.toUpper());
-        m_loc->setCursorPosition(p);
-        m_logica.setPesquisa(m_loc->text());
-    });
+    ligar();
     connect(m_situacoes, &QTabBar::currentChanged, this, [this](int aba) { m_logica.setAba(aba); });
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmNFCe::titulo);
-    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int linha) {
-        if (linha >= 0 && linha != m_logica.linhaAtual()) {
-            m_logica.setAtual(linha);
-            m_chave->setText(m_logica.textoChave());
-            mostrarItens();
-        }
-    });
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { m_paginas->setCurrentIndex(1); });
     // The lines' columns are sized when their page shows (a hidden page has no width yet).
     connect(m_paginas, &QTabWidget::currentChanged, this, [this] { ajustarColunas(); });
@@ -208,28 +134,12 @@ TfrmNFCe::TfrmNFCe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* pare
     });
 
     m_logica.FormCreate();
-    for (const auto& [a, b] : std::as_const(m_botoes))
-        b->setVisible(m_logica.visivel(a));
+    mostrarBotoes();
     m_inicio->setDate(m_logica.inicio());
     m_fim->setDate(m_logica.fim());
 
     // The form sees its keys before its controls.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-}
-
-TfrmNFCe::~TfrmNFCe()
-{
-    m_logica.agendar = nullptr;
-    m_logica.aoMudar = nullptr;
-}
-
-QPushButton* TfrmNFCe::botao(NFCeLogica::Acao a) const
-{
-    for (const auto& [acao, b] : m_botoes)
-        if (acao == a)
-            return b;
-    return nullptr;
+    escutarTeclas();
 }
 
 void TfrmNFCe::showEvent(QShowEvent* e)
@@ -288,33 +198,22 @@ void TfrmNFCe::titulo(int coluna)
 
 void TfrmNFCe::mostrar()
 {
-    grade::titulos(m_grade, m_logica.titulos(), m_logica.idx());
+    mostrarTitulos();
     ajustarColunas();
-    m_legenda->setText(m_logica.legendaLocalizar());
-    const auto& linhas = m_logica.registros();
-    m_grade->blockSignals(true);
-    m_grade->setRowCount(int(linhas.size()));
-    for (int r = 0; r < linhas.size(); ++r) {
-        const LinhaListaNFCe& l = linhas[r];
-        const QStringList c { l.serie,
-                              QString::number(l.numero),
-                              l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                              l.chave,
-                              l.protocolo,
-                              l.cpf,
-                              l.caixa,
-                              l.usuario,
-                              l.vendedor,
-                              l.total.toStringBR(2),
-                              l.venda > 0 ? QString::number(l.venda) : QString() };
-        for (int k = 0; k < c.size(); ++k)
-            celula(m_grade, r, k, c[k], k == 1 || k == 9 || k == 10);
-    }
-    if (m_logica.linhaAtual() >= 0)
-        m_grade->setCurrentCell(int(m_logica.linhaAtual()), 0);
-    m_grade->blockSignals(false);
-    m_total->setText(m_logica.textoTotal());
-    m_chave->setText(m_logica.textoChave());
+    QList<QStringList> linhas;
+    for (const LinhaListaNFCe& l : m_logica.registros())
+        linhas.append({ l.serie,
+                        QString::number(l.numero),
+                        l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                        l.chave,
+                        l.protocolo,
+                        l.cpf,
+                        l.caixa,
+                        l.usuario,
+                        l.vendedor,
+                        l.total.toStringBR(2),
+                        l.venda > 0 ? QString::number(l.venda) : QString() });
+    mostrarLinhas(linhas, { 1, 9, 10 });
     m_aviso->setText(m_logica.avisoSubstituidas());
     m_aviso->setVisible(!m_logica.avisoSubstituidas().isEmpty());
     mostrarItens();
@@ -336,99 +235,46 @@ void TfrmNFCe::mostrarItens()
     m_totalItens->setText(QStringLiteral("Total Items (Sem Desconto)>>  ") + m_logica.totalItens().toStringBR(2));
 }
 
-void TfrmNFCe::executar(NFCeLogica::Acao a)
+void TfrmNFCe::executar(int acao)
 {
-    QPushButton* b = botao(a);
+    QPushButton* b = botaoDe(acao);
     if (!b || !b->isVisible() || !b->isEnabled())
         return;
     b->setEnabled(false);
     m_logica.setDatas(m_inicio->date(), m_fim->date());
-    m_logica.executar(a, this);
+    m_logica.executar(NFCeLogica::Acao(acao), this);
     b->setEnabled(true);
 }
 
-bool TfrmNFCe::tecla(QKeyEvent* k)
+void TfrmNFCe::enterNaLista()
 {
-    const int key = k->key();
-    if (k->modifiers() & Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_E: executar(NFCeLogica::Acao::Whats); return true;
-        // The documents waiting for the authority (contingency), one key away.
-        case Qt::Key_P: m_situacoes->setCurrentIndex(int(NFCeLogica::abas().indexOf(QStringLiteral("Contingência")))); return true;
-        // The status tabs from the keyboard.
-        case Qt::Key_Tab:
-        case Qt::Key_PageDown: m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + 1) % m_situacoes->count()); return true;
-        case Qt::Key_Backtab:
-        case Qt::Key_PageUp:
-            m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + m_situacoes->count() - 1) % m_situacoes->count());
-            return true;
-        default: return false;
-        }
-    }
-    for (const NFCeLogica::Acao a : kAcoes)
-        if (a != NFCeLogica::Acao::Whats && NFCeLogica::teclaDe(a) == key) {
-            executar(a);
-            return true;
-        }
-    switch (key) {
-    case Qt::Key_F10: m_loc->setFocus(); return true;
-    case Qt::Key_F12: m_inicio->setFocus(); return true;
-    case Qt::Key_Escape:
-        // From the lines back to the list first.
-        if (m_paginas->currentIndex() == 1) {
-            m_paginas->setCurrentIndex(0);
-            m_grade->setFocus();
-            return true;
-        }
-        if (m_dialogos.confirmar(QStringLiteral("Deseja Sair da Tela?"), QStringLiteral("Confirmação")))
-            TTDI::fecharAbaDe(this);
-        return true;
-    default: return false;
-    }
-}
-
-bool TfrmNFCe::event(QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && tecla(static_cast<QKeyEvent*>(e)))
-        return true;
-    return QWidget::event(e);
-}
-
-bool TfrmNFCe::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && o == m_inicio) {
-        m_fim->setFocus();
-        return true;
-    }
-    if (enter && o == m_fim) {
-        m_filtrar->setFocus();
-        return true;
-    }
-    if (enter && o == m_filtrar) {
-        m_filtrar->click();
-        return true;
-    }
     // Enter on a document shows its lines.
-    if (enter && o == m_grade) {
-        m_paginas->setCurrentIndex(1);
-        m_itens->setFocus();
+    m_paginas->setCurrentIndex(1);
+    m_itens->setFocus();
+}
+
+bool TfrmNFCe::voltar()
+{
+    // From the lines back to the list first.
+    if (m_paginas->currentIndex() != 1)
+        return false;
+    m_paginas->setCurrentIndex(0);
+    m_grade->setFocus();
+    return true;
+}
+
+bool TfrmNFCe::outraTecla(int tecla, bool ctrl)
+{
+    // The documents waiting for the authority (contingency), one key away.
+    if (ctrl && tecla == Qt::Key_P) {
+        m_situacoes->setCurrentIndex(int(NFCeLogica::abas().indexOf(QStringLiteral("Contingência"))));
         return true;
     }
-    if (o == m_loc && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-        const int linhas = m_grade->rowCount();
-        if (linhas > 0) {
-            const int r = qBound(0, m_grade->currentRow() + (k->key() == Qt::Key_Down ? 1 : -1), linhas - 1);
-            m_grade->setCurrentCell(r, 0);
-        }
+    if (!ctrl && tecla == Qt::Key_F10) {
+        m_loc->setFocus();
         return true;
     }
-    if (o != this && tecla(k))
-        return true;
-    return QWidget::eventFilter(o, e);
+    return false;
 }
 
 } // namespace quorel::issuing

@@ -3,7 +3,6 @@
 #include "app/data/dados.h"
 #include "app/forms/cadastro_base.h"
 #include "app/forms/dialogos.h"
-#include "app/shell/tabhost.h"
 #include "base/errors.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/grade_fiscal.h"
@@ -43,53 +42,16 @@ constexpr double kLargurasConsNFe[] = { 0.06, 0.07, 0.08, 0.28, 0.26, 0.09, 0.09
 } // namespace
 
 TfrmConsNFe::TfrmConsNFe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget* parent)
-    : QWidget(parent)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : ListaFiscalDe(dados, dialogos, nfe, parent)
     , m_nfe(nfe)
-    , m_logica(dados, dialogos, nfe)
     , m_fechamento(dados, dialogos, nfe, m_logica)
 {
     setObjectName(QStringLiteral("frmConsNFe"));
     setWindowTitle(QStringLiteral("NF-e"));
+    m_teclaPeriodo = Qt::Key_F1;
 
-    // Filter.
-    auto* filtro = new QGroupBox(QStringLiteral("F1  | Filtrar "), this);
-    auto* fl = new QHBoxLayout(filtro);
-    auto campoData = [&] {
-        auto* d = new QDateEdit(filtro);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        d->setMinimumWidth(110);
-        return d;
-    };
-    m_inicio = campoData();
-    m_fim = campoData();
-    m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    m_filtrar->setAutoDefault(false);
-    m_legenda = new QLabel(QStringLiteral("Localizar"), filtro);
-    m_loc = new QLineEdit(filtro);
-    m_loc->setMaxLength(ConsNFeLogica::kTamanhoPesquisa);
-    m_loc->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    auto* periodo = new QVBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Período de                        até"), filtro));
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(m_inicio);
-    datas->addWidget(m_fim);
-    datas->addWidget(m_filtrar);
-    periodo->addLayout(datas);
-    fl->addLayout(periodo);
-    fl->addSpacing(12);
-    auto* loc = new QVBoxLayout;
-    loc->addWidget(m_legenda);
-    loc->addWidget(m_loc);
-    fl->addLayout(loc, 1);
-
-    m_situacoes = new QTabBar(this);
-    for (const QString& a : ConsNFeLogica::abas())
-        m_situacoes->addTab(a);
-    m_situacoes->setFocusPolicy(Qt::NoFocus);
-    m_situacoes->setExpanding(false);
+    QGroupBox* filtro = montarFiltro(QStringLiteral("F1  | Filtrar "), ConsNFeLogica::kTamanhoPesquisa);
+    montarAbas(ConsNFeLogica::abas());
 
     m_grade = grade::nova(this, QStringList(), 7.5);
     m_grade->setColumnCount(int(m_logica.colunas().size()));
@@ -108,28 +70,9 @@ TfrmConsNFe::TfrmConsNFe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget
     m_util->addWidget(montarFechamento());
     m_util->setVisible(false);
 
-    auto* barra = new QHBoxLayout;
-    barra->addWidget(negrito(QStringLiteral("CHAVE NF-e:"), this));
-    m_chave = new QLineEdit(this);
-    m_chave->setReadOnly(true);
-    m_chave->setFocusPolicy(Qt::ClickFocus);
-    m_chave->setMinimumWidth(QFontMetrics(m_chave->font()).horizontalAdvance(QString(44, u'0')) + 16);
-    barra->addWidget(m_chave);
-    barra->addStretch();
-    m_total = negrito(QString(), this);
-    barra->addWidget(m_total);
-
-    auto* botoes = new QHBoxLayout;
+    QHBoxLayout* barra = montarChave(QStringLiteral("CHAVE NF-e:"));
+    QHBoxLayout* botoes = montarAcoes(ConsNFeLogica::acoes(), 74);
     botoes->setSpacing(3);
-    for (const ConsNFeLogica::Acao a : ConsNFeLogica::acoes()) {
-        auto* b = new QPushButton(ConsNFeLogica::legendaBotao(a), this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumSize(74, 44);
-        botoes->addWidget(b);
-        m_botoes << qMakePair(a, b);
-        connect(b, &QPushButton::clicked, this, [this, a] { executar(a); });
-    }
-    botoes->addStretch();
 
     auto* v = new QVBoxLayout(this);
     v->addWidget(filtro);
@@ -152,45 +95,24 @@ TfrmConsNFe::TfrmConsNFe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget
     };
     abrirEditor = [this](int codigo) { editor(codigo); };
 
-    connect(m_filtrar, &QPushButton::clicked, this, [this] {
-        m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date());
-        m_loc->setFocus();
-    });
-    connect(m_loc, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int p = m_loc->cursorPosition();
-        m_loc->setText(t.toUpper());
-        m_loc->setCursorPosition(p);
-        m_logica.setPesquisa(m_loc->text());
-    });
+    ligar();
     connect(m_situacoes, &QTabBar::currentChanged, this, [this](int aba) {
         m_logica.setAba(aba);
-        for (const auto& [a, b] : std::as_const(m_botoes))
-            b->setVisible(m_logica.visivel(a));
+        mostrarBotoes();
     });
     connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmConsNFe::titulo);
-    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int linha) {
-        if (linha >= 0 && linha != m_logica.linhaAtual()) {
-            m_logica.setAtual(linha);
-            m_chave->setText(m_logica.textoChave());
-            mostrarItens();
-        }
-    });
-    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { executar(ConsNFeLogica::Acao::Alterar); });
+    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { executar(int(ConsNFeLogica::Acao::Alterar)); });
 
     m_logica.FormCreate();
-    for (const auto& [a, b] : std::as_const(m_botoes))
-        b->setVisible(m_logica.visivel(a));
+    mostrarBotoes();
     m_inicio->setDate(m_logica.dataInicio());
     m_fim->setDate(m_logica.dataFim());
 
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    escutarTeclas();
 }
 
 TfrmConsNFe::~TfrmConsNFe()
 {
-    m_logica.agendar = nullptr;
-    m_logica.aoMudar = nullptr;
     m_logica.outrasAcoes = nullptr;
 }
 
@@ -334,14 +256,6 @@ QLineEdit* TfrmConsNFe::campoInutilizacao(const QString& nome) const
     return m_inut.value(nome);
 }
 
-QPushButton* TfrmConsNFe::botao(ConsNFeLogica::Acao a) const
-{
-    for (const auto& [acao, b] : m_botoes)
-        if (acao == a)
-            return b;
-    return nullptr;
-}
-
 void TfrmConsNFe::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
@@ -383,28 +297,17 @@ void TfrmConsNFe::titulo(int coluna)
 
 void TfrmConsNFe::mostrar()
 {
-    grade::titulos(m_grade, m_logica.titulos(), m_logica.idx());
-    m_legenda->setText(m_logica.legendaLocalizar());
-    const auto& linhas = m_logica.registros();
-    m_grade->blockSignals(true);
-    m_grade->setRowCount(int(linhas.size()));
-    for (int r = 0; r < linhas.size(); ++r) {
-        const LinhaConsNFe& l = linhas[r];
-        const QStringList c { QString::number(l.numero),
-                              l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
-                              l.saida.toString(QStringLiteral("dd/MM/yyyy")),
-                              l.razao,
-                              l.chave,
-                              l.protocolo,
-                              l.total.toStringBR(2) };
-        for (int k = 0; k < c.size(); ++k)
-            celula(m_grade, r, k, c[k], k == 0 || k == 6);
-    }
-    if (m_logica.linhaAtual() >= 0)
-        m_grade->setCurrentCell(int(m_logica.linhaAtual()), 0);
-    m_grade->blockSignals(false);
-    m_total->setText(m_logica.textoTotal());
-    m_chave->setText(m_logica.textoChave());
+    mostrarTitulos();
+    QList<QStringList> linhas;
+    for (const LinhaConsNFe& l : m_logica.registros())
+        linhas.append({ QString::number(l.numero),
+                        l.emissao.toString(QStringLiteral("dd/MM/yyyy")),
+                        l.saida.toString(QStringLiteral("dd/MM/yyyy")),
+                        l.razao,
+                        l.chave,
+                        l.protocolo,
+                        l.total.toStringBR(2) });
+    mostrarLinhas(linhas, { 0, 6 });
     mostrarItens();
 }
 
@@ -518,96 +421,26 @@ bool TfrmConsNFe::outraAcao(ConsNFeLogica::Acao a)
     }
 }
 
-void TfrmConsNFe::executar(ConsNFeLogica::Acao a)
+void TfrmConsNFe::executar(int acao)
 {
-    QPushButton* b = botao(a);
+    QPushButton* b = botaoDe(acao);
     if (b && !b->isEnabled())
         return;
     if (b)
         b->setEnabled(false);
     m_logica.setDatas(m_inicio->date(), m_fim->date());
-    m_logica.executar(a, this);
+    m_logica.executar(ConsNFeLogica::Acao(acao), this);
     if (b)
         b->setEnabled(true);
 }
 
-bool TfrmConsNFe::tecla(QKeyEvent* k)
+bool TfrmConsNFe::voltar()
 {
-    const int key = k->key();
-    if (k->modifiers() & Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_E: executar(ConsNFeLogica::Acao::Whats); return true;
-        case Qt::Key_Delete: return true; // no NF-e is ever deleted from the list
-        case Qt::Key_Tab:
-        case Qt::Key_PageDown: m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + 1) % m_situacoes->count()); return true;
-        case Qt::Key_Backtab:
-        case Qt::Key_PageUp:
-            m_situacoes->setCurrentIndex((m_situacoes->currentIndex() + m_situacoes->count() - 1) % m_situacoes->count());
-            return true;
-        default: return false;
-        }
-    }
-    for (const ConsNFeLogica::Acao a : ConsNFeLogica::acoes())
-        if (a != ConsNFeLogica::Acao::Whats && ConsNFeLogica::teclaDe(a) == key) {
-            executar(a);
-            return true;
-        }
-    switch (key) {
-    case Qt::Key_F1: m_inicio->setFocus(); return true;
-    case Qt::Key_Escape:
-        if (m_util->isVisible()) {
-            m_util->setVisible(false);
-            m_loc->setFocus();
-            return true;
-        }
-        if (m_dialogos.confirmar(QStringLiteral("Deseja Sair da Tela?"), QStringLiteral("Confirmação")))
-            TTDI::fecharAbaDe(this);
-        return true;
-    default: return false;
-    }
-}
-
-bool TfrmConsNFe::event(QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress && tecla(static_cast<QKeyEvent*>(e)))
-        return true;
-    return QWidget::event(e);
-}
-
-bool TfrmConsNFe::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    if (enter && o == m_inicio) {
-        m_fim->setFocus();
-        return true;
-    }
-    if (enter && o == m_fim) {
-        m_filtrar->setFocus();
-        return true;
-    }
-    if (enter && o == m_filtrar) {
-        m_filtrar->click();
-        return true;
-    }
-    if (enter && o == m_grade) {
-        executar(ConsNFeLogica::Acao::Alterar);
-        return true;
-    }
-    if (o == m_loc && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-        const int linhas = m_grade->rowCount();
-        if (linhas > 0) {
-            const int r = qBound(0, m_grade->currentRow() + (k->key() == Qt::Key_Down ? 1 : -1), linhas - 1);
-            m_grade->setCurrentCell(r, 0);
-        }
-        return true;
-    }
-    // Inside the panels, Enter advances and the keys of the form still work.
-    if (o != this && tecla(k))
-        return true;
-    return QWidget::eventFilter(o, e);
+    if (!m_util->isVisible())
+        return false;
+    m_util->setVisible(false);
+    m_loc->setFocus();
+    return true;
 }
 
 } // namespace quorel::issuing

@@ -33,7 +33,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -45,11 +44,6 @@ namespace {
 
 std::unique_ptr<TdmCTe> g_dm;
 std::unique_ptr<AutoridadeCTe> g_autoridade;
-
-QPushButton* botaoCte(const QString& tecla, const QString& texto, QWidget* pai)
-{
-    return transporte::botaoTecla(tecla, texto, pai);
-}
 
 using transporte::executarComAviso;
 
@@ -103,36 +97,15 @@ void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade)
 // ---- Import --------------------------------------------------------------------------------
 
 TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : JanelaImportacao(dados, dialogos, pai)
     , m_logica(dados, dialogos, editor)
 {
     setWindowTitle(QStringLiteral(" CTe - Importar"));
     auto* g = new QGridLayout(this);
-    m_rotulo = new QLabel(QStringLiteral("Empresa"), this);
-    m_empresa = new QComboBox(this);
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, RAZAO FROM EMPRESA ORDER BY RAZAO"));
-    while (q.next()) {
-        m_empresa->addItem(q.value(1).toString(), q.value(0));
-        if (q.value(0).toInt() == dados.idEmpresa)
-            m_empresa->setCurrentIndex(m_empresa->count() - 1);
-    }
-    m_rotuloNumero = new QLabel(QStringLiteral("Número"), this);
-    m_numero = new QLineEdit(this);
-    m_numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_numero));
-    m_lerXml = new QCheckBox(QStringLiteral("Ler XML"), this);
-    m_caminho = new QLineEdit(this);
-    m_procurar = new QPushButton(QStringLiteral("..."), this);
-    m_procurar->setAutoDefault(false);
-    auto* bImportar = botaoCte(QStringLiteral("F2"), QStringLiteral("Importar"), this);
-    auto* sair = botaoCte(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
-    g->addWidget(m_rotulo, 0, 0);
-    g->addWidget(m_empresa, 0, 1, 1, 2);
-    g->addWidget(m_caminho, 0, 1);
-    g->addWidget(m_procurar, 0, 2);
-    g->addWidget(m_rotuloNumero, 1, 0);
-    g->addWidget(m_numero, 1, 1, 1, 2);
+    criarCampos(false);
+    auto* bImportar = transporte::botaoTecla(QStringLiteral("F2"), QStringLiteral("Importar"), this);
+    auto* sair = transporte::botaoTecla(QStringLiteral("Esc"), QStringLiteral("Sair"), this);
+    posicionar(g, 0);
     g->addWidget(m_lerXml, 2, 1);
     auto* b = new QHBoxLayout;
     b->addWidget(bImportar);
@@ -152,14 +125,8 @@ TfrmImportarCTe::TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& e
 
 void TfrmImportarCTe::alternar()
 {
-    const bool xml = m_lerXml->isChecked();
-    m_empresa->setVisible(!xml);
-    m_numero->setVisible(!xml);
-    m_rotuloNumero->setVisible(!xml);
-    m_caminho->setVisible(xml);
-    m_procurar->setVisible(xml);
-    m_rotulo->setText(xml ? QStringLiteral("Caminho") : QStringLiteral("Empresa"));
-    (xml ? m_caminho : m_numero)->setFocus();
+    mostrarModo();
+    (m_lerXml->isChecked() ? m_caminho : m_numero)->setFocus();
 }
 
 void TfrmImportarCTe::importar()
@@ -193,9 +160,7 @@ void TfrmImportarCTe::keyPressEvent(QKeyEvent* e)
 // ---- Editor --------------------------------------------------------------------------------
 
 TfrmCadCTe::TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : EditorDaMesa(dados, dialogos, pai)
     , m_logica(dados, dialogos)
 {
     setWindowTitle(QStringLiteral("Emissao de CTe"));
@@ -207,26 +172,7 @@ void TfrmCadCTe::montar()
 {
     Conexao& c = m_dados.Conexao;
     auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    const QList<QPair<int, QString>> botoes { { Qt::Key_F2, QStringLiteral("Gravar") },    { Qt::Key_F3, QStringLiteral("Transmitir") },
-                                              { Qt::Key_F4, QStringLiteral("Imprimir") },  { Qt::Key_F5, QStringLiteral("Importar") },
-                                              { Qt::Key_F6, QStringLiteral("Destinatário") }, { Qt::Key_F7, QStringLiteral("Transportador") },
-                                              { Qt::Key_F8, QStringLiteral("Veículos") },  { Qt::Key_F9, QStringLiteral("Remetente") },
-                                              { Qt::Key_F12, QStringLiteral("Sair") } };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = botaoCte(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), texto, this);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] {
-            if (t == Qt::Key_F12) {
-                if (m_dialogos.confirmar(QStringLiteral("Tem Certeza de que deseja sair da tela?"), QStringLiteral("Confirmação")))
-                    accept();
-                return;
-            }
-            acao(t);
-        });
-    }
-    raiz->addLayout(barra);
+    raiz->addLayout(montarTeclas(true));
 
     m_cabecalho = new QWidget(this);
     auto* g = new QGridLayout(m_cabecalho);
@@ -566,22 +512,6 @@ void TfrmCadCTe::acao(int tecla)
     carregar();
 }
 
-void TfrmCadCTe::keyPressEvent(QKeyEvent* e)
-{
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        accept();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    if (k == Qt::Key_Escape)
-        return; // F12 leaves; Esc would drop the header half-typed
-    QDialog::keyPressEvent(e);
-}
-
 bool TfrmCadCTe::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
@@ -599,115 +529,37 @@ bool TfrmCadCTe::eventFilter(QObject* o, QEvent* e)
 // ---- Browser -------------------------------------------------------------------------------
 
 TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : MesaDe(dados, dialogos, pai)
 {
     setWindowTitle(QStringLiteral("CTe"));
+    m_avisaTerminal = true;
+    m_tituloDeDataVaiAoPeriodo = true;
     m_logica.carregarDireitos();
-    auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    const QList<QPair<int, QString>> botoes {
-        { Qt::Key_F2, QStringLiteral("F2\nNovo") },      { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
-        { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") }, { Qt::Key_F5, QStringLiteral("F5 |\nInutilizar") },
-        { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") }, { Qt::Key_F7, QStringLiteral("F7 |\nImprimir") },
-        { Qt::Key_F8, QStringLiteral("F8 |\nCCe") },      { Qt::Key_F9, QStringLiteral("F9 |\nEmail") },
-        { Qt::Key_F10, QStringLiteral("F10 |\nRelatório") },
-    };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = new QPushButton(texto, this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumHeight(44);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] { acao(t); });
-    }
-    const Direitos& d = m_logica.direitos();
-    m_botoes.value(Qt::Key_F2)->setVisible(d.incluir);
-    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8 })
-        m_botoes.value(t)->setVisible(d.editar);
-    raiz->addLayout(barra);
-    auto* segunda = new QHBoxLayout;
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
-    auto* lf = new QHBoxLayout(filtro);
-    m_inicio = new QLineEdit(filtro);
-    m_fim = new QLineEdit(filtro);
-    for (QLineEdit* e : { m_inicio, m_fim }) {
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setFixedWidth(100);
-        e->installEventFilter(this);
-    }
-    auto* filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    filtrar->setAutoDefault(false);
-    lf->addWidget(m_inicio);
-    lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
-    lf->addWidget(m_fim);
-    lf->addWidget(filtrar);
-    segunda->addWidget(filtro);
-    connect(filtrar, &QPushButton::clicked, this, [this] {
-        executarComAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
-        atualizar();
-    });
-
-    auto* pesquisa = new QVBoxLayout;
-    m_rotuloPesquisa = new QLabel(this);
-    m_pesquisa = new QLineEdit(this);
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->installEventFilter(this);
-    pesquisa->addWidget(m_rotuloPesquisa);
-    pesquisa->addWidget(m_pesquisa);
-    segunda->addLayout(pesquisa, 1);
-    raiz->addLayout(segunda);
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        m_pesquisa->setText(t.toUpper());
-        executarComAviso(m_dialogos, [&] { m_logica.setTexto(t); });
-        atualizar();
-    });
-
-    m_abas = new QTabBar(this);
-    m_abas->setExpanding(false);
-    for (const QString& a : ConsultaCTe::abas())
-        m_abas->addTab(a);
-    m_abas->setFocusPolicy(Qt::NoFocus);
-    raiz->addWidget(m_abas);
-    connect(m_abas, &QTabBar::currentChanged, this, [this](int i) {
-        executarComAviso(m_dialogos, [&] { m_logica.setAba(i); });
-        atualizar();
-    });
-
+    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2\nNovo") },
+                   { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
+                   { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") },
+                   { Qt::Key_F5, QStringLiteral("F5 |\nInutilizar") },
+                   { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") },
+                   { Qt::Key_F7, QStringLiteral("F7 |\nImprimir") },
+                   { Qt::Key_F8, QStringLiteral("F8 |\nCCe") },
+                   { Qt::Key_F9, QStringLiteral("F9 |\nEmail") },
+                   { Qt::Key_F10, QStringLiteral("F10 |\nRelatório") } },
+                 44);
+    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F8 });
+    montarFiltro();
+    montarAbas(ConsultaCTe::abas());
     m_chave = new QLabel(this);
-    raiz->addWidget(m_chave);
-    m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
-                                          { { QStringLiteral("NUMERO"), QStringLiteral("Número") },
-                                            { QStringLiteral("DATA"), QStringLiteral("Data") },
-                                            { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
-                                            { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") },
-                                            { QStringLiteral("TOTAL"), QStringLiteral("Total") } },
-                                          this);
-    m_grade = new QTableView(this);
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->verticalHeader()->hide();
-    m_grade->installEventFilter(this);
-    raiz->addWidget(m_grade, 1);
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        executarComAviso(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
-        atualizar();
-        (c == 1 || c == 2 ? static_cast<QWidget*>(m_inicio) : m_pesquisa)->setFocus();
-    });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] { acao(Qt::Key_F3); });
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        m_modelo->irPara(i.row());
-        m_chave->setText(QStringLiteral("CHAVE CT-e: ") + m_logica.lista().texto(QStringLiteral("CHAVE")));
-    });
+    raiz()->addWidget(m_chave);
+    montarGrade(new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); },
+                                           { { QStringLiteral("NUMERO"), QStringLiteral("Número") },
+                                             { QStringLiteral("DATA"), QStringLiteral("Data") },
+                                             { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
+                                             { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") },
+                                             { QStringLiteral("TOTAL"), QStringLiteral("Total") } },
+                                           this));
     m_total = new QLabel(this);
     m_total->setAlignment(Qt::AlignRight);
-    raiz->addWidget(m_total);
+    raiz()->addWidget(m_total);
 
     // The voiding panel.
     m_inutilizar = new QFrame(this);
@@ -721,23 +573,19 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_justificativa = new QLineEdit(QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"), m_inutilizar);
     auto* modelo = new QLineEdit(QStringLiteral("57"), m_inutilizar);
     modelo->setReadOnly(true);
-    const QList<QPair<QString, QWidget*>> camposInu { { QStringLiteral("Ano:"), m_ano },       { QStringLiteral("Modelo:"), modelo },
-                                                      { QStringLiteral("Série:"), m_serie },   { QStringLiteral("Numeração Inicial:"), m_numIni },
-                                                      { QStringLiteral("Numeração Final:"), m_numFim },
-                                                      { QStringLiteral("Justificativa:"), m_justificativa } };
-    for (int k = 0; k < camposInu.size(); ++k) {
-        gi->addWidget(new QLabel(camposInu[k].first, m_inutilizar), 1 + k / 3, (k % 3) * 2);
-        gi->addWidget(camposInu[k].second, 1 + k / 3, (k % 3) * 2 + 1);
-        camposInu[k].second->installEventFilter(this);
-    }
-    auto* enviarInu = new QPushButton(QStringLiteral("Enviar"), m_inutilizar);
-    auto* fecharInu = new QPushButton(QStringLiteral("Fechar"), m_inutilizar);
-    gi->addWidget(enviarInu, 3, 4);
-    gi->addWidget(fecharInu, 3, 5);
+    transporte::camposEmLinhas(gi,
+                               { { QStringLiteral("Ano:"), m_ano },
+                                 { QStringLiteral("Modelo:"), modelo },
+                                 { QStringLiteral("Série:"), m_serie },
+                                 { QStringLiteral("Numeração Inicial:"), m_numIni },
+                                 { QStringLiteral("Numeração Final:"), m_numFim },
+                                 { QStringLiteral("Justificativa:"), m_justificativa } },
+                               1, this);
+    const auto [enviarInu, fecharInu] = transporte::botoesDoPainel(gi, 3);
     connect(enviarInu, &QPushButton::clicked, this, [this] { enviarInutilizacao(); });
     connect(fecharInu, &QPushButton::clicked, m_inutilizar, &QWidget::hide);
     m_inutilizar->hide();
-    raiz->addWidget(m_inutilizar);
+    raiz()->addWidget(m_inutilizar);
 
     // The correction-letter panel.
     m_carta = new QFrame(this);
@@ -747,56 +595,37 @@ TfrmConsCTe_Rodo::TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* p
     m_grupo = new QLineEdit(m_carta);
     m_campo = new QLineEdit(m_carta);
     m_valor = new QLineEdit(m_carta);
-    const QList<QPair<QString, QLineEdit*>> camposCarta { { QStringLiteral("Grupo"), m_grupo }, { QStringLiteral("Campo"), m_campo },
-                                                          { QStringLiteral("Valor"), m_valor } };
-    for (int k = 0; k < camposCarta.size(); ++k) {
-        gc->addWidget(new QLabel(camposCarta[k].first, m_carta), 1, k * 2);
-        gc->addWidget(camposCarta[k].second, 1, k * 2 + 1);
-        camposCarta[k].second->installEventFilter(this);
-    }
+    transporte::camposEmLinhas(gc, { { QStringLiteral("Grupo"), m_grupo }, { QStringLiteral("Campo"), m_campo }, { QStringLiteral("Valor"), m_valor } },
+                               1, this);
     m_linhasCarta = new QTableWidget(0, 3, m_carta);
     m_linhasCarta->setHorizontalHeaderLabels({ QStringLiteral("Grupo"), QStringLiteral("Campo"), QStringLiteral("Valor") });
     m_linhasCarta->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_linhasCarta->setMaximumHeight(110);
     gc->addWidget(m_linhasCarta, 2, 0, 1, 6);
-    auto* enviarCC = new QPushButton(QStringLiteral("Enviar"), m_carta);
-    auto* fecharCC = new QPushButton(QStringLiteral("Fechar"), m_carta);
-    gc->addWidget(enviarCC, 3, 4);
-    gc->addWidget(fecharCC, 3, 5);
+    const auto [enviarCC, fecharCC] = transporte::botoesDoPainel(gc, 3);
     connect(enviarCC, &QPushButton::clicked, this, [this] { enviarCarta(); });
     connect(fecharCC, &QPushButton::clicked, m_carta, &QWidget::hide);
     m_carta->hide();
-    raiz->addWidget(m_carta);
+    raiz()->addWidget(m_carta);
 }
 
-void TfrmConsCTe_Rodo::showEvent(QShowEvent* e)
+void TfrmConsCTe_Rodo::antesDaPrimeiraLista()
 {
-    QWidget::showEvent(e);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    executarComAviso(m_dialogos, [this] {
-        const QVariant terminal = m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal });
-        if (!terminal.isValid())
-            m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
-        m_logica.aoMostrar();
-    });
-    m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
-    m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
     const int w = width() > 0 ? width() : 1000;
     // The key takes what the number, date, protocol and total leave.
     const double larguras[] = { 0.08, 0.10, 0.50, 0.16, 0.10 };
     for (int c = 0; c < 5; ++c)
         m_grade->setColumnWidth(c, int(w * larguras[c]));
-    atualizar();
-    m_pesquisa->setFocus();
+}
+
+void TfrmConsCTe_Rodo::aposLinha()
+{
+    m_chave->setText(QStringLiteral("CHAVE CT-e: ") + m_logica.lista().texto(QStringLiteral("CHAVE")));
 }
 
 void TfrmConsCTe_Rodo::atualizar()
 {
-    m_modelo->setTitulos(ConsultaCTe::titulos(), m_logica.coluna());
-    m_modelo->recarregar();
-    m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
+    relerLista(false);
     Currency total;
     Dataset& l = m_logica.lista();
     if (l.ativo()) {
@@ -832,11 +661,7 @@ void TfrmConsCTe_Rodo::acao(int tecla)
         switch (tecla) {
         case Qt::Key_F2:
             if (d.incluir) {
-                m_botoes.value(Qt::Key_F2)->setEnabled(false);
-                struct Reabilitar {
-                    QPushButton* b;
-                    ~Reabilitar() { b->setEnabled(true); }
-                } r { m_botoes.value(Qt::Key_F2) };
+                transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F2));
                 abrirEditor(0);
             }
             break;
@@ -946,63 +771,32 @@ void TfrmConsCTe_Rodo::enviarCarta()
 
 void TfrmConsCTe_Rodo::keyPressEvent(QKeyEvent* e)
 {
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        m_inicio->setFocus();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    if (k == Qt::Key_Escape && (m_inutilizar->isVisible() || m_carta->isVisible())) {
+    if (e->key() == Qt::Key_Escape && (m_inutilizar->isVisible() || m_carta->isVisible())) {
         m_inutilizar->hide();
         m_carta->hide();
         m_pesquisa->setFocus();
         return;
     }
-    QWidget::keyPressEvent(e);
+    MesaDe::keyPressEvent(e);
 }
 
 bool TfrmConsCTe_Rodo::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == m_pesquisa && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-            const int r = m_grade->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1);
-            if (r >= 0 && r < m_modelo->rowCount())
-                m_grade->selectRow(r);
-            return true;
-        }
-        if (o == m_grade && enter) {
-            acao(Qt::Key_F3);
-            return true;
-        }
-        if (o == m_inicio && enter) {
-            m_fim->setFocus();
-            return true;
-        }
-        if (o == m_fim && enter) {
-            executarComAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
-            atualizar();
-            m_pesquisa->setFocus();
-            return true;
-        }
-        if (enter && qobject_cast<QLineEdit*>(o)) {
-            if (o == m_justificativa) {
-                enviarInutilizacao();
-                return true;
-            }
-            if (o == m_valor) {
-                enviarCarta();
-                return true;
-            }
-            focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+    if (MesaDe::eventFilter(o, e))
+        return true;
+    if (e->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(o))
+        return false;
+    // Enter advances through the boxes; on a panel's last one it sends.
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter)
+        return false;
+    if (o == m_justificativa)
+        enviarInutilizacao();
+    else if (o == m_valor)
+        enviarCarta();
+    else
+        focusNextChild();
+    return true;
 }
 
 void registrarTelasCTe()

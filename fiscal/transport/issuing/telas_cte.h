@@ -7,6 +7,8 @@
 #include "fiscal/transport/issuing/editor_cte.h"
 #include "fiscal/transport/issuing/grade_cte.h"
 #include "fiscal/transport/issuing/importar_cte.h"
+#include "fiscal/transport/issuing/janelas_mesa.h"
+#include "fiscal/transport/issuing/mesa_documentos.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -21,17 +23,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabBar;
-class QTableView;
 class QTableWidget;
 class QTabWidget;
 
 namespace quorel {
 class Dialogos;
 class TDados;
-namespace pessoas {
-class ModeloDataset;
-}
 }
 
 namespace quorel::cte {
@@ -42,10 +39,9 @@ AutoridadeCTe& autoridadeCTe();
 // Tests and the program put their own authority here.
 void definirAutoridadeCTe(std::unique_ptr<AutoridadeCTe> autoridade);
 
-class TfrmImportarCTe : public QDialog {
+class TfrmImportarCTe : public transporte::JanelaImportacao {
 public:
     TfrmImportarCTe(TDados& dados, Dialogos& dialogos, EditorCTe& editor, QWidget* pai = nullptr);
-    QCheckBox* lerXml() const { return m_lerXml; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -54,19 +50,10 @@ private:
     void alternar();
     void importar();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     ImportarCTe m_logica;
-    QComboBox* m_empresa = nullptr;
-    QLineEdit* m_numero = nullptr;
-    QLineEdit* m_caminho = nullptr;
-    QPushButton* m_procurar = nullptr;
-    QCheckBox* m_lerXml = nullptr;
-    QLabel* m_rotulo = nullptr;
-    QLabel* m_rotuloNumero = nullptr;
 };
 
-class TfrmCadCTe : public QDialog {
+class TfrmCadCTe : public transporte::EditorDaMesa {
 public:
     TfrmCadCTe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     EditorCTe& logica() { return m_logica; }
@@ -74,14 +61,10 @@ public:
     void carregar();
     // A lookup list read again from the database, the header's choice kept.
     void recarregarLista(const QString& coluna);
-    // Tests open the registers their own way; by default each one is shown modally.
-    std::function<void(int tecla)> abrirCadastro;
     GradeCTe* documentos() const { return m_documentos; }
     GradeCTe* seguradoras() const { return m_seguradoras; }
-    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -89,57 +72,37 @@ private:
     void mostrarReboques();
     void atualizarBotoes();
     void lerDocumentos();
-    void acao(int tecla);
+    void acao(int tecla) override;
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     EditorCTe m_logica;
-    bool m_carregando = false;
-    QHash<QString, QWidget*> m_campos;
-    QHash<int, QPushButton*> m_botoes;
     GradeCTe* m_documentos = nullptr;
     GradeCTe* m_seguradoras = nullptr;
-    QLabel* m_situacao = nullptr;
-    QWidget* m_cabecalho = nullptr;
-    QTabWidget* m_paginas = nullptr;
     QListWidget* m_reboques = nullptr;
 };
 
-class TfrmConsCTe_Rodo : public QWidget {
+class TfrmConsCTe_Rodo : public transporte::MesaDe<ConsultaCTe> {
 public:
     TfrmConsCTe_Rodo(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
-    ConsultaCTe& logica() { return m_logica; }
     QFrame* painelInutilizar() const { return m_inutilizar; }
     QFrame* painelCarta() const { return m_carta; }
     // The editor opened by F2/F3, for tests; called with the editor before it is shown.
     std::function<void(TfrmCadCTe&)> aoAbrirEditor;
+    void acao(int tecla) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void atualizar() override;
+    void antesDaPrimeiraLista() override;
+    void aposLinha() override;
 
 private:
-    void atualizar();
     void abrirEditor(int codigo);
-    void acao(int tecla);
     void enviarInutilizacao();
     void enviarCarta();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsultaCTe m_logica;
-    bool m_mostrada = false;
-    pessoas::ModeloDataset* m_modelo = nullptr;
-    QTableView* m_grade = nullptr;
-    QTabBar* m_abas = nullptr;
-    QLineEdit* m_inicio = nullptr;
-    QLineEdit* m_fim = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel* m_rotuloPesquisa = nullptr;
     QLabel* m_chave = nullptr;
     QLabel* m_total = nullptr;
-    QHash<int, QPushButton*> m_botoes;
     QFrame* m_inutilizar = nullptr;
     QLineEdit* m_ano = nullptr;
     QLineEdit* m_serie = nullptr;

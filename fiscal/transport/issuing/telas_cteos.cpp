@@ -9,6 +9,7 @@
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/espera_cte.h"
 #include "fiscal/transport/issuing/telas_cte.h"
+#include "fiscal/transport/issuing/telas_transporte.h"
 #include "people/telas_comum.h"
 
 #include <QColor>
@@ -33,35 +34,9 @@
 
 namespace quorel::cte {
 
+using transporte::executarComAviso;
+
 namespace {
-
-// Runs an action, showing what it raised (the engine's refusals, the check messages).
-void comAvisoCTeOS(Dialogos& d, const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Erro& e) {
-        d.mensagem(e.mensagem(), Dialogos::Tipo::Erro);
-    } catch (const std::exception& e) {
-        d.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
-    }
-}
-
-// A button given back when the action that disabled it ends, however it ends.
-struct Reabilitar {
-    QPushButton* b;
-    explicit Reabilitar(QPushButton* botao)
-        : b(botao)
-    {
-        if (b)
-            b->setEnabled(false);
-    }
-    ~Reabilitar()
-    {
-        if (b)
-            b->setEnabled(true);
-    }
-};
 
 // The editor's boxes as data: column, label, kind, sheet (-1 above the sheets), length.
 struct CampoOS {
@@ -233,7 +208,7 @@ void TfrmCadCTeOS::escolherCidade(bool origem)
 {
     const QString coluna = origem ? QStringLiteral("CODMUNINI") : QStringLiteral("CODMUNFIM");
     auto* cb = static_cast<QComboBox*>(m_campos.value(coluna));
-    comAvisoCTeOS(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         m_logica.escolherCidade(origem, cb->currentData());
         auto* uf = static_cast<QComboBox*>(m_campos.value(origem ? QStringLiteral("UFINI") : QStringLiteral("UFFIM")));
         const int i = uf->findData(m_logica.valor(origem ? QStringLiteral("UFINI") : QStringLiteral("UFFIM")).toString().trimmed());
@@ -264,7 +239,7 @@ void TfrmCadCTeOS::gravar()
 {
     QString foco;
     bool ok = false;
-    comAvisoCTeOS(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         escrever();
         foco = m_logica.gravar();
         ok = foco.isEmpty();
@@ -374,101 +349,28 @@ public:
 };
 
 TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : MesaDe(dados, dialogos, pai)
 {
     setWindowTitle(QStringLiteral("CTe OS"));
+    m_avisaTerminal = true;
+    m_tituloDeDataVaiAoPeriodo = true;
     m_logica.carregarDireitos();
-    auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    const QList<QPair<int, QString>> botoes {
-        { Qt::Key_F2, QStringLiteral("F2 | Novo") },         { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
-        { Qt::Key_F4, QStringLiteral("F4 | Transmitir") },   { Qt::Key_F5, QStringLiteral("F5 | Inutilizar") },
-        { Qt::Key_F6, QStringLiteral("F6 | Cancelar") },     { Qt::Key_F7, QStringLiteral("F7 | Recuperar") },
-        { Qt::Key_F8, QStringLiteral("F8 | CCe") },          { Qt::Key_F9, QStringLiteral("F9 | Gerar PDF") },
-        { Qt::Key_F10, QStringLiteral("F10 | Imprimir") },  { Qt::Key_F11, QStringLiteral("F11 Enviar") },
-    };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = new QPushButton(texto, this);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumHeight(40);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] { acao(t); });
-    }
-    const Direitos& d = m_logica.direitos();
-    m_botoes.value(Qt::Key_F2)->setVisible(d.incluir);
-    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8 })
-        m_botoes.value(t)->setVisible(d.editar);
+    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2 | Novo") },
+                   { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
+                   { Qt::Key_F4, QStringLiteral("F4 | Transmitir") },
+                   { Qt::Key_F5, QStringLiteral("F5 | Inutilizar") },
+                   { Qt::Key_F6, QStringLiteral("F6 | Cancelar") },
+                   { Qt::Key_F7, QStringLiteral("F7 | Recuperar") },
+                   { Qt::Key_F8, QStringLiteral("F8 | CCe") },
+                   { Qt::Key_F9, QStringLiteral("F9 | Gerar PDF") },
+                   { Qt::Key_F10, QStringLiteral("F10 | Imprimir") },
+                   { Qt::Key_F11, QStringLiteral("F11 Enviar") } },
+                 40);
+    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8 });
     m_botoes.value(Qt::Key_F11)->setVisible(false);
-    raiz->addLayout(barra);
-
-    auto* segunda = new QHBoxLayout;
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
-    auto* lf = new QHBoxLayout(filtro);
-    m_inicio = new QLineEdit(filtro);
-    m_fim = new QLineEdit(filtro);
-    for (QLineEdit* e : { m_inicio, m_fim }) {
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setFixedWidth(100);
-        e->installEventFilter(this);
-    }
-    m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    m_filtrar->setAutoDefault(false);
-    lf->addWidget(m_inicio);
-    lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
-    lf->addWidget(m_fim);
-    lf->addWidget(m_filtrar);
-    segunda->addWidget(filtro);
-    connect(m_filtrar, &QPushButton::clicked, this, [this] {
-        comAvisoCTeOS(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
-        atualizar();
-    });
-    auto* pesquisa = new QVBoxLayout;
-    m_rotuloPesquisa = new QLabel(this);
-    m_pesquisa = new QLineEdit(this);
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->installEventFilter(this);
-    pesquisa->addWidget(m_rotuloPesquisa);
-    pesquisa->addWidget(m_pesquisa);
-    segunda->addLayout(pesquisa, 1);
-    raiz->addLayout(segunda);
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        m_pesquisa->setText(t.toUpper());
-        comAvisoCTeOS(m_dialogos, [&] { m_logica.setTexto(t); });
-        atualizar();
-    });
-
-    m_modelo = new ModeloListaCTeOS([this]() -> Dataset& { return m_logica.lista(); }, this);
-    m_grade = new QTableView(this);
-    m_grade->setModel(m_modelo);
-    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grade->verticalHeader()->hide();
-    m_grade->installEventFilter(this);
-    raiz->addWidget(m_grade, 1);
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        comAvisoCTeOS(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
-        atualizar();
-        (c == 1 || c == 2 ? static_cast<QWidget*>(m_inicio) : m_pesquisa)->setFocus();
-    });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] { acao(Qt::Key_F3); });
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        m_modelo->irPara(i.row());
-        atualizarBotoes();
-    });
-    auto* linhaChave = new QHBoxLayout;
-    linhaChave->addWidget(new QLabel(QStringLiteral("CHAVE CT-e:"), this));
-    m_chave = new QLineEdit(this);
-    m_chave->setReadOnly(true);
-    m_chave->setFocusPolicy(Qt::NoFocus);
-    linhaChave->addWidget(m_chave, 1);
-    raiz->addLayout(linhaChave);
+    montarFiltro();
+    montarGrade(new ModeloListaCTeOS([this]() -> Dataset& { return m_logica.lista(); }, this));
+    m_chave = montarChave(QStringLiteral("CHAVE CT-e:"));
 
     // The lower panel: voiding and correction letter, one sheet at a time.
     m_painel = new QFrame(this);
@@ -480,20 +382,15 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
                         QPushButton*& enviar) {
         auto* w = new QWidget(m_folhas);
         auto* g = new QGridLayout(w);
-        for (int k = 0; k < campos.size(); ++k) {
+        QList<QPair<QString, QWidget*>> caixas;
+        for (const auto& [rotulo, nome] : campos) {
             auto* e = new QLineEdit(w);
-            e->installEventFilter(this);
-            destino.insert(campos[k].second, e);
-            g->addWidget(new QLabel(campos[k].first, w), k / 3, (k % 3) * 2);
-            g->addWidget(e, k / 3, (k % 3) * 2 + 1);
+            destino.insert(nome, e);
+            caixas.append({ rotulo, e });
         }
-        enviar = new QPushButton(QStringLiteral("Enviar"), w);
-        auto* fechar = new QPushButton(QStringLiteral("Fechar"), w);
-        for (QPushButton* b : { enviar, fechar })
-            b->setAutoDefault(false);
-        const int linha = (int(campos.size()) + 2) / 3;
-        g->addWidget(enviar, linha, 4);
-        g->addWidget(fechar, linha, 5);
+        transporte::camposEmLinhas(g, caixas, 0, this);
+        QPushButton* fechar = nullptr;
+        std::tie(enviar, fechar) = transporte::botoesDoPainel(g, (int(campos.size()) + 2) / 3);
         connect(fechar, &QPushButton::clicked, this, [this] { fecharPainel(); });
         m_folhas->addTab(w, titulo);
     };
@@ -517,49 +414,19 @@ TfrmConsCTe::TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(m_enviarInu, &QPushButton::clicked, this, [this] { enviarInutilizacao(); });
     connect(m_enviarCce, &QPushButton::clicked, this, [this] { enviarCarta(); });
     m_painel->hide();
-    raiz->addWidget(m_painel);
-}
-
-void TfrmConsCTe::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    comAvisoCTeOS(m_dialogos, [this] {
-        if (!m_dados.Conexao.valor(QStringLiteral("SELECT 1 FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal }).isValid())
-            m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"));
-        m_logica.aoMostrar();
-    });
-    m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
-    m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
-    // Each column its share of the screen's width, and never narrower than what it shows.
-    atualizar();
-    m_pesquisa->setFocus();
+    raiz()->addWidget(m_painel);
 }
 
 void TfrmConsCTe::atualizar()
 {
-    Dataset& l = m_logica.lista();
-    const qsizetype posicao = l.ativo() ? l.posicao() : -1;
-    m_modelo->setTitulos(QStringList(), -1);
-    QStringList titulos;
-    for (int c = 0; c < ConsultaCTeOS::titulos().size(); ++c)
-        titulos << (c == m_logica.coluna() ? QStringLiteral(">>") : QString()) + ConsultaCTeOS::titulos().at(c);
-    m_modelo->setTitulos(titulos, m_logica.coluna());
-    m_modelo->recarregar();
-    m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
+    const qsizetype posicao = relerLista(true);
     // Each column its share of the screen's width, and never narrower than what it shows.
     const int w = screen() ? screen()->geometry().width() : 1024;
     for (int c = 0; c < 6; ++c) {
         m_grade->resizeColumnToContents(c);
         m_grade->setColumnWidth(c, qMax(m_grade->columnWidth(c) + 12, qRound(w * ConsultaCTeOS::largura(c))));
     }
-    if (l.ativo() && !l.vazio()) {
-        const int linha = int(qBound<qsizetype>(0, posicao, l.registros() - 1));
-        m_grade->selectRow(linha);
-        m_modelo->irPara(linha);
-    }
+    selecionar(posicao);
     atualizarBotoes();
 }
 
@@ -594,17 +461,17 @@ void TfrmConsCTe::acao(int tecla)
     if (tecla >= Qt::Key_F2 && tecla <= Qt::Key_F8 && (tecla == Qt::Key_F2 ? !d.incluir : !d.editar))
         return;
     const int codigo = m_logica.codigoAtual();
-    comAvisoCTeOS(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         TdmCTe& dm = dmCTe(m_dados);
         switch (tecla) {
         case Qt::Key_F2: {
-            Reabilitar r(m_botoes.value(Qt::Key_F2));
+            transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F2));
             abrirEditor(true);
             break;
         }
         case Qt::Key_F3:
             if (m_logica.podeAlterar()) {
-                Reabilitar r(m_botoes.value(Qt::Key_F3));
+                transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F3));
                 abrirEditor(false);
             }
             break;
@@ -629,13 +496,13 @@ void TfrmConsCTe::acao(int tecla)
             m_inu.value(QStringLiteral("INICIAL"))->setFocus();
             return;
         case Qt::Key_F6: {
-            Reabilitar r(m_botoes.value(Qt::Key_F6));
+            transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F6));
             AutoridadeComEspera a(this, dm, autoridadeCTe());
             m_logica.cancelar(dm, a);
             break;
         }
         case Qt::Key_F7: {
-            Reabilitar r(m_botoes.value(Qt::Key_F7));
+            transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F7));
             AutoridadeComEspera a(this, dm, autoridadeCTe());
             m_logica.recuperar(dm, a);
             break;
@@ -654,12 +521,12 @@ void TfrmConsCTe::acao(int tecla)
             m_cce.value(QStringLiteral("GRUPO"))->setFocus();
             return;
         case Qt::Key_F9: {
-            Reabilitar r(m_botoes.value(Qt::Key_F9));
+            transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F9));
             m_logica.gerarArquivos(dm);
             break;
         }
         case Qt::Key_F10: {
-            Reabilitar r(m_botoes.value(Qt::Key_F10));
+            transporte::BotaoOcupado ocupado(m_botoes.value(Qt::Key_F10));
             m_logica.imprimir(dm);
             break;
         }
@@ -669,7 +536,7 @@ void TfrmConsCTe::acao(int tecla)
     });
     if (tecla == Qt::Key_F5 || tecla == Qt::Key_F8)
         return;
-    comAvisoCTeOS(m_dialogos, [this] { m_logica.localiza(); });
+    executarComAviso(m_dialogos, [this] { m_logica.localiza(); });
     if (codigo)
         m_logica.lista().localizar(QStringLiteral("CODIGO"), codigo);
     atualizar();
@@ -677,9 +544,9 @@ void TfrmConsCTe::acao(int tecla)
 
 void TfrmConsCTe::enviarInutilizacao()
 {
-    Reabilitar r(m_enviarInu);
+    transporte::BotaoOcupado ocupado(m_enviarInu);
     bool ok = false;
-    comAvisoCTeOS(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         AutoridadeComEspera a(this, dmCTe(m_dados), autoridadeCTe());
         ok = m_logica.inutilizar(dmCTe(m_dados), a, m_inu.value(QStringLiteral("ANO"))->text(), m_inu.value(QStringLiteral("SERIE"))->text(),
                                  m_inu.value(QStringLiteral("INICIAL"))->text(), m_inu.value(QStringLiteral("FINAL"))->text(),
@@ -691,8 +558,8 @@ void TfrmConsCTe::enviarInutilizacao()
 
 void TfrmConsCTe::enviarCarta()
 {
-    Reabilitar r(m_enviarCce);
-    comAvisoCTeOS(m_dialogos, [&] {
+    transporte::BotaoOcupado ocupado(m_enviarCce);
+    executarComAviso(m_dialogos, [&] {
         // The letter is stored before it is sent, so it stays whatever the authority answers.
         m_carta = m_logica.novaCarta(m_cce.value(QStringLiteral("GRUPO"))->text(), m_cce.value(QStringLiteral("CAMPO"))->text(),
                                      m_cce.value(QStringLiteral("VALOR"))->text());
@@ -709,57 +576,30 @@ void TfrmConsCTe::fecharPainel()
 
 void TfrmConsCTe::keyPressEvent(QKeyEvent* e)
 {
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        m_inicio->setFocus();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    if (k == Qt::Key_Escape && m_painel->isVisible()) {
+    if (e->key() == Qt::Key_Escape && m_painel->isVisible()) {
         fecharPainel();
         return;
     }
-    QWidget::keyPressEvent(e);
+    MesaDe::keyPressEvent(e);
 }
 
 bool TfrmConsCTe::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == m_pesquisa && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-            const int r = m_grade->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1);
-            if (r >= 0 && r < m_modelo->rowCount())
-                m_grade->selectRow(r);
-            return true;
-        }
-        if (o == m_grade && enter) {
-            acao(Qt::Key_F3);
-            return true;
-        }
-        if (o == m_inicio && enter) {
-            m_fim->setFocus();
-            return true;
-        }
-        if (o == m_fim && enter) {
-            m_filtrar->click();
-            m_pesquisa->setFocus();
-            return true;
-        }
-        if (enter && qobject_cast<QLineEdit*>(o) && m_painel->isAncestorOf(static_cast<QWidget*>(o))) {
-            if (o == m_inu.value(QStringLiteral("JUSTIFICATIVA")))
-                enviarInutilizacao();
-            else if (o == m_cce.value(QStringLiteral("VALOR")))
-                enviarCarta();
-            else
-                focusNextChild();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+    if (MesaDe::eventFilter(o, e))
+        return true;
+    if (e->type() != QEvent::KeyPress || !qobject_cast<QLineEdit*>(o) || !m_painel->isAncestorOf(static_cast<QWidget*>(o)))
+        return false;
+    // Enter advances through a sheet's boxes; on its last one it sends.
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter)
+        return false;
+    if (o == m_inu.value(QStringLiteral("JUSTIFICATIVA")))
+        enviarInutilizacao();
+    else if (o == m_cce.value(QStringLiteral("VALOR")))
+        enviarCarta();
+    else
+        focusNextChild();
+    return true;
 }
 
 void registrarTelasCTeOS()

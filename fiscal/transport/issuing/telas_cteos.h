@@ -4,6 +4,7 @@
 // the engine and the authority are the road CT-e desk's (dmCTe, autoridadeCTe).
 #include "fiscal/transport/issuing/consulta_cteos.h"
 #include "fiscal/transport/issuing/editor_cteos.h"
+#include "fiscal/transport/issuing/mesa_documentos.h"
 
 #include <QDialog>
 #include <QHash>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 
 namespace quorel {
 class Dialogos;
@@ -24,8 +24,6 @@ class TDados;
 }
 
 namespace quorel::cte {
-
-class ModeloListaCTeOS;
 
 class TfrmCadCTeOS : public QDialog {
 public:
@@ -53,11 +51,9 @@ private:
     QPushButton* m_gravar = nullptr;
 };
 
-class TfrmConsCTe : public QWidget {
+class TfrmConsCTe : public transporte::MesaDe<ConsultaCTeOS> {
 public:
     TfrmConsCTe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
-    ConsultaCTeOS& logica() { return m_logica; }
-    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
     QFrame* painel() const { return m_painel; }
     QTabWidget* folhas() const { return m_folhas; }
     // A box of the voiding ("ANO", "MODELO", "SERIE", "INICIAL", "FINAL", "JUSTIFICATIVA") or
@@ -65,35 +61,23 @@ public:
     QLineEdit* caixa(const QString& nome) const { return m_inu.contains(nome) ? m_inu.value(nome) : m_cce.value(nome); }
     // The editor opened by F2/F3, for tests; called with the editor instead of showing it.
     std::function<void(TfrmCadCTeOS&)> aoAbrirEditor;
-    void acao(int tecla);
+    void acao(int tecla) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void atualizar() override;
+    void aposLinha() override { atualizarBotoes(); }
 
 private:
-    void atualizar();
     void atualizarBotoes();
     void abrirEditor(bool novo);
     void enviarInutilizacao();
     void enviarCarta();
     void fecharPainel();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsultaCTeOS m_logica;
-    bool m_mostrada = false;
     int m_carta = 0;
-    ModeloListaCTeOS* m_modelo = nullptr;
-    QTableView* m_grade = nullptr;
-    QLineEdit* m_inicio = nullptr;
-    QLineEdit* m_fim = nullptr;
-    QPushButton* m_filtrar = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel* m_rotuloPesquisa = nullptr;
     QLineEdit* m_chave = nullptr;
-    QHash<int, QPushButton*> m_botoes;
     QFrame* m_painel = nullptr;
     QTabWidget* m_folhas = nullptr;
     QHash<QString, QLineEdit*> m_inu;

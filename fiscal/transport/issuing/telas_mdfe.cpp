@@ -106,9 +106,7 @@ std::function<void(TfrmCadMDFe&)>& TfrmCadMDFe::importacao()
 }
 
 TfrmCadMDFe::TfrmCadMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : EditorDaMesa(dados, dialogos, pai)
     , m_logica(dados, dialogos)
 {
     setObjectName(QStringLiteral("TfrmCadMDFe"));
@@ -122,25 +120,7 @@ TfrmCadMDFe::TfrmCadMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
 void TfrmCadMDFe::montar()
 {
     auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
-    const QList<QPair<int, const char*>> botoes { { Qt::Key_F2, "Gravar" },       { Qt::Key_F3, "Transmitir" },
-                                                  { Qt::Key_F4, "Imprimir" },     { Qt::Key_F5, "Importar" },
-                                                  { Qt::Key_F6, "Destinatário" }, { Qt::Key_F7, "Transportador" },
-                                                  { Qt::Key_F8, "Veículos" },     { Qt::Key_F12, "Sair" } };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = transporte::botaoTecla(QStringLiteral("F%1 |").arg(tecla - Qt::Key_F1 + 1), QString::fromUtf8(texto), this);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] {
-            if (t == Qt::Key_F12) {
-                if (m_dialogos.confirmar(QStringLiteral("Tem Certeza de que deseja sair da tela?"), QStringLiteral("Confirmação")))
-                    accept();
-                return;
-            }
-            acao(t);
-        });
-    }
-    raiz->addLayout(barra);
+    raiz->addLayout(montarTeclas(false));
 
     // ---- header ----
     m_cabecalho = new QWidget(this);
@@ -699,22 +679,6 @@ void TfrmCadMDFe::acao(int tecla)
         }
     });
     carregar();
-}
-
-void TfrmCadMDFe::keyPressEvent(QKeyEvent* e)
-{
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        accept();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    if (k == Qt::Key_Escape)
-        return; // F12 leaves; Esc would drop a manifest half-typed
-    QDialog::keyPressEvent(e);
 }
 
 bool TfrmCadMDFe::eventFilter(QObject* o, QEvent* e)

@@ -3,6 +3,7 @@
 // a new manifest or an open one. Thin: the rules are in EditorMDFe; the data module is the
 // program's TDmMDFe and the authority the one registered (autoridadeMDFe), replaced by tests.
 #include "fiscal/transport/issuing/editor_mdfe.h"
+#include "fiscal/transport/issuing/janelas_mesa.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,7 +30,7 @@ AutoridadeMDFe& autoridadeMDFe();
 // Tests and the program put their own authority here.
 void definirAutoridadeMDFe(std::unique_ptr<AutoridadeMDFe> autoridade);
 
-class TfrmCadMDFe : public QDialog {
+class TfrmCadMDFe : public transporte::EditorDaMesa {
 public:
     TfrmCadMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     EditorMDFe& logica() { return m_logica; }
@@ -39,11 +40,8 @@ public:
     void carregar();
     // F5: the import window of the documents (set by the desk that provides it).
     static std::function<void(TfrmCadMDFe&)>& importacao();
-    // Tests open the registers their own way; by default each one is shown modally.
-    std::function<void(int tecla)> abrirCadastro;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
@@ -53,20 +51,12 @@ private:
     void atualizarBotoes();
     void lerGrades();
     void lerAverbacoes();
-    void acao(int tecla);
+    void acao(int tecla) override;
     void novoItem();
     void novaSeguradora();
     void definirCampo(const QString& coluna, const QVariant& valor);
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     EditorMDFe m_logica;
-    bool m_carregando = false;
-    QHash<QString, QWidget*> m_campos;
-    QHash<int, QPushButton*> m_botoes;
-    QWidget* m_cabecalho = nullptr;
-    QLabel* m_situacao = nullptr;
-    QTabWidget* m_paginas = nullptr;
     QTableWidget* m_itens = nullptr;
     QHash<QString, QWidget*> m_novoItem;
     QTableWidget* m_seguradoras = nullptr;

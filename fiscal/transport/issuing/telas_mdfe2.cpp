@@ -39,30 +39,13 @@ TDados* g_dadosMotor = nullptr;
 std::function<void(TVORaMDFe&)> g_ajusteEncerramento;
 AbrirEditorMDFe g_editor;
 
-// A key button of the desks with its caption exactly as given (one line, or the key above the name).
-QPushButton* botaoMDFe(const QString& texto, QWidget* pai)
-{
-    QPushButton* b = transporte::botaoTecla(QString(), QString(), pai);
-    b->setText(texto);
-    return b;
-}
+using transporte::botaoLegenda;
+using transporte::executarComAviso;
 
-void comAviso(Dialogos& d, const std::function<void()>& f)
+// The selected row in bold black on silver, as every list of the desk.
+void destacarSelecao(QTableView* grade)
 {
-    transporte::executarComAviso(d, f);
-}
-
-QTableView* gradeLista(pessoas::ModeloDataset* modelo, QWidget* pai)
-{
-    auto* g = new QTableView(pai);
-    g->setModel(modelo);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    // The selected row in bold black on silver, as every list of the desk.
-    g->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
-    return g;
+    grade->setStyleSheet(QStringLiteral("QTableView::item:selected { background: #C0C0C0; color: black; font-weight: bold; }"));
 }
 
 // Money as the desk shows it: "32.000,00".
@@ -136,9 +119,7 @@ void MotorComEspera::executar(const std::function<void()>& troca)
 // ---- Import --------------------------------------------------------------------------------
 
 TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manifesto, QWidget* pai)
-    : QDialog(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
+    : JanelaImportacao(dados, dialogos, pai)
     , m_logica(dados, dialogos)
 {
     m_logica.setManifesto(manifesto);
@@ -147,32 +128,13 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
     m_tipo = new QComboBox(this);
     m_tipo->addItems({ QStringLiteral("CTE"), QStringLiteral("NFE") });
     m_tipo->setCurrentIndex(1);
-    m_lerXml = new QCheckBox(QStringLiteral("Ler XML"), this);
-    m_rotulo = new QLabel(QStringLiteral("Empresa"), this);
-    m_empresa = new QComboBox(this);
-    QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, RAZAO FROM EMPRESA ORDER BY RAZAO"));
-    while (q.next()) {
-        m_empresa->addItem(q.value(1).toString(), q.value(0));
-        if (q.value(0).toInt() == dados.idEmpresa)
-            m_empresa->setCurrentIndex(m_empresa->count() - 1);
-    }
-    m_rotuloNumero = new QLabel(QStringLiteral("Número"), this);
-    m_numero = new QLineEdit(this);
-    m_numero->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}")), m_numero));
-    m_caminho = new QLineEdit(this);
-    m_procurar = new QPushButton(QStringLiteral("..."), this);
-    m_procurar->setAutoDefault(false);
-    auto* bImportar = botaoMDFe(QStringLiteral("F2 Importar"), this);
-    auto* sair = botaoMDFe(QStringLiteral("Esc Sair"), this);
+    criarCampos(true);
+    auto* bImportar = botaoLegenda(QStringLiteral("F2 Importar"), this);
+    auto* sair = botaoLegenda(QStringLiteral("Esc Sair"), this);
     g->addWidget(new QLabel(QStringLiteral("Tipo"), this), 0, 0);
     g->addWidget(m_tipo, 0, 1);
     g->addWidget(m_lerXml, 0, 2);
-    g->addWidget(m_rotulo, 1, 0);
-    g->addWidget(m_empresa, 1, 1, 1, 2);
-    g->addWidget(m_caminho, 1, 1);
-    g->addWidget(m_procurar, 1, 2);
-    g->addWidget(m_rotuloNumero, 2, 0);
-    g->addWidget(m_numero, 2, 1, 1, 2);
+    posicionar(g, 1);
     auto* b = new QHBoxLayout;
     b->addWidget(bImportar);
     b->addWidget(sair);
@@ -183,7 +145,7 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
     connect(m_lerXml, &QCheckBox::toggled, this, [this] { alternar(); });
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { alternar(); });
     connect(m_procurar, &QPushButton::clicked, this, [this] {
-        comAviso(m_dialogos, [this] {
+        executarComAviso(m_dialogos, [this] {
             const std::optional<QString> a = m_dialogos.abrirArquivo(QStringLiteral("Arquivo XML"), QStringLiteral("XML (*.xml);;Todos (*)"));
             if (a)
                 m_caminho->setText(*a);
@@ -197,21 +159,15 @@ TfrmImportarMDFe::TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manife
 
 void TfrmImportarMDFe::alternar()
 {
-    const bool xml = m_lerXml->isChecked();
-    m_empresa->setVisible(!xml);
-    m_numero->setVisible(!xml);
-    m_rotuloNumero->setVisible(!xml);
-    m_caminho->setVisible(xml);
-    m_procurar->setVisible(xml);
-    m_procurar->setEnabled(xml);
-    m_rotulo->setText(xml ? QStringLiteral("Caminho") : QStringLiteral("Empresa"));
+    mostrarModo();
+    m_procurar->setEnabled(m_lerXml->isChecked());
 }
 
 void TfrmImportarMDFe::importar()
 {
     // The window closes after an import; a message or a refusal leaves it open.
     bool feito = false;
-    comAviso(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         feito = m_lerXml->isChecked() ? m_logica.importarArquivo(m_tipo->currentText(), m_caminho->text())
                                       : m_logica.importarDoBanco(m_tipo->currentText(), m_empresa->currentData().toInt(), m_numero->text());
     });
@@ -259,9 +215,9 @@ TfrmEncerrar::TfrmEncerrar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     setWindowTitle(QStringLiteral("MDF-e  não encerrados"));
     auto* raiz = new QVBoxLayout(this);
     auto* barra = new QHBoxLayout;
-    m_pesquisar = botaoMDFe(QStringLiteral("F2 | Pesquisar"), this);
-    m_encerrar = botaoMDFe(QStringLiteral("F3 | Encerrar"), this);
-    auto* sair = botaoMDFe(QStringLiteral("Esc | Sair"), this);
+    m_pesquisar = botaoLegenda(QStringLiteral("F2 | Pesquisar"), this);
+    m_encerrar = botaoLegenda(QStringLiteral("F3 | Encerrar"), this);
+    auto* sair = botaoLegenda(QStringLiteral("Esc | Sair"), this);
     barra->addWidget(m_pesquisar);
     barra->addWidget(m_encerrar);
     barra->addWidget(sair);
@@ -271,7 +227,7 @@ TfrmEncerrar::TfrmEncerrar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* empresa = new QLineEdit(this);
     empresa->setReadOnly(true);
     empresa->setFocusPolicy(Qt::NoFocus);
-    comAviso(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         empresa->setText(m_logica.fantasia());
         m_logica.abrir();
     });
@@ -281,7 +237,8 @@ TfrmEncerrar::TfrmEncerrar(TDados& dados, Dialogos& dialogos, QWidget* pai)
                                           { { QStringLiteral("CHAVE"), QStringLiteral("Chave") },
                                             { QStringLiteral("PROTOCOLO"), QStringLiteral("Protocolo") } },
                                           this);
-    m_grade = gradeLista(m_modelo, this);
+    m_grade = transporte::gradeDeDocumentos(m_modelo, this);
+    destacarSelecao(m_grade);
     m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_grade->setColumnWidth(1, 200);
     raiz->addWidget(m_grade, 1);
@@ -306,9 +263,9 @@ void TfrmEncerrar::pesquisar()
 {
     m_pesquisar->setEnabled(false);
     MotorComEspera motor(this, m_motor);
-    comAviso(m_dialogos, [&] { m_logica.pesquisar(motor); });
+    executarComAviso(m_dialogos, [&] { m_logica.pesquisar(motor); });
     m_pesquisar->setEnabled(true);
-    comAviso(m_dialogos, [&] { m_logica.abrir(); });
+    executarComAviso(m_dialogos, [&] { m_logica.abrir(); });
     atualizar();
 }
 
@@ -319,9 +276,9 @@ void TfrmEncerrar::encerrar()
     const int linha = m_grade->currentIndex().row();
     if (linha >= 0)
         m_modelo->irPara(linha);
-    comAviso(m_dialogos, [&] { m_logica.encerrar(motor); });
+    executarComAviso(m_dialogos, [&] { m_logica.encerrar(motor); });
     m_encerrar->setEnabled(true);
-    comAviso(m_dialogos, [&] { m_logica.abrir(); });
+    executarComAviso(m_dialogos, [&] { m_logica.abrir(); });
     atualizar();
 }
 
@@ -337,156 +294,64 @@ void TfrmEncerrar::keyPressEvent(QKeyEvent* e)
 // ---- Browser -------------------------------------------------------------------------------
 
 TfrmConsMDFe::TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : MesaDe(dados, dialogos, pai)
 {
     setWindowTitle(QStringLiteral("Manifesto de Transporte Eletrônico - MDFe"));
     m_logica.carregarDireitos();
-    auto* raiz = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
     // The captions of the first seven on two lines, the key above the name.
-    const QList<QPair<int, QString>> botoes {
-        { Qt::Key_F2, QStringLiteral("F2\nNovo") },        { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
-        { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") },  { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") },
-        { Qt::Key_F7, QStringLiteral("F7 |\nEncerrar") },  { Qt::Key_F8, QStringLiteral("F8 |\nImprimir") },
-        { Qt::Key_F10, QStringLiteral("F10 | Relatório") }, { Qt::Key_F11, QStringLiteral("F11 Enviar") },
-    };
-    for (const auto& [tecla, texto] : botoes) {
-        auto* b = botaoMDFe(texto, this);
-        m_botoes.insert(tecla, b);
-        barra->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, t = tecla] { acao(t); });
-    }
+    montarBotoes({ { Qt::Key_F2, QStringLiteral("F2\nNovo") },
+                   { Qt::Key_F3, QStringLiteral("F3 |\nAlterar") },
+                   { Qt::Key_F4, QStringLiteral("F4 |\nCancelar") },
+                   { Qt::Key_F6, QStringLiteral("F6 |\nRecuperar") },
+                   { Qt::Key_F7, QStringLiteral("F7 |\nEncerrar") },
+                   { Qt::Key_F8, QStringLiteral("F8 |\nImprimir") },
+                   { Qt::Key_F10, QStringLiteral("F10 | Relatório") },
+                   { Qt::Key_F11, QStringLiteral("F11 Enviar") } },
+                 44);
     // The list report and the messenger work by their keys only.
     m_botoes.value(Qt::Key_F10)->hide();
     m_botoes.value(Qt::Key_F11)->hide();
-    raiz->addLayout(barra);
-
-    auto* segunda = new QHBoxLayout;
-    auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"), this);
-    auto* lf = new QHBoxLayout(filtro);
-    m_inicio = new QLineEdit(filtro);
-    m_fim = new QLineEdit(filtro);
-    for (QLineEdit* e : { m_inicio, m_fim }) {
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
-        e->setFixedWidth(100);
-        e->installEventFilter(this);
-    }
-    auto* filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
-    filtrar->setAutoDefault(false);
-    lf->addWidget(m_inicio);
-    lf->addWidget(new QLabel(QStringLiteral("até"), filtro));
-    lf->addWidget(m_fim);
-    lf->addWidget(filtrar);
-    segunda->addWidget(filtro);
-    connect(filtrar, &QPushButton::clicked, this, [this] {
-        comAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
-        atualizar();
-    });
-    auto* pesquisa = new QVBoxLayout;
-    m_rotuloPesquisa = new QLabel(this);
-    m_pesquisa = new QLineEdit(this);
-    m_pesquisa->setMaxLength(35);
-    m_pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
+    montarFiltro();
     m_pesquisa->setToolTip(QStringLiteral("Digite aqui sua pesquisa"));
-    m_pesquisa->installEventFilter(this);
-    pesquisa->addWidget(m_rotuloPesquisa);
-    pesquisa->addWidget(m_pesquisa);
-    segunda->addLayout(pesquisa, 1);
-    raiz->addLayout(segunda);
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        m_pesquisa->setText(t.toUpper());
-        comAviso(m_dialogos, [&] { m_logica.setTexto(t); });
-        atualizar();
-    });
-
-    m_abas = new QTabBar(this);
-    m_abas->setExpanding(false);
-    for (const QString& a : m_logica.nomesAbas())
-        m_abas->addTab(a);
-    m_abas->setFocusPolicy(Qt::NoFocus);
-    raiz->addWidget(m_abas);
-    connect(m_abas, &QTabBar::currentChanged, this, [this](int i) {
-        comAviso(m_dialogos, [&] { m_logica.setAba(i); });
-        visibilidade();
-        atualizar();
-    });
+    montarAbas(m_logica.nomesAbas());
 
     QList<pessoas::ColunaGrade> colunas;
     const QStringList campos { QStringLiteral("NUMERO_MDFE"), QStringLiteral("DATA"), QStringLiteral("CHAVE"), QStringLiteral("PROTOCOLO"),
                                QStringLiteral("VALOR_CARGA") };
     for (int i = 0; i < campos.size(); ++i)
         colunas.append({ campos[i], m_logica.titulos().at(i) });
-    m_modelo = new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); }, colunas, this);
-    m_grade = gradeLista(m_modelo, this);
+    montarGrade(new pessoas::ModeloDataset([this]() -> Dataset& { return m_logica.lista(); }, colunas, this));
+    destacarSelecao(m_grade);
     m_grade->setItemDelegateForColumn(4, new DelegadoDinheiro(m_grade));
-    m_grade->installEventFilter(this);
     m_grade->viewport()->installEventFilter(this);
-    raiz->addWidget(m_grade, 1);
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        comAviso(m_dialogos, [&] { m_logica.cliqueTitulo(c); });
-        // The search box at least as wide as a wide column.
-        m_pesquisa->setMinimumWidth(m_grade->columnWidth(c) > 400 ? 400 : 0);
-        atualizar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableView::doubleClicked, this, [this] { acao(Qt::Key_F3); });
-    connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        m_modelo->irPara(i.row());
-        m_chave->setText(m_logica.lista().texto(QStringLiteral("CHAVE")));
-    });
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(new QLabel(QStringLiteral("CHAVE MDF-e:"), this));
-    m_chave = new QLineEdit(this);
-    m_chave->setReadOnly(true);
-    m_chave->setFocusPolicy(Qt::NoFocus);
-    rodape->addWidget(m_chave, 1);
-    raiz->addLayout(rodape);
+    m_chave = montarChave(QStringLiteral("CHAVE MDF-e:"));
     visibilidade();
 }
 
 void TfrmConsMDFe::visibilidade()
 {
-    const Direitos& d = m_logica.direitos();
-    m_botoes.value(Qt::Key_F2)->setVisible(d.incluir);
-    for (int t : { Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 })
-        m_botoes.value(t)->setVisible(d.editar);
+    mostrarPorDireitos(m_logica.direitos(), { Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7 });
     m_botoes.value(Qt::Key_F8)->setVisible(m_logica.imprimirVisivel());
 }
 
-void TfrmConsMDFe::showEvent(QShowEvent* e)
+void TfrmConsMDFe::aposTitulo(int coluna)
 {
-    QWidget::showEvent(e);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    comAviso(m_dialogos, [this] { m_logica.aoMostrar(); });
-    m_inicio->setText(m_logica.inicio().toString(QStringLiteral("dd/MM/yyyy")));
-    m_fim->setText(m_logica.fim().toString(QStringLiteral("dd/MM/yyyy")));
-    atualizar();
-    m_pesquisa->setFocus();
+    // The search box at least as wide as a wide column.
+    m_pesquisa->setMinimumWidth(m_grade->columnWidth(coluna) > 400 ? 400 : 0);
+}
+
+void TfrmConsMDFe::aposLinha()
+{
+    m_chave->setText(m_logica.lista().texto(QStringLiteral("CHAVE")));
 }
 
 void TfrmConsMDFe::atualizar()
 {
-    Dataset& l = m_logica.lista();
-    const qsizetype posicao = l.ativo() ? l.posicao() : 0;
     // The sorted column's title marked ">>" (and bold).
-    QStringList titulos = m_logica.titulos();
-    titulos[m_logica.coluna()].prepend(QStringLiteral(">>"));
-    m_modelo->setTitulos(titulos, m_logica.coluna());
-    m_modelo->recarregar();
-    m_rotuloPesquisa->setText(m_logica.legendaPesquisa());
-    if (l.ativo() && !l.vazio()) {
-        const int linha = int(qBound<qsizetype>(0, posicao, l.registros() - 1));
-        m_grade->selectRow(linha);
-        m_modelo->irPara(linha);
-        m_chave->setText(l.texto(QStringLiteral("CHAVE")));
-    } else {
+    if (selecionar(relerLista(true)))
+        m_chave->setText(m_logica.lista().texto(QStringLiteral("CHAVE")));
+    else
         m_chave->clear();
-    }
 }
 
 void TfrmConsMDFe::acao(int tecla)
@@ -501,19 +366,14 @@ void TfrmConsMDFe::acao(int tecla)
     const int linha = m_grade->currentIndex().row();
     if (linha >= 0)
         m_modelo->irPara(linha);
-    comAviso(m_dialogos, [&] {
+    executarComAviso(m_dialogos, [&] {
         MotorComEspera motor(this, motorMDFe(m_dados));
         switch (tecla) {
         case Qt::Key_F2:
         case Qt::Key_F3: {
             if (tecla == Qt::Key_F3 && !m_logica.podeAlterar())
                 break;
-            QPushButton* b = m_botoes.value(tecla);
-            b->setEnabled(false);
-            struct Reabilitar {
-                QPushButton* b;
-                ~Reabilitar() { b->setEnabled(true); }
-            } r { b };
+            transporte::BotaoOcupado ocupado(m_botoes.value(tecla));
             const int codigo = tecla == Qt::Key_F2 ? 0 : m_logica.codigoAtual();
             if (g_editor) {
                 g_editor(m_dados, m_dialogos, this, codigo);
@@ -547,57 +407,19 @@ void TfrmConsMDFe::acao(int tecla)
         default: break;
         }
     });
-    comAviso(m_dialogos, [this] { m_logica.localiza(); });
+    executarComAviso(m_dialogos, [this] { m_logica.localiza(); });
     atualizar();
-}
-
-void TfrmConsMDFe::keyPressEvent(QKeyEvent* e)
-{
-    const int k = e->key();
-    if (k == Qt::Key_F12) {
-        m_inicio->setFocus();
-        return;
-    }
-    if (m_botoes.contains(k)) {
-        acao(k);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 bool TfrmConsMDFe::eventFilter(QObject* o, QEvent* e)
 {
     // The columns follow the grid's width.
-    if (o == m_grade->viewport() && e->type() == QEvent::Resize) {
+    if (m_grade && o == m_grade->viewport() && e->type() == QEvent::Resize) {
         const int w = m_grade->viewport()->width();
         for (int c = 0; c < 5; ++c)
             m_grade->setColumnWidth(c, int(w * kLarguras[c]));
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (o == m_pesquisa && (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down)) {
-            const int r = m_grade->currentIndex().row() + (k->key() == Qt::Key_Down ? 1 : -1);
-            if (r >= 0 && r < m_modelo->rowCount())
-                m_grade->selectRow(r);
-            return true;
-        }
-        if (o == m_grade && enter) {
-            acao(Qt::Key_F3);
-            return true;
-        }
-        if (o == m_inicio && enter) {
-            m_fim->setFocus();
-            return true;
-        }
-        if (o == m_fim && enter) {
-            comAviso(m_dialogos, [this] { m_logica.setPeriodo(m_inicio->text(), m_fim->text()); });
-            atualizar();
-            m_pesquisa->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
+    return MesaDe::eventFilter(o, e);
 }
 
 void importarNoEditor(TfrmCadMDFe& editor)

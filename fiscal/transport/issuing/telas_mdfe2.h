@@ -6,6 +6,8 @@
 #include "fiscal/transport/issuing/consulta_mdfe.h"
 #include "fiscal/transport/issuing/encerrar_mdfe.h"
 #include "fiscal/transport/issuing/importar_mdfe.h"
+#include "fiscal/transport/issuing/janelas_mesa.h"
+#include "fiscal/transport/issuing/mesa_documentos.h"
 #include "fiscal/transport/issuing/motor_mdfe.h"
 
 #include <QDialog>
@@ -19,7 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabBar;
 class QTableView;
 
 namespace quorel {
@@ -55,10 +56,9 @@ private:
     MotorMDFe& m_motor;
 };
 
-class TfrmImportarMDFe : public QDialog {
+class TfrmImportarMDFe : public transporte::JanelaImportacao {
 public:
     TfrmImportarMDFe(TDados& dados, Dialogos& dialogos, int manifesto, QWidget* pai = nullptr);
-    QCheckBox* lerXml() const { return m_lerXml; }
     QComboBox* tipo() const { return m_tipo; }
 
 protected:
@@ -69,17 +69,8 @@ private:
     void alternar();
     void importar();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
     ImportarMDFe m_logica;
     QComboBox* m_tipo = nullptr;
-    QComboBox* m_empresa = nullptr;
-    QLineEdit* m_numero = nullptr;
-    QLineEdit* m_caminho = nullptr;
-    QPushButton* m_procurar = nullptr;
-    QCheckBox* m_lerXml = nullptr;
-    QLabel* m_rotulo = nullptr;
-    QLabel* m_rotuloNumero = nullptr;
 };
 
 class TfrmEncerrar : public QDialog {
@@ -105,37 +96,24 @@ private:
     QPushButton* m_encerrar = nullptr;
 };
 
-class TfrmConsMDFe : public QWidget {
+class TfrmConsMDFe : public transporte::MesaDe<ConsultaMDFe> {
 public:
     TfrmConsMDFe(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
-    ConsultaMDFe& logica() { return m_logica; }
-    QPushButton* botao(int tecla) const { return m_botoes.value(tecla); }
     // The closing window opened by F7, for tests; called before it is shown.
     std::function<void(TfrmEncerrar&)> aoAbrirEncerramento;
+    void acao(int tecla) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void atualizar() override;
+    void aposAba() override { visibilidade(); }
+    void aposTitulo(int coluna) override;
+    void aposLinha() override;
 
 private:
-    void atualizar();
     void visibilidade();
-    void acao(int tecla);
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    ConsultaMDFe m_logica;
-    bool m_mostrada = false;
-    pessoas::ModeloDataset* m_modelo = nullptr;
-    QTableView* m_grade = nullptr;
-    QTabBar* m_abas = nullptr;
-    QLineEdit* m_inicio = nullptr;
-    QLineEdit* m_fim = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel* m_rotuloPesquisa = nullptr;
     QLineEdit* m_chave = nullptr;
-    QHash<int, QPushButton*> m_botoes;
 };
 
 class TfrmCadMDFe;

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "db/conexao.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -11,10 +12,15 @@ namespace quorel::transporte {
 
 QPushButton* botaoTecla(const QString& tecla, const QString& texto, QWidget* pai)
 {
-    auto* b = new QPushButton(tecla + u'\n' + texto, pai);
+    return botaoLegenda(tecla + u'\n' + texto, pai);
+}
+
+QPushButton* botaoLegenda(const QString& legenda, QWidget* pai, int altura)
+{
+    auto* b = new QPushButton(legenda, pai);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumHeight(44);
+    b->setMinimumHeight(altura);
     b->setMinimumWidth(0);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
@@ -38,6 +44,16 @@ QList<QPair<QString, QString>> listaDeCodigos(Conexao& c, const QString& sql, in
     while (q.next())
         r << qMakePair(q.value(0).toString(), q.value(1).toString());
     return r;
+}
+
+void listarEmpresas(QComboBox* caixa, Conexao& c, int atual)
+{
+    QSqlQuery q = c.executar(QStringLiteral("SELECT CODIGO, RAZAO FROM EMPRESA ORDER BY RAZAO"));
+    while (q.next()) {
+        caixa->addItem(q.value(1).toString(), q.value(0));
+        if (q.value(0).toInt() == atual)
+            caixa->setCurrentIndex(caixa->count() - 1);
+    }
 }
 
 } // namespace quorel::transporte
