@@ -6,6 +6,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "finance/campos_tela.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/telas.h"
 #include "finance/receivables/liquidacao.h"
 #include "finance/valores.h"
@@ -65,50 +66,6 @@ QLineEdit* campoDataPagar(QWidget* pai, const QDate& d, const QString& nome)
 QDate lerDataPagar(const QLineEdit* e)
 {
     return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-QDateEdit* caixaData(QWidget* pai, const QDate& d, const QString& nome)
-{
-    auto* e = new QDateEdit(d, pai);
-    e->setObjectName(nome);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-// A percentage box and an amount box on one line.
-QWidget* parPercentualValor(QWidget* pai, QLineEdit*& perc, QLineEdit*& valor, const QString& nomePerc, const QString& nomeValor)
-{
-    auto* w = new QWidget(pai);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    perc = campoValor(w, nomePerc);
-    perc->setMaximumWidth(70);
-    l->addWidget(perc);
-    l->addWidget(new QLabel(QStringLiteral("%"), w));
-    valor = campoValor(w, nomeValor);
-    l->addWidget(valor);
-    l->addStretch();
-    return w;
-}
-
-QHBoxLayout* botoesGravarCancelar(QDialog* d, const std::function<void()>& gravar)
-{
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    QPushButton* gravarB = botaoAcao(d, b, QStringLiteral("F5 | Gravar"));
-    gravarB->setObjectName(QStringLiteral("btnGravar"));
-    QPushButton* cancelarB = botaoAcao(d, b, QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* x : { gravarB, cancelarB })
-        x->setMinimumWidth(130);
-    QObject::connect(gravarB, &QPushButton::clicked, d, [gravarB, gravar] {
-        gravarB->setEnabled(false);
-        gravar();
-        gravarB->setEnabled(true);
-    });
-    // The button leaves at once; only the Esc key asks first.
-    QObject::connect(cancelarB, &QPushButton::clicked, d, [d] { d->done(QDialog::Rejected); });
-    return b;
 }
 
 } // namespace
@@ -173,7 +130,7 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
     m_parcelas->setEnabled(!logica.parcelasSomenteLeitura());
     f->addRow(QStringLiteral("Nº Parcelas"), m_parcelas);
     l->addStretch();
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
     m_emissao->setFocus();
 }
 
@@ -242,7 +199,7 @@ QString TfrmCadPagar::campoRecusado() const
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
+    : DialogoBaixaTitulo(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagar"));
@@ -252,31 +209,22 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
     const ContaPagar& c = logica.conta();
-    auto* dadosConta = new QGroupBox(QStringLiteral("Dados da Conta"), this);
-    auto* fc = new QFormLayout(dadosConta);
-    const auto linha = [&](const QString& rotulo, const QString& valor) {
-        auto* v = new QLabel(valor, dadosConta);
-        QFont f = v->font();
-        f.setBold(true);
-        v->setFont(f);
-        fc->addRow(rotulo, v);
-        return v;
-    };
-    linha(QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
-    linha(QStringLiteral("Documento:"), c.doc);
-    linha(QStringLiteral("Emissão:"), dataBR(c.emissao));
-    linha(QStringLiteral("Vencimento:"), dataBR(c.vencimento));
-    linha(QStringLiteral("Juros Pago:"), formatoBR(c.juros));
-    linha(QStringLiteral("Valor:"), formatoBR(c.valor));
-    linha(QStringLiteral("Desconto Recebido:"), formatoBR(c.desconto));
-    linha(QStringLiteral("Valor Pago:"), formatoBR(c.pago));
-    linha(QStringLiteral("Valor à Pagar:"), formatoBR(c.restante));
+    QFormLayout* fc = nullptr;
+    QGroupBox* dadosConta = grupoDadosConta(fc);
+    linhaNegrito(fc, QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
+    linhaNegrito(fc, QStringLiteral("Documento:"), c.doc);
+    linhaNegrito(fc, QStringLiteral("Emissão:"), dataBR(c.emissao));
+    linhaNegrito(fc, QStringLiteral("Vencimento:"), dataBR(c.vencimento));
+    linhaNegrito(fc, QStringLiteral("Juros Pago:"), formatoBR(c.juros));
+    linhaNegrito(fc, QStringLiteral("Valor:"), formatoBR(c.valor));
+    linhaNegrito(fc, QStringLiteral("Desconto Recebido:"), formatoBR(c.desconto));
+    linhaNegrito(fc, QStringLiteral("Valor Pago:"), formatoBR(c.pago));
+    linhaNegrito(fc, QStringLiteral("Valor à Pagar:"), formatoBR(c.restante));
     corpo->addWidget(dadosConta, 1);
 
     auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), this);
     auto* f = new QFormLayout(pagamento);
-    m_plano = comboCodigos(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO"));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO")));
     m_conta = comboCodigos(pagamento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     f->addRow(QStringLiteral("Saldo:"), campoValor(pagamento, QStringLiteral("VALOR_PARCELA"), true));
@@ -291,54 +239,34 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     m_data = caixaData(pagamento, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Pago Em:"), m_data);
     corpo->addWidget(pagamento, 1);
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
 
     // Field exits: each one recomputes its partner on "Saldo:".
-    const auto saida = [this](QLineEdit* e, void (BaixaPagarLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(percJuros, &BaixaPagarLogica::sairPercJuros);
-    saida(juros, &BaixaPagarLogica::sairJuros);
-    saida(percDesc, &BaixaPagarLogica::sairPercDesconto);
-    saida(desc, &BaixaPagarLogica::sairDesconto);
-    connect(pago, &QLineEdit::editingFinished, this, [this, pago] {
-        m_logica.sairPago(lerValor(pago));
-        mostrar();
-    });
+    aoSair(percJuros, m_logica, &BaixaPagarLogica::sairPercJuros);
+    aoSair(juros, m_logica, &BaixaPagarLogica::sairJuros);
+    aoSair(percDesc, m_logica, &BaixaPagarLogica::sairPercDesconto);
+    aoSair(desc, m_logica, &BaixaPagarLogica::sairDesconto);
+    aoSair(pago, m_logica, &BaixaPagarLogica::sairPago);
     mostrar();
     m_plano->setFocus();
 }
 
-QLineEdit* TfrmBaixaPagar::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaPagar::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("VALOR_PARCELA", m_logica.valorParcela);
-    por("PERC_JUROS", m_logica.percJuros);
-    por("JUROS", m_logica.juros);
-    por("SALDO_C_JUROS", m_logica.saldoComJuros());
-    por("PERC_DESCONTO", m_logica.percDesconto);
-    por("DESCONTO", m_logica.desconto);
-    por("TSALDO", m_logica.tSaldo());
-    por("VALOR_RECEBIDO", m_logica.valorPago);
+    preencher({ { "VALOR_PARCELA", m_logica.valorParcela },
+                { "PERC_JUROS", m_logica.percJuros },
+                { "JUROS", m_logica.juros },
+                { "SALDO_C_JUROS", m_logica.saldoComJuros() },
+                { "PERC_DESCONTO", m_logica.percDesconto },
+                { "DESCONTO", m_logica.desconto },
+                { "TSALDO", m_logica.tSaldo() },
+                { "VALOR_RECEBIDO", m_logica.valorPago } });
 }
 
 void TfrmBaixaPagar::escrever()
 {
     // A pending edit reaches its column first.
-    for (const char* c : { "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao({ "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" });
     m_data->setFocus();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.contaDestino = codigoEscolhido(m_conta);
@@ -364,7 +292,7 @@ QString TfrmBaixaPagar::campoRecusado() const
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
+    : DialogoBaixaTitulo(logica.dialogos(), pai)
     , m_logica(logica)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagarLote"));
@@ -378,35 +306,18 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     l->addWidget(cab);
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
-    auto* contas = new QTableWidget(int(logica.selecionadas().size()), 4, this);
-    contas->setObjectName(QStringLiteral("gradeContas"));
-    contas->setHorizontalHeaderLabels({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") });
-    contas->verticalHeader()->hide();
-    contas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    contas->setFocusPolicy(Qt::NoFocus);
-    contas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    contas->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < logica.selecionadas().size(); ++i) {
-        const SelecionadaPagar& s = logica.selecionadas()[i];
-        const QStringList v { QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) };
-        for (int c = 0; c < v.size(); ++c) {
-            auto* it = new QTableWidgetItem(v[c]);
-            if (c == 0 || c == 3)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (i % 2 == 0)
-                it->setBackground(kImpar);
-            contas->setItem(i, c, it);
-        }
-    }
-    corpo->addWidget(contas, 1);
+    QList<QStringList> linhas;
+    for (const SelecionadaPagar& s : logica.selecionadas())
+        linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) });
+    corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") }, linhas),
+                     1);
 
     auto* lote = new QGroupBox(QStringLiteral("Pagamento"), this);
     auto* f = new QFormLayout(lote);
     auto* numero = campoValor(lote, QStringLiteral("CODIGO"), true);
     numero->setText(QString::number(logica.codigo));
     f->addRow(QStringLiteral("Número do Lote:"), numero);
-    m_plano = comboCodigos(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO"));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO")));
     m_conta = comboCodigos(lote, logica.contas(), logica.conta, QStringLiteral("FK_CONTA"));
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
@@ -423,49 +334,32 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     m_data = caixaData(lote, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
     corpo->addWidget(lote, 1);
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
 
-    const auto saida = [this](QLineEdit* e, void (BaixaPagarLoteLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(jurosPerc, &BaixaPagarLoteLogica::sairJurosPerc);
-    saida(jurosValor, &BaixaPagarLoteLogica::sairJurosValor);
-    saida(descPerc, &BaixaPagarLoteLogica::sairDescontoPerc);
-    saida(descValor, &BaixaPagarLoteLogica::sairDescontoValor);
-    saida(pago, &BaixaPagarLoteLogica::sairTotalPago);
+    aoSair(jurosPerc, m_logica, &BaixaPagarLoteLogica::sairJurosPerc);
+    aoSair(jurosValor, m_logica, &BaixaPagarLoteLogica::sairJurosValor);
+    aoSair(descPerc, m_logica, &BaixaPagarLoteLogica::sairDescontoPerc);
+    aoSair(descValor, m_logica, &BaixaPagarLoteLogica::sairDescontoValor);
+    aoSair(pago, m_logica, &BaixaPagarLoteLogica::sairTotalPago);
     mostrar();
     m_plano->setFocus();
 }
 
-QLineEdit* TfrmBaixaPagarLote::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaPagarLote::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("SALDO", m_logica.saldo);
-    por("JUROS_PERC", m_logica.jurosPerc);
-    por("JUROS_VALOR", m_logica.jurosValor);
-    por("TOTAL_C_JUROS", m_logica.totalComJuros);
-    por("DESCONTO_PERC", m_logica.descontoPerc);
-    por("DESCONTO_VALOR", m_logica.descontoValor);
-    por("TOTAL_FINAL", m_logica.totalFinal);
-    por("TOTAL_PAGO", m_logica.totalPago);
+    preencher({ { "SALDO", m_logica.saldo },
+                { "JUROS_PERC", m_logica.jurosPerc },
+                { "JUROS_VALOR", m_logica.jurosValor },
+                { "TOTAL_C_JUROS", m_logica.totalComJuros },
+                { "DESCONTO_PERC", m_logica.descontoPerc },
+                { "DESCONTO_VALOR", m_logica.descontoValor },
+                { "TOTAL_FINAL", m_logica.totalFinal },
+                { "TOTAL_PAGO", m_logica.totalPago } });
 }
 
 void TfrmBaixaPagarLote::escrever()
 {
-    for (const char* c : { "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_PAGO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao({ "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_PAGO" });
     m_data->setFocus();
     m_logica.data = m_data->date();
     m_logica.plano = codigoEscolhido(m_plano);

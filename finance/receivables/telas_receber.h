@@ -2,10 +2,10 @@
 // The receivable screens over their logic: the settlement dialog (TfrmBaixaReceber), the batch
 // settlement dialog (TfrmBaixaReceberLote) and the receivables list (TfrmConsReceber), a tab of
 // the main window or, from the sale screen, a modal window in cash-register mode.
-#include "finance/dialogo_lancamento.h"
 #include "finance/receivables/baixa_lote.h"
 #include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/cons_receber.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/tela_lista_titulos.h"
 
 #include <QDialog>
@@ -25,12 +25,10 @@ class QTableWidget;
 
 namespace quorel::financeiro {
 
-class TfrmBaixaReceber : public DialogoLancamento {
+class TfrmBaixaReceber : public DialogoBaixaTitulo {
     Q_OBJECT
 public:
     TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
     QLabel* lblAtraso() const { return m_atraso; }
 
 private:
@@ -38,9 +36,8 @@ private:
     bool gravarLogica() override;
     bool sairLogica() override;
     QString campoRecusado() const override;
-    void mostrar();
+    void mostrar() override;
     BaixaReceberLogica& m_logica;
-    QComboBox* m_plano = nullptr;
     QComboBox* m_forma = nullptr;
     QComboBox* m_conta = nullptr;
     QLabel* m_atraso = nullptr;
@@ -48,21 +45,18 @@ private:
     QLineEdit* m_cheque = nullptr;
 };
 
-class TfrmBaixaReceberLote : public DialogoLancamento {
+class TfrmBaixaReceberLote : public DialogoBaixaTitulo {
     Q_OBJECT
 public:
     TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
 
 private:
     void escrever() override;
     bool gravarLogica() override;
     bool sairLogica() override { return true; }
     QString campoRecusado() const override { return {}; }
-    void mostrar();
+    void mostrar() override;
     BaixaReceberLoteLogica& m_logica;
-    QComboBox* m_plano = nullptr;
     QComboBox* m_forma = nullptr;
     QComboBox* m_conta = nullptr;
     QDateEdit* m_data = nullptr;

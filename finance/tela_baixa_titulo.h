@@ -1,0 +1,72 @@
+#pragma once
+// What the settlement dialogs of receivables and payables share, single and batch: the title's
+// block of bold values, the interest and discount pairs (percentage and amount), the chart of
+// accounts opened on the logic's entry and on none while it has none (the titles carry no entry
+// and the company names no default, so the save asks for it rather than book to the list's
+// first), the money fields shown from the logic by name, a pending edit reaching the logic
+// before a write, the grid of a batch's titles and the "F5 | Gravar" / "Esc | Cancelar" row.
+// Each dialog lays out its own fields in its own order and captions.
+#include "base/currency.h"
+#include "finance/dialogo_lancamento.h"
+#include "finance/formas_pagamento.h"
+
+#include <QLineEdit>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QComboBox;
+class QDate;
+class QDateEdit;
+class QFormLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QTableWidget;
+
+namespace quorel::financeiro {
+
+// "F5 | Gravar" writes; "Esc | Cancelar" closes at once, or asks the logic first with
+// `cancelarPergunta` as the Esc key does.
+QHBoxLayout* botoesGravarCancelar(DialogoLancamento* d, bool cancelarPergunta);
+
+class DialogoBaixaTitulo : public DialogoLancamento {
+public:
+    QLineEdit* campo(const QString& coluna) const;
+    QComboBox* cbPlano() const { return m_plano; }
+
+protected:
+    using DialogoLancamento::DialogoLancamento;
+
+    // The logic's values into the fields of those names.
+    virtual void mostrar() = 0;
+
+    // "Dados da Conta": `f` takes the rows.
+    QGroupBox* grupoDadosConta(QFormLayout*& f);
+    static QLabel* linhaNegrito(QFormLayout* f, const QString& rotulo, const QString& valor);
+    // The chart-of-accounts drop-down (m_plano) on `plano`, or on none when it is not one of them.
+    QComboBox* comboPlano(QWidget* pai, const QList<OpcaoCodigo>& planos, int plano, const QString& nome);
+    // A percentage box and an amount box on one line.
+    static QWidget* parPercentualValor(QWidget* pai, QLineEdit*& perc, QLineEdit*& valor, const QString& nomePerc,
+                                       const QString& nomeValor, bool somenteLeitura = false);
+    static QDateEdit* caixaData(QWidget* pai, const QDate& d, const QString& nome);
+    // The titles of a batch, read-only: "Documento" and "Vencimento" (columns 1 and 2) to the
+    // left, the numbers to the right, odd rows shaded.
+    QTableWidget* gradeTitulos(const QStringList& titulos, const QList<QStringList>& linhas);
+    // Leaving the field hands its amount to the logic, then the fields are shown again.
+    void aoSair(QLineEdit* e, std::function<void(Currency)> passo);
+    template <class Logica>
+    void aoSair(QLineEdit* e, Logica& logica, void (Logica::*fn)(Currency))
+    {
+        aoSair(e, [&logica, fn](Currency v) { (logica.*fn)(v); });
+    }
+    void preencher(std::initializer_list<std::pair<const char*, Currency>> valores) const;
+    // The one of `campos` being edited finishes its edit, so the logic has it before a write.
+    void concluirEdicao(std::initializer_list<const char*> campos) const;
+
+    QComboBox* m_plano = nullptr;
+};
+
+} // namespace quorel::financeiro
