@@ -124,16 +124,35 @@ void DialogoBaixaTitulo::aoSair(QLineEdit* e, std::function<void(Currency)> pass
     });
 }
 
-void DialogoBaixaTitulo::preencher(std::initializer_list<std::pair<const char*, Currency>> valores) const
+void DialogoBaixaTitulo::linhasValores(QFormLayout* f, QWidget* pai, const NomesValores& n, const QString& rotuloTotal,
+                                       const QString& rotuloPago, bool jurosSomenteLeitura)
 {
-    for (const auto& [nome, v] : valores)
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
+    m_nomes = n;
+    const auto nome = [](const char* c) { return QString::fromLatin1(c); };
+    QLineEdit *percJuros = nullptr, *juros = nullptr, *percDesconto = nullptr, *desconto = nullptr;
+    f->addRow(QStringLiteral("Saldo:"), tela::campoValor(pai, nome(n.saldo), true));
+    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(pai, percJuros, juros, nome(n.percJuros), nome(n.juros), jurosSomenteLeitura));
+    f->addRow(QStringLiteral("Saldo com Juros:"), tela::campoValor(pai, nome(n.saldoComJuros), true));
+    f->addRow(QStringLiteral("Desconto:"), parPercentualValor(pai, percDesconto, desconto, nome(n.percDesconto), nome(n.desconto)));
+    f->addRow(rotuloTotal, tela::campoValor(pai, nome(n.total), true));
+    f->addRow(rotuloPago, tela::campoValor(pai, nome(n.pago)));
 }
 
-void DialogoBaixaTitulo::concluirEdicao(std::initializer_list<const char*> campos) const
+void DialogoBaixaTitulo::mostrarValores(const ValoresBaixa& v) const
 {
-    for (const char* c : campos)
+    const std::pair<const char*, Currency> valores[] = {
+        { m_nomes.saldo, v.saldo },           { m_nomes.percJuros, v.percJuros }, { m_nomes.juros, v.juros },
+        { m_nomes.saldoComJuros, v.saldoComJuros }, { m_nomes.percDesconto, v.percDesconto }, { m_nomes.desconto, v.desconto },
+        { m_nomes.total, v.total },           { m_nomes.pago, v.pago },
+    };
+    for (const auto& [nome, valor] : valores)
+        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
+            e->setText(formatoBR(valor));
+}
+
+void DialogoBaixaTitulo::concluirEdicao() const
+{
+    for (const char* c : { m_nomes.percJuros, m_nomes.juros, m_nomes.percDesconto, m_nomes.desconto, m_nomes.pago })
         if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
             emit e->editingFinished();
 }

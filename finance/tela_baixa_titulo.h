@@ -14,8 +14,6 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <initializer_list>
-#include <utility>
 
 class QComboBox;
 class QDate;
@@ -31,6 +29,23 @@ namespace quorel::financeiro {
 // "F5 | Gravar" writes; "Esc | Cancelar" closes at once, or asks the logic first with
 // `cancelarPergunta` as the Esc key does.
 QHBoxLayout* botoesGravarCancelar(DialogoLancamento* d, bool cancelarPergunta);
+
+// The amount fields of a settlement by name, in the order they stand: what is due, interest as a
+// percentage and an amount, due with interest, discount the same way, the total and what is paid.
+struct NomesValores {
+    const char *saldo, *percJuros, *juros, *saldoComJuros, *percDesconto, *desconto, *total, *pago;
+};
+inline constexpr NomesValores kValoresBaixa { "VALOR_PARCELA", "PERC_JUROS", "JUROS", "SALDO_C_JUROS",
+                                              "PERC_DESCONTO", "DESCONTO", "TSALDO", "VALOR_RECEBIDO" };
+inline constexpr NomesValores valoresLote(const char* pago)
+{
+    return { "SALDO", "JUROS_PERC", "JUROS_VALOR", "TOTAL_C_JUROS", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_FINAL", pago };
+}
+
+// Their values, in the same order.
+struct ValoresBaixa {
+    Currency saldo, percJuros, juros, saldoComJuros, percDesconto, desconto, total, pago;
+};
 
 class DialogoBaixaTitulo : public DialogoLancamento {
 public:
@@ -48,6 +63,26 @@ protected:
     static QLabel* linhaNegrito(QFormLayout* f, const QString& rotulo, const QString& valor);
     // The chart-of-accounts drop-down (m_plano) on `plano`, or on none when it is not one of them.
     QComboBox* comboPlano(QWidget* pai, const QList<OpcaoCodigo>& planos, int plano, const QString& nome);
+    // The amount rows, "Saldo:" to what is paid, under the side's captions of the last two; the
+    // names stay for what follows.
+    void linhasValores(QFormLayout* f, QWidget* pai, const NomesValores& nomes, const QString& rotuloTotal, const QString& rotuloPago,
+                       bool jurosSomenteLeitura = false);
+    // Leaving an editable amount hands it to the logic's step of that field.
+    template <class Logica>
+    void aoSairValores(Logica& l, void (Logica::*percJuros)(Currency), void (Logica::*juros)(Currency),
+                       void (Logica::*percDesconto)(Currency), void (Logica::*desconto)(Currency), std::function<void(Currency)> pago)
+    {
+        aoSair(campo(QString::fromLatin1(m_nomes.percJuros)), l, percJuros);
+        aoSair(campo(QString::fromLatin1(m_nomes.juros)), l, juros);
+        aoSair(campo(QString::fromLatin1(m_nomes.percDesconto)), l, percDesconto);
+        aoSair(campo(QString::fromLatin1(m_nomes.desconto)), l, desconto);
+        aoSair(campo(QString::fromLatin1(m_nomes.pago)), std::move(pago));
+    }
+    void mostrarValores(const ValoresBaixa& v) const;
+    // The amount being edited finishes its edit, so the logic has it before a write.
+    void concluirEdicao() const;
+    QLineEdit* campoPago() const { return campo(QString::fromLatin1(m_nomes.pago)); }
+
     // A percentage box and an amount box on one line.
     static QWidget* parPercentualValor(QWidget* pai, QLineEdit*& perc, QLineEdit*& valor, const QString& nomePerc,
                                        const QString& nomeValor, bool somenteLeitura = false);
@@ -62,11 +97,11 @@ protected:
     {
         aoSair(e, [&logica, fn](Currency v) { (logica.*fn)(v); });
     }
-    void preencher(std::initializer_list<std::pair<const char*, Currency>> valores) const;
-    // The one of `campos` being edited finishes its edit, so the logic has it before a write.
-    void concluirEdicao(std::initializer_list<const char*> campos) const;
 
     QComboBox* m_plano = nullptr;
+
+private:
+    NomesValores m_nomes = kValoresBaixa;
 };
 
 } // namespace quorel::financeiro

@@ -227,51 +227,34 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO")));
     m_conta = comboCodigos(pagamento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(pagamento, QStringLiteral("VALOR_PARCELA"), true));
-    QLineEdit *percJuros = nullptr, *juros = nullptr, *percDesc = nullptr, *desc = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(pagamento, percJuros, juros, QStringLiteral("PERC_JUROS"), QStringLiteral("JUROS")));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(pagamento, QStringLiteral("SALDO_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(pagamento, percDesc, desc, QStringLiteral("PERC_DESCONTO"), QStringLiteral("DESCONTO")));
-    f->addRow(QStringLiteral("Valor à Pagar:"), campoValor(pagamento, QStringLiteral("TSALDO"), true));
-    QLineEdit* pago = campoValor(pagamento, QStringLiteral("VALOR_RECEBIDO"));
-    f->addRow(QStringLiteral("Valor Pago:"), pago);
+    linhasValores(f, pagamento, kValoresBaixa, QStringLiteral("Valor à Pagar:"), QStringLiteral("Valor Pago:"));
     m_data = caixaData(pagamento, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Pago Em:"), m_data);
     corpo->addWidget(pagamento, 1);
     l->addLayout(botoesGravarCancelar(this, false));
 
     // Field exits: each one recomputes its partner on "Saldo:".
-    aoSair(percJuros, m_logica, &BaixaPagarLogica::sairPercJuros);
-    aoSair(juros, m_logica, &BaixaPagarLogica::sairJuros);
-    aoSair(percDesc, m_logica, &BaixaPagarLogica::sairPercDesconto);
-    aoSair(desc, m_logica, &BaixaPagarLogica::sairDesconto);
-    aoSair(pago, m_logica, &BaixaPagarLogica::sairPago);
+    aoSairValores(m_logica, &BaixaPagarLogica::sairPercJuros, &BaixaPagarLogica::sairJuros, &BaixaPagarLogica::sairPercDesconto,
+                  &BaixaPagarLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
 
 void TfrmBaixaPagar::mostrar()
 {
-    preencher({ { "VALOR_PARCELA", m_logica.valorParcela },
-                { "PERC_JUROS", m_logica.percJuros },
-                { "JUROS", m_logica.juros },
-                { "SALDO_C_JUROS", m_logica.saldoComJuros() },
-                { "PERC_DESCONTO", m_logica.percDesconto },
-                { "DESCONTO", m_logica.desconto },
-                { "TSALDO", m_logica.tSaldo() },
-                { "VALOR_RECEBIDO", m_logica.valorPago } });
+    const BaixaPagarLogica& b = m_logica;
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
 }
 
 void TfrmBaixaPagar::escrever()
 {
     // A pending edit reaches its column first.
-    concluirEdicao({ "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" });
+    concluirEdicao();
     m_data->setFocus();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
-    m_logica.sairPago(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
+    m_logica.sairPago(lerValor(campoPago()));
 }
 
 bool TfrmBaixaPagar::gravarLogica()
@@ -322,50 +305,34 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(lote, QStringLiteral("SALDO"), true));
-    QLineEdit *jurosPerc = nullptr, *jurosValor = nullptr, *descPerc = nullptr, *descValor = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(lote, jurosPerc, jurosValor, QStringLiteral("JUROS_PERC"), QStringLiteral("JUROS_VALOR")));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(lote, QStringLiteral("TOTAL_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(lote, descPerc, descValor, QStringLiteral("DESCONTO_PERC"), QStringLiteral("DESCONTO_VALOR")));
-    f->addRow(QStringLiteral("Total  à Pagar:"), campoValor(lote, QStringLiteral("TOTAL_FINAL"), true));
-    QLineEdit* pago = campoValor(lote, QStringLiteral("TOTAL_PAGO"));
-    f->addRow(QStringLiteral("Total Pago:"), pago);
+    linhasValores(f, lote, valoresLote("TOTAL_PAGO"), QStringLiteral("Total  à Pagar:"), QStringLiteral("Total Pago:"));
     m_data = caixaData(lote, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
     corpo->addWidget(lote, 1);
     l->addLayout(botoesGravarCancelar(this, false));
 
-    aoSair(jurosPerc, m_logica, &BaixaPagarLoteLogica::sairJurosPerc);
-    aoSair(jurosValor, m_logica, &BaixaPagarLoteLogica::sairJurosValor);
-    aoSair(descPerc, m_logica, &BaixaPagarLoteLogica::sairDescontoPerc);
-    aoSair(descValor, m_logica, &BaixaPagarLoteLogica::sairDescontoValor);
-    aoSair(pago, m_logica, &BaixaPagarLoteLogica::sairTotalPago);
+    aoSairValores(m_logica, &BaixaPagarLoteLogica::sairJurosPerc, &BaixaPagarLoteLogica::sairJurosValor,
+                  &BaixaPagarLoteLogica::sairDescontoPerc, &BaixaPagarLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_plano->setFocus();
 }
 
 void TfrmBaixaPagarLote::mostrar()
 {
-    preencher({ { "SALDO", m_logica.saldo },
-                { "JUROS_PERC", m_logica.jurosPerc },
-                { "JUROS_VALOR", m_logica.jurosValor },
-                { "TOTAL_C_JUROS", m_logica.totalComJuros },
-                { "DESCONTO_PERC", m_logica.descontoPerc },
-                { "DESCONTO_VALOR", m_logica.descontoValor },
-                { "TOTAL_FINAL", m_logica.totalFinal },
-                { "TOTAL_PAGO", m_logica.totalPago } });
+    const BaixaPagarLoteLogica& b = m_logica;
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
 }
 
 void TfrmBaixaPagarLote::escrever()
 {
-    concluirEdicao({ "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_PAGO" });
+    concluirEdicao();
     m_data->setFocus();
     m_logica.data = m_data->date();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalPago = lerValor(campo(QStringLiteral("TOTAL_PAGO")));
+    m_logica.totalPago = lerValor(campoPago());
 }
 
 bool TfrmBaixaPagarLote::gravarLogica()

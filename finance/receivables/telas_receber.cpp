@@ -96,15 +96,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
     m_conta = comboCodigos(recebimento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
     f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(recebimento, QStringLiteral("VALOR_PARCELA"), true));
-    QLineEdit *percJuros = nullptr, *jurosCampo = nullptr, *percDesc = nullptr, *descCampo = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(recebimento, percJuros, jurosCampo, QStringLiteral("PERC_JUROS"), QStringLiteral("JUROS")));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(recebimento, QStringLiteral("SALDO_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(recebimento, percDesc, descCampo, QStringLiteral("PERC_DESCONTO"), QStringLiteral("DESCONTO")));
-    f->addRow(QStringLiteral("Valor à Receber:"), campoValor(recebimento, QStringLiteral("TSALDO"), true));
-    QLineEdit* recebido = campoValor(recebimento, QStringLiteral("VALOR_RECEBIDO"));
-    f->addRow(QStringLiteral("Valor Recebido:"), recebido);
+    linhasValores(f, recebimento, kValoresBaixa, QStringLiteral("Valor à Receber:"), QStringLiteral("Valor Recebido:"));
     m_data = caixaData(recebimento, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
     m_cheque = new QLineEdit(logica.numeroCheque, recebimento);
@@ -116,37 +108,28 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     l->addLayout(botoesGravarCancelar(this, true));
 
     // Field exits: the logic recomputes only what a changed value moves.
-    aoSair(percJuros, m_logica, &BaixaReceberLogica::sairPercJuros);
-    aoSair(jurosCampo, m_logica, &BaixaReceberLogica::sairJuros);
-    aoSair(percDesc, m_logica, &BaixaReceberLogica::sairPercDesconto);
-    aoSair(descCampo, m_logica, &BaixaReceberLogica::sairDesconto);
-    aoSair(recebido, m_logica, &BaixaReceberLogica::sairRecebido);
+    aoSairValores(m_logica, &BaixaReceberLogica::sairPercJuros, &BaixaReceberLogica::sairJuros, &BaixaReceberLogica::sairPercDesconto,
+                  &BaixaReceberLogica::sairDesconto, [this](Currency v) { m_logica.sairRecebido(v); });
     mostrar();
     m_plano->setFocus();
 }
 
 void TfrmBaixaReceber::mostrar()
 {
-    preencher({ { "VALOR_PARCELA", m_logica.valorParcela },
-                { "PERC_JUROS", m_logica.percJuros },
-                { "JUROS", m_logica.juros },
-                { "SALDO_C_JUROS", m_logica.saldoComJuros() },
-                { "PERC_DESCONTO", m_logica.percDesconto },
-                { "DESCONTO", m_logica.desconto },
-                { "TSALDO", m_logica.tSaldo() },
-                { "VALOR_RECEBIDO", m_logica.valorRecebido } });
+    const BaixaReceberLogica& b = m_logica;
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorRecebido });
 }
 
 void TfrmBaixaReceber::escrever()
 {
     // A pending edit reaches its column first.
-    concluirEdicao({ "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" });
+    concluirEdicao();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
     m_logica.numeroCheque = m_cheque->text();
-    m_logica.sairRecebido(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
+    m_logica.sairRecebido(lerValor(campoPago()));
 }
 
 bool TfrmBaixaReceber::gravarLogica()
@@ -209,48 +192,32 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(lote, QStringLiteral("SALDO"), true));
-    QLineEdit *jurosPerc = nullptr, *jurosValor = nullptr, *descPerc = nullptr, *descValor = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(lote, jurosPerc, jurosValor, QStringLiteral("JUROS_PERC"), QStringLiteral("JUROS_VALOR"),
-                                                            logica.jurosSomenteLeitura()));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(lote, QStringLiteral("TOTAL_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(lote, descPerc, descValor, QStringLiteral("DESCONTO_PERC"), QStringLiteral("DESCONTO_VALOR")));
-    f->addRow(QStringLiteral("Total à Receber:"), campoValor(lote, QStringLiteral("TOTAL_FINAL"), true));
-    QLineEdit* recebido = campoValor(lote, QStringLiteral("TOTAL_RECEBIDO"));
-    f->addRow(QStringLiteral("Total  Recebido:"), recebido);
+    linhasValores(f, lote, valoresLote("TOTAL_RECEBIDO"), QStringLiteral("Total à Receber:"), QStringLiteral("Total  Recebido:"),
+                  logica.jurosSomenteLeitura());
     corpo->addWidget(lote, 1);
     l->addLayout(botoesGravarCancelar(this, true));
 
-    aoSair(jurosPerc, m_logica, &BaixaReceberLoteLogica::sairJurosPerc);
-    aoSair(jurosValor, m_logica, &BaixaReceberLoteLogica::sairJurosValor);
-    aoSair(descPerc, m_logica, &BaixaReceberLoteLogica::sairDescontoPerc);
-    aoSair(descValor, m_logica, &BaixaReceberLoteLogica::sairDescontoValor);
-    aoSair(recebido, [this](Currency v) { m_logica.totalRecebido = v; });
+    aoSairValores(m_logica, &BaixaReceberLoteLogica::sairJurosPerc, &BaixaReceberLoteLogica::sairJurosValor,
+                  &BaixaReceberLoteLogica::sairDescontoPerc, &BaixaReceberLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.totalRecebido = v; });
     mostrar();
     m_data->setFocus();
 }
 
 void TfrmBaixaReceberLote::mostrar()
 {
-    preencher({ { "SALDO", m_logica.saldo },
-                { "JUROS_PERC", m_logica.jurosPerc },
-                { "JUROS_VALOR", m_logica.jurosValor },
-                { "TOTAL_C_JUROS", m_logica.totalComJuros },
-                { "DESCONTO_PERC", m_logica.descontoPerc },
-                { "DESCONTO_VALOR", m_logica.descontoValor },
-                { "TOTAL_FINAL", m_logica.totalFinal },
-                { "TOTAL_RECEBIDO", m_logica.totalRecebido } });
+    const BaixaReceberLoteLogica& b = m_logica;
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalRecebido });
 }
 
 void TfrmBaixaReceberLote::escrever()
 {
-    concluirEdicao({ "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_RECEBIDO" });
+    concluirEdicao();
     m_logica.data = m_data->date();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalRecebido = lerValor(campo(QStringLiteral("TOTAL_RECEBIDO")));
+    m_logica.totalRecebido = lerValor(campoPago());
 }
 
 bool TfrmBaixaReceberLote::gravarLogica()
