@@ -99,9 +99,40 @@ protected:
     }
 
     QComboBox* m_plano = nullptr;
+    QComboBox* m_conta = nullptr;
+    QComboBox* m_forma = nullptr; // the batch's and the receipt's
+    QDateEdit* m_data = nullptr;
 
 private:
     NomesValores m_nomes = kValoresBaixa;
+};
+
+// A settlement dialog over its logic: F5 writes through it, Esc asks it (a batch is dropped
+// without a question) and a refusal's field is the one it names.
+template <class Logica>
+class DialogoBaixa : public DialogoBaixaTitulo {
+protected:
+    DialogoBaixa(Logica& logica, QWidget* pai)
+        : DialogoBaixaTitulo(logica.dialogos(), pai)
+        , m_logica(logica)
+    {
+    }
+    bool gravarLogica() override { return m_logica.gravar(); }
+    bool sairLogica() override
+    {
+        if constexpr (requires { m_logica.sair(); })
+            return m_logica.sair();
+        else
+            return true;
+    }
+    QString campoRecusado() const override
+    {
+        if constexpr (requires { m_logica.campoFoco; })
+            return m_logica.campoFoco;
+        else
+            return {};
+    }
+    Logica& m_logica;
 };
 
 } // namespace quorel::financeiro

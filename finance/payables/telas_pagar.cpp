@@ -199,8 +199,7 @@ QString TfrmCadPagar::campoRecusado() const
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
-    : DialogoBaixaTitulo(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagar"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Pagar"));
@@ -257,26 +256,10 @@ void TfrmBaixaPagar::escrever()
     m_logica.sairPago(lerValor(campoPago()));
 }
 
-bool TfrmBaixaPagar::gravarLogica()
-{
-    return m_logica.gravar();
-}
-
-bool TfrmBaixaPagar::sairLogica()
-{
-    return m_logica.sair();
-}
-
-QString TfrmBaixaPagar::campoRecusado() const
-{
-    return m_logica.campoFoco;
-}
-
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai)
-    : DialogoBaixaTitulo(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagarLote"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Pagar em Lote"));
@@ -333,11 +316,6 @@ void TfrmBaixaPagarLote::escrever()
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
     m_logica.totalPago = lerValor(campoPago());
-}
-
-bool TfrmBaixaPagarLote::gravarLogica()
-{
-    return m_logica.gravar();
 }
 
 // --- the list ------------------------------------------------------------------------------------

@@ -61,36 +61,25 @@ private:
     QSpinBox* m_parcelas = nullptr;
 };
 
-class TfrmBaixaPagar : public DialogoBaixaTitulo {
+class TfrmBaixaPagar : public DialogoBaixa<BaixaPagarLogica> {
     Q_OBJECT
 public:
     TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai = nullptr);
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override;
-    QString campoRecusado() const override;
     void mostrar() override;
-    BaixaPagarLogica& m_logica;
-    QComboBox* m_conta = nullptr;
     QDateEdit* m_data = nullptr;
 };
 
-class TfrmBaixaPagarLote : public DialogoBaixaTitulo {
+class TfrmBaixaPagarLote : public DialogoBaixa<BaixaPagarLoteLogica> {
     Q_OBJECT
 public:
     TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai = nullptr);
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override { return true; } // Esc drops the batch without a question
-    QString campoRecusado() const override { return {}; }
     void mostrar() override;
-    BaixaPagarLoteLogica& m_logica;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
     QDateEdit* m_data = nullptr;
 };
 

@@ -50,8 +50,7 @@ void mostrarNaTela(QWidget* pai, const QString& modelo, const relatorio::Dados& 
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
-    : DialogoBaixaTitulo(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceber"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Receber"));
@@ -132,26 +131,10 @@ void TfrmBaixaReceber::escrever()
     m_logica.sairRecebido(lerValor(campoPago()));
 }
 
-bool TfrmBaixaReceber::gravarLogica()
-{
-    return m_logica.gravar();
-}
-
-bool TfrmBaixaReceber::sairLogica()
-{
-    return m_logica.sair();
-}
-
-QString TfrmBaixaReceber::campoRecusado() const
-{
-    return m_logica.campoFoco;
-}
-
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai)
-    : DialogoBaixaTitulo(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceberLote"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Receber em Lote"));
@@ -218,11 +201,6 @@ void TfrmBaixaReceberLote::escrever()
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
     m_logica.totalRecebido = lerValor(campoPago());
-}
-
-bool TfrmBaixaReceberLote::gravarLogica()
-{
-    return m_logica.gravar();
 }
 
 // --- the list ------------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ class QTableWidget;
 
 namespace quorel::financeiro {
 
-class TfrmBaixaReceber : public DialogoBaixaTitulo {
+class TfrmBaixaReceber : public DialogoBaixa<BaixaReceberLogica> {
     Q_OBJECT
 public:
     TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai = nullptr);
@@ -33,32 +33,19 @@ public:
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override;
-    QString campoRecusado() const override;
     void mostrar() override;
-    BaixaReceberLogica& m_logica;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
     QLabel* m_atraso = nullptr;
-    QDateEdit* m_data = nullptr;
     QLineEdit* m_cheque = nullptr;
 };
 
-class TfrmBaixaReceberLote : public DialogoBaixaTitulo {
+class TfrmBaixaReceberLote : public DialogoBaixa<BaixaReceberLoteLogica> {
     Q_OBJECT
 public:
     TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai = nullptr);
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override { return true; }
-    QString campoRecusado() const override { return {}; }
     void mostrar() override;
-    BaixaReceberLoteLogica& m_logica;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
     QDateEdit* m_data = nullptr;
 };
 
