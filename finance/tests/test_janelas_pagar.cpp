@@ -43,18 +43,7 @@ protected:
         pagar(4, "10.50", hoje.addDays(20), 31);
         financeiro::registrarTelasFinanceiro();
     }
-    std::unique_ptr<TfrmConsPagar> abrirListaPagar()
-    {
-        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MNCP"));
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return nullptr;
-        EXPECT_EQ(entradaMenu(QStringLiteral("MNCP"))->modo, ModoTela::Aba);
-        auto* w = static_cast<TfrmConsPagar*>(t->fabrica(dados, dialogos, nullptr));
-        w->resize(1024, 768);
-        EXPECT_TRUE(exibir(w));
-        return std::unique_ptr<TfrmConsPagar>(w);
-    }
+    std::unique_ptr<TfrmConsPagar> abrirListaPagar() { return abrirListaDoMenu<TfrmConsPagar>(*this, "MNCP"); }
 };
 
 // The money fields of the payable register and of its settlement go through the one check of

@@ -40,18 +40,7 @@ protected:
         receber(4, "10.50", hoje.addDays(20), 21);
         financeiro::registrarTelasFinanceiro();
     }
-    std::unique_ptr<TfrmConsReceber> abrirLista()
-    {
-        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnCR"));
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return nullptr;
-        EXPECT_EQ(entradaMenu(QStringLiteral("MnCR"))->modo, ModoTela::Aba);
-        auto* w = static_cast<TfrmConsReceber*>(t->fabrica(dados, dialogos, nullptr));
-        w->resize(1024, 768);
-        EXPECT_TRUE(exibir(w));
-        return std::unique_ptr<TfrmConsReceber>(w);
-    }
+    std::unique_ptr<TfrmConsReceber> abrirLista() { return abrirListaDoMenu<TfrmConsReceber>(*this, "MnCR"); }
 };
 
 TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)

@@ -1,7 +1,11 @@
 #pragma once
 // What the tests of the receivables and payables lists and windows share: the table of search
-// cases checked against the list's SQL builder, the codes a list holds once read to its end, and
-// keys sent to the widget with the focus, with the screen saved as PNG under QUOREL_CAPTURA.
+// cases checked against the list's SQL builder, the codes a list holds once read to its end, the
+// list window opened by its menu item, and keys sent to the widget with the focus, with the
+// screen saved as PNG under QUOREL_CAPTURA.
+#include "app/shell/menu.h"
+#include "app/tests/ambiente.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QList>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 
 namespace quorel::teste {
 
@@ -62,6 +67,22 @@ QList<int> codigos(Lista& l)
     for (qsizetype i = 0; i < l.linhas(); ++i)
         r << l.linha(i).codigo;
     return r;
+}
+
+// The list window of the menu item `menu` (a tab of the main window), shown at 1024x768.
+template <class Tela>
+std::unique_ptr<Tela> abrirListaDoMenu(DadosConectados& a, const char* menu)
+{
+    const QString item = QString::fromLatin1(menu);
+    const TelaRegistrada* t = telaRegistrada(item);
+    EXPECT_NE(t, nullptr);
+    if (!t)
+        return nullptr;
+    EXPECT_EQ(entradaMenu(item)->modo, ModoTela::Aba);
+    auto* w = static_cast<Tela*>(t->fabrica(a.dados, a.dialogos, nullptr));
+    w->resize(1024, 768);
+    EXPECT_TRUE(exibir(w));
+    return std::unique_ptr<Tela>(w);
 }
 
 inline void retrato(QWidget* w, const char* nome)
