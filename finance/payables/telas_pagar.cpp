@@ -357,35 +357,20 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_botoes.insert(Qt::Key_F9, m_filtrarPeriodo);
     m_botoes.insert(Qt::Key_F8, botaoAcao(m_baixas->parentWidget(), m_botoesBaixas, QStringLiteral("F8 | Estornar")));
 
-    auto* botoes = new QHBoxLayout;
-    botoes->setSpacing(3);
-    const std::pair<int, const char*> teclas[] = {
+    QHBoxLayout* botoes = barraDeBotoes({
         { Qt::Key_F2, "F2 | Novo" },
         { Qt::Key_F3, "F3 | Alterar" },
         { Qt::Key_F4, "F4 | Imprimir" },
         { Qt::Key_F5, "F5 | Atualizar" },
         { Qt::Key_F7, "F7\nBaixar" },
         { Qt::Key_F10, "F8\nBaixar\nLote" },
-    };
-    for (const auto& [tecla, texto] : teclas)
-        m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
+    });
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
     botoes->addStretch();
     m_layout->addLayout(botoes);
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
-    m_logica.abrirCadastro = [this](CadPagarLogica& c) {
-        TfrmCadPagar f(c, this);
-        executarModal(f);
-    };
-    m_logica.abrirBaixa = [this](BaixaPagarLogica& b) {
-        TfrmBaixaPagar f(b, this);
-        executarModal(f);
-    };
-    m_logica.abrirLote = [this](BaixaPagarLoteLogica& b) {
-        TfrmBaixaPagarLote f(b, this);
-        executarModal(f);
-    };
+    ligarFormularios<TfrmCadPagar, TfrmBaixaPagar, TfrmBaixaPagarLote>();
 
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });

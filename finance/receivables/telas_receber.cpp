@@ -257,9 +257,7 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     m_painelCarne->hide();
     m_layout->addWidget(m_painelCarne);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->setSpacing(3);
-    const std::pair<int, const char*> teclas[] = {
+    m_layout->addLayout(barraDeBotoes({
         { Qt::Key_F2, "F2 | Novo" },
         { Qt::Key_F3, "F3 | Alterar" },
         { Qt::Key_F4, "F4 | Imprimir" },
@@ -270,27 +268,13 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
         { Qt::Key_F9, " F9 Baixa\nLote" },
         { Qt::Key_F10, "F10\nCobrança" },
         { Qt::Key_F11, "F11\nEstornar" },
-    };
-    for (const auto& [tecla, texto] : teclas)
-        m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
-    m_layout->addLayout(botoes);
+    }));
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
     m_logica.mostrarRelatorio = [this](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {
         mostrarNaTela(this, m, d, v);
     };
-    m_logica.abrirCadastro = [this](CadReceberLogica& c) {
-        TfrmCadReceber f(c, this);
-        executarModal(f);
-    };
-    m_logica.abrirBaixa = [this](BaixaReceberLogica& b) {
-        TfrmBaixaReceber f(b, this);
-        executarModal(f);
-    };
-    m_logica.abrirLote = [this](BaixaReceberLoteLogica& b) {
-        TfrmBaixaReceberLote f(b, this);
-        executarModal(f);
-    };
+    ligarFormularios<TfrmCadReceber, TfrmBaixaReceber, TfrmBaixaReceberLote>();
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
     ligar(Qt::Key_F4, [this] {
