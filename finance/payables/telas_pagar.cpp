@@ -38,38 +38,6 @@ namespace quorel::financeiro {
 
 using namespace tela;
 
-namespace {
-
-QLineEdit* maiusculasPagar(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) {
-            const int c = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(c);
-        }
-    });
-    return e;
-}
-
-QLineEdit* campoDataPagar(QWidget* pai, const QDate& d, const QString& nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setInputMask(QStringLiteral("00/00/0000;_"));
-    e->setMaximumWidth(110);
-    if (d.isValid())
-        e->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    return e;
-}
-
-QDate lerDataPagar(const QLineEdit* e)
-{
-    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-} // namespace
-
 // --- register ------------------------------------------------------------------------------------
 
 TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
@@ -88,9 +56,9 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
     codigo->setFocusPolicy(Qt::NoFocus);
     codigo->setMaximumWidth(110);
     f->addRow(QStringLiteral("Código"), codigo);
-    m_emissao = campoDataPagar(this, logica.data, QStringLiteral("DATA"));
+    m_emissao = campoData(this, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Emissão"), m_emissao);
-    m_doc = maiusculasPagar(new QLineEdit(logica.doc, this));
+    m_doc = maiusculas(new QLineEdit(logica.doc, this));
     m_doc->setObjectName(QStringLiteral("DOC"));
     m_doc->setMaxLength(15);
     f->addRow(QStringLiteral("Documento"), m_doc);
@@ -113,9 +81,9 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
         m_logica.novoFornecedor = [this] { return cadastroFornecedor()(m_logica.dados(), m_logica.dialogos(), this); };
     m_novoFornecedor->setVisible(static_cast<bool>(m_logica.novoFornecedor));
     connect(m_novoFornecedor, &QPushButton::clicked, this, [this] { novoFornecedor(); });
-    m_vencimento = campoDataPagar(this, logica.vencimento, QStringLiteral("DTVENCIMENTO"));
+    m_vencimento = campoData(this, logica.vencimento, QStringLiteral("DTVENCIMENTO"));
     f->addRow(QStringLiteral("Vencimento"), m_vencimento);
-    m_historico = maiusculasPagar(new QLineEdit(logica.historico, this));
+    m_historico = maiusculas(new QLineEdit(logica.historico, this));
     m_historico->setObjectName(QStringLiteral("HISTORICO"));
     m_historico->setMaxLength(50);
     f->addRow(QStringLiteral("Histórico"), m_historico);
@@ -141,10 +109,10 @@ QLineEdit* TfrmCadPagar::campo(const QString& coluna) const
 
 void TfrmCadPagar::escrever()
 {
-    m_logica.data = lerDataPagar(m_emissao);
+    m_logica.data = lerData(m_emissao);
     m_logica.doc = m_doc->text();
     m_logica.fornecedor = codigoEscolhido(m_fornecedor);
-    m_logica.vencimento = lerDataPagar(m_vencimento);
+    m_logica.vencimento = lerData(m_vencimento);
     m_logica.historico = m_historico->text();
     m_logica.valor = lerValor(m_valor);
     m_logica.parcelas = m_parcelas->value();
@@ -443,7 +411,7 @@ TfrmTransferencia::TfrmTransferencia(TDados& dados, Dialogos& dialogos, QWidget*
     m_destino = new QComboBox(this);
     m_destino->setObjectName(QStringLiteral("cbDestino"));
     f->addRow(QStringLiteral("Conta de Destino"), m_destino);
-    m_data = campoDataPagar(this, m_logica.data, QStringLiteral("edtData"));
+    m_data = campoData(this, m_logica.data, QStringLiteral("edtData"));
     f->addRow(QStringLiteral("Data de Emissão"), m_data);
     m_valor = campoValor(this, QStringLiteral("edtValor"));
     m_valor->setText(m_logica.valor);
@@ -482,7 +450,7 @@ void TfrmTransferencia::transferir()
     m_transferir->setEnabled(false);
     m_logica.origem = codigoEscolhido(m_origem);
     m_logica.destino = codigoEscolhido(m_destino);
-    const QDate d = lerDataPagar(m_data);
+    const QDate d = lerData(m_data);
     // The date typed, or today when the box holds no date.
     m_logica.data = d.isValid() ? d : QDate::currentDate();
     m_logica.valor = m_valor->text();
