@@ -1,8 +1,8 @@
 // What the settlement dialogs of payables and receivables share, single and batch: none of them
 // books a payment to a chart-of-accounts entry the owner did not choose. The titles carry no
 // entry and the company names no default for payments or receipts, so the drop-down opens empty
-// and F5 asks for it; before, the first entry of the list stood chosen ("ABERTURA DE CAIXA" on a
-// payable) and a hurried F5 booked the money there.
+// and F5 asks for it: a hurried F5 never books the money to the list's first entry (here
+// "ABERTURA DE CAIXA" for a payable, "DEVOLUÇÃO DE MERCADORIA" for a receivable).
 #include "finance/payables/telas_pagar.h"
 #include "finance/receivables/telas_receber.h"
 #include "finance/tests/ambiente_pagar.h"
