@@ -1,12 +1,13 @@
 #pragma once
-// What the finance screens build their fields from: code drop-downs, money boxes, action
-// buttons, bold value labels and the list colours.
+// What the finance screens build their fields from: code drop-downs, money boxes, date and
+// upper-case text boxes, action buttons, bold value labels and the list colours.
 #include "base/currency.h"
 #include "base/valor_digitado.h"
 #include "finance/formas_pagamento.h"
 
 #include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QFont>
 #include <QLabel>
 #include <QLayout>
@@ -56,6 +57,37 @@ inline QLineEdit* campoValor(QWidget* pai, const QString& nome, bool somenteLeit
 inline Currency lerValor(const QLineEdit* e)
 {
     return valorDigitado(e->text()).value_or(Currency());
+}
+
+// Typed letters shown and kept in upper case, the cursor where it was.
+inline QLineEdit* maiusculas(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t != t.toUpper()) {
+            const int c = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(c);
+        }
+    });
+    return e;
+}
+
+// A date typed as dd/mm/yyyy over a mask; read back with lerData (invalid while incomplete).
+inline QLineEdit* campoData(QWidget* pai, const QDate& d, const QString& nome = {})
+{
+    auto* e = new QLineEdit(pai);
+    if (!nome.isEmpty())
+        e->setObjectName(nome);
+    e->setInputMask(QStringLiteral("00/00/0000;_"));
+    e->setMaximumWidth(110);
+    if (d.isValid())
+        e->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    return e;
+}
+
+inline QDate lerData(const QLineEdit* e)
+{
+    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
 }
 
 inline QPushButton* botaoAcao(QWidget* pai, QLayout* l, const QString& texto)

@@ -22,6 +22,18 @@ QList<std::pair<qint64, qint64>> faixasDoPrefixo(qint64 n)
 
 } // namespace
 
+QStringList titulosComBusca(QStringList titulos, int idx)
+{
+    if (idx > 0 && idx < titulos.size())
+        titulos[idx] = QStringLiteral(">>") + titulos[idx];
+    return titulos;
+}
+
+QString parametroRelatorio(const QStringList& abas, int situacao, const QString& coluna)
+{
+    return QStringLiteral(" SITUAÇÃO:") + abas.value(situacao) + QStringLiteral(" | ORDENADO: ") + coluna;
+}
+
 void condicaoDaColuna(const ColunaTitulo& col, const QString& texto, bool porParte, bool informarPeriodo, const QDate& inicio,
                       const QDate& fim, ConsultaTitulos& c)
 {

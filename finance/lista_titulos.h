@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ namespace quorel {
 class Dialogos;
 class TDados;
 } // namespace quorel
+
+namespace quorel::relatorio {
+class Dados;
+} // namespace quorel::relatorio
 
 namespace quorel::financeiro {
 
@@ -72,6 +77,19 @@ bool aplicarPeriodo(Dialogos& dialogos, Filtro& f, const QDate& inicio, const QD
     return true;
 }
 
+// The grid's titles with ">>" before the search column's.
+QStringList titulosComBusca(QStringList titulos, int idx);
+// The clicked column becomes the search column, ascending, or descending when it already was.
+template <class Filtro>
+void buscarPelaColuna(Filtro& f, int coluna)
+{
+    f.texto.clear();
+    f.ordem = coluna == f.idx && f.ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    f.idx = coluna;
+}
+// "PARAMETRO" of a list's report: the status tab and the search column's caption.
+QString parametroRelatorio(const QStringList& abas, int situacao, const QString& coluna);
+
 // The rows of one list, read in blocks of a cursor kept open while the grid scrolls.
 template <class Linha_>
 class ListaTitulos {
@@ -108,6 +126,20 @@ protected:
     bool alternarFlag(qsizetype i, const QString& tabela, bool soDoUsuario);
     // The supervisor's consent for supervisors themselves, or asked through `supervisor`.
     bool autorizado(const std::function<bool()>& supervisor, bool tambemSupervisor = false);
+    // EMPRESA.PESQUISA_POR_PARTE of the current company.
+    bool pesquisaPorParte() const;
+    // There is a current title and it is not settled in full; else the warning says which.
+    bool baixaPermitida();
+    // F2 and F3 through the side's register `Cadastro`, shown by `abrir`; edit refuses a title
+    // settled in part or in full and asks the supervisor. The list is read again by `filtrar`.
+    template <class Cadastro>
+    bool novoTitulo(const std::function<void(Cadastro&)>& abrir, const std::function<void()>& filtrar);
+    template <class Cadastro>
+    bool alterarTitulo(const std::function<void(Cadastro&)>& abrir, const std::function<bool()>& supervisor,
+                       const std::function<void()>& filtrar);
+    // The list report's data set `conjunto`: `colunas` of the listed titles in the list's order,
+    // and the company.
+    relatorio::Dados dadosDaLista(const QString& colunas, const QString& conjunto) const;
 
     TDados& m_dados;
     Dialogos& m_dialogos;

@@ -5,6 +5,8 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "finance/lista_titulos.h"
+#include "finance/receivables/baixa_receber.h"
+#include "report/ui/adaptador.h"
 
 #include <QSqlQuery>
 
@@ -140,6 +142,78 @@ bool ListaTitulos<L>::autorizado(const std::function<bool()>& supervisor, bool t
             supervisor();
     }
     return m_dados.vAutorizar;
+}
+
+template <class L>
+bool ListaTitulos<L>::pesquisaPorParte() const
+{
+    return m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
+               .toString()
+               .trimmed()
+        == QLatin1String("S");
+}
+
+template <class L>
+bool ListaTitulos<L>::baixaPermitida()
+{
+    const Linha* c = corrente();
+    if (!c) {
+        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    return true;
+}
+
+template <class L>
+template <class Cadastro>
+bool ListaTitulos<L>::novoTitulo(const std::function<void(Cadastro&)>& abrir, const std::function<void()>& filtrar)
+{
+    Cadastro cad(m_dados, m_dialogos);
+    cad.novo();
+    if (abrir)
+        abrir(cad);
+    filtrar();
+    return !cad.inserindo();
+}
+
+template <class L>
+template <class Cadastro>
+bool ListaTitulos<L>::alterarTitulo(const std::function<void(Cadastro&)>& abrir, const std::function<bool()>& supervisor,
+                                    const std::function<void()>& filtrar)
+{
+    const Linha* c = corrente();
+    if (!c)
+        return false;
+    if (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
+        return false;
+    }
+    if (!autorizado(supervisor))
+        return false;
+    Cadastro cad(m_dados, m_dialogos);
+    if (!cad.alterar(c->codigo)) {
+        filtrar();
+        return false;
+    }
+    if (abrir)
+        abrir(cad);
+    filtrar();
+    return true;
+}
+
+template <class L>
+relatorio::Dados ListaTitulos<L>::dadosDaLista(const QString& colunas, const QString& conjunto) const
+{
+    relatorio::Dados d;
+    QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT ") + colunas + u' ' + m_consulta.de + m_consulta.condicoes + m_consulta.ordem,
+                                           m_consulta.parametros);
+    d.adicionar(relatorio::conjuntoDeConsulta(conjunto, q));
+    d.adicionar(conjuntoEmpresa(m_dados));
+    return d;
 }
 
 } // namespace quorel::financeiro

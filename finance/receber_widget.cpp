@@ -15,37 +15,6 @@
 
 namespace quorel::financeiro {
 
-namespace {
-
-QLineEdit* maiusculas(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) {
-            const int c = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(c);
-        }
-    });
-    return e;
-}
-
-QLineEdit* campoData(QWidget* pai, const QDate& d)
-{
-    auto* e = new QLineEdit(pai);
-    e->setInputMask(QStringLiteral("00/00/0000;_"));
-    e->setMaximumWidth(110);
-    if (d.isValid())
-        e->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    return e;
-}
-
-QDate lerData(const QLineEdit* e)
-{
-    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-} // namespace
-
 TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
     : DialogoLancamento(logica.dialogos(), pai)
     , m_logica(logica)
@@ -62,14 +31,14 @@ TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
     codigo->setFocusPolicy(Qt::NoFocus);
     codigo->setMaximumWidth(110);
     f->addRow(QStringLiteral("Código"), codigo);
-    m_emissao = campoData(this, logica.data);
+    m_emissao = tela::campoData(this, logica.data);
     f->addRow(QStringLiteral("Emissão"), m_emissao);
     m_tipo = new QComboBox(this);
     for (const LetraRotulo& t : tiposReceber())
         m_tipo->addItem(t.rotulo, t.letra);
     m_tipo->setCurrentIndex(m_tipo->findData(logica.tipo));
     f->addRow(QStringLiteral("Tipo"), m_tipo);
-    m_doc = maiusculas(new QLineEdit(logica.doc, this));
+    m_doc = tela::maiusculas(new QLineEdit(logica.doc, this));
     m_doc->setObjectName(QStringLiteral("DOC"));
     m_doc->setMaxLength(15);
     f->addRow(QStringLiteral("Documento"), m_doc);
@@ -84,10 +53,10 @@ TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
     m_cliente->setCurrentIndex(m_cliente->findData(logica.cliente));
     m_cliente->setEnabled(!logica.valorSomenteLeitura());
     f->addRow(QStringLiteral("Cliente"), m_cliente);
-    m_vencimento = campoData(this, logica.vencimento);
+    m_vencimento = tela::campoData(this, logica.vencimento);
     m_vencimento->setObjectName(QStringLiteral("DTVENCIMENTO"));
     f->addRow(QStringLiteral("Vencimento"), m_vencimento);
-    m_historico = maiusculas(new QLineEdit(logica.historico, this));
+    m_historico = tela::maiusculas(new QLineEdit(logica.historico, this));
     m_historico->setMaxLength(50);
     f->addRow(QStringLiteral("Histórico"), m_historico);
     m_valor = new QLineEdit(formatoBR(logica.valor), this);
@@ -121,11 +90,11 @@ TfrmCadReceber::TfrmCadReceber(CadReceberLogica& logica, QWidget* pai)
 
 void TfrmCadReceber::escrever()
 {
-    m_logica.data = lerData(m_emissao);
+    m_logica.data = tela::lerData(m_emissao);
     m_logica.tipo = m_tipo->currentData().toString();
     m_logica.doc = m_doc->text();
     m_logica.cliente = m_cliente->currentIndex() >= 0 ? m_cliente->currentData().toInt() : 0;
-    m_logica.vencimento = lerData(m_vencimento);
+    m_logica.vencimento = tela::lerData(m_vencimento);
     m_logica.historico = m_historico->text();
     m_logica.valor = tela::lerValor(m_valor);
     m_logica.parcelas = m_parcelas->value();

@@ -32,6 +32,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace quorel::financeiro {
 
@@ -371,6 +373,34 @@ protected:
         m_inicio->setDate(m_logica.filtro.inicio);
         m_fim->setDate(m_logica.filtro.fim);
         m_pesquisa->setFocus();
+    }
+
+    // The action bar: a button per key, in the order given.
+    QHBoxLayout* barraDeBotoes(std::initializer_list<std::pair<int, const char*>> teclas)
+    {
+        auto* b = new QHBoxLayout;
+        b->setSpacing(3);
+        for (const auto& [tecla, texto] : teclas)
+            m_botoes.insert(tecla, tela::botaoAcao(this, b, QString::fromUtf8(texto)));
+        return b;
+    }
+
+    // The side's register, settlement and batch settlement forms, run modal through executarModal.
+    template <class FormCadastro, class FormBaixa, class FormLote>
+    void ligarFormularios()
+    {
+        m_logica.abrirCadastro = [this](auto& c) {
+            FormCadastro f(c, this);
+            executarModal(f);
+        };
+        m_logica.abrirBaixa = [this](auto& b) {
+            FormBaixa f(b, this);
+            executarModal(f);
+        };
+        m_logica.abrirLote = [this](auto& l) {
+            FormLote f(l, this);
+            executarModal(f);
+        };
     }
 
     // A button of the key `tecla` running `acao` while it shows and is enabled.

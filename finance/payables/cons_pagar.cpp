@@ -109,10 +109,7 @@ void ConsPagarLogica::abrir(const QDate& hoje)
     m_excluir = d.excluir;
     filtro = FiltroPagar {};
     filtro.empresa = m_dados.idEmpresa;
-    filtro.porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                          .toString()
-                          .trimmed()
-        == QLatin1String("S");
+    filtro.porParte = pesquisaPorParte();
     filtro.inicio = QDate(hoje.year(), hoje.month(), 1);
     filtro.fim = hoje;
     filtro.idx = 1;
@@ -126,9 +123,7 @@ QStringList ConsPagarLogica::titulos() const
     QStringList t = titulosPagar();
     if (!m_clicou)
         t[9] = QStringLiteral("Juros Recebido");
-    if (filtro.idx > 0 && filtro.idx < t.size())
-        t[filtro.idx] = QStringLiteral(">>") + t[filtro.idx];
-    return t;
+    return titulosComBusca(t, filtro.idx);
 }
 
 QString ConsPagarLogica::legendaPesquisa() const
@@ -141,9 +136,7 @@ void ConsPagarLogica::cliqueTitulo(int coluna)
     if (coluna < 1 || coluna >= kNumColunasPagar)
         return;
     m_clicou = true;
-    filtro.texto.clear();
-    filtro.ordem = coluna == filtro.idx && filtro.ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    filtro.idx = coluna;
+    buscarPelaColuna(filtro, coluna);
     filtrar();
 }
 
@@ -285,36 +278,12 @@ void ConsPagarLogica::marcarTodos(bool marcado)
 
 bool ConsPagarLogica::novo()
 {
-    if (!podeNovo())
-        return false;
-    CadPagarLogica cad(m_dados, m_dialogos);
-    cad.novo();
-    if (abrirCadastro)
-        abrirCadastro(cad);
-    filtrar();
-    return !cad.inserindo();
+    return podeNovo() && novoTitulo(abrirCadastro, [this] { filtrar(); });
 }
 
 bool ConsPagarLogica::alterar()
 {
-    const LinhaPagar* c = corrente();
-    if (!podeAlterar() || !c)
-        return false;
-    if (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!autorizado(supervisor))
-        return false;
-    CadPagarLogica cad(m_dados, m_dialogos);
-    if (!cad.alterar(c->codigo)) {
-        filtrar();
-        return false;
-    }
-    if (abrirCadastro)
-        abrirCadastro(cad);
-    filtrar();
-    return true;
+    return podeAlterar() && alterarTitulo(abrirCadastro, supervisor, [this] { filtrar(); });
 }
 
 bool ConsPagarLogica::excluir()
@@ -352,17 +321,10 @@ bool ConsPagarLogica::excluir()
 
 bool ConsPagarLogica::baixar()
 {
-    const LinhaPagar* c = corrente();
-    if (!c) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+    if (!baixaPermitida())
         return false;
-    }
-    if (c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
     BaixaPagarLogica b(m_dados, m_dialogos);
-    if (!b.abrir(c->codigo)) {
+    if (!b.abrir(corrente()->codigo)) {
         filtrar();
         return false;
     }
@@ -378,15 +340,8 @@ bool ConsPagarLogica::baixarLote()
         m_dialogos.mensagem(QStringLiteral("Selecione o fornecedor!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    const LinhaPagar* c = corrente();
-    if (!c) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+    if (!baixaPermitida())
         return false;
-    }
-    if (c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
     BaixaPagarLoteLogica l(m_dados, m_dialogos);
     if (!l.preparar(filtro.fornecedor))
         return false;
@@ -432,23 +387,16 @@ bool ConsPagarLogica::estornar(int pagamento)
 
 relatorio::Dados ConsPagarLogica::dadosRelatorio() const
 {
-    relatorio::Dados d;
-    QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CP.CODIGO, CP.DATA, PESSOA.RAZAO, CP.DOC, CP.HISTORICO, CP.DTVENCIMENTO, CP.VALOR, CP.DESCONTO, "
-                       "CP.JUROS, CP.VLPAGO, CP.DATA_PAGAMENTO, CP.VL_RESTANTE, CP.SITUACAO ")
-            + m_consulta.de + m_consulta.condicoes + m_consulta.ordem,
-        m_consulta.parametros);
-    d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBPagar"), q));
-    d.adicionar(conjuntoEmpresa(m_dados));
-    return d;
+    return dadosDaLista(QStringLiteral("CP.CODIGO, CP.DATA, PESSOA.RAZAO, CP.DOC, CP.HISTORICO, CP.DTVENCIMENTO, CP.VALOR, CP.DESCONTO, "
+                                       "CP.JUROS, CP.VLPAGO, CP.DATA_PAGAMENTO, CP.VL_RESTANTE, CP.SITUACAO"),
+                        QStringLiteral("frxDBPagar"));
 }
 
 relatorio::Variaveis ConsPagarLogica::variaveisRelatorio() const
 {
     static const QStringList abas { QStringLiteral("Todos"), QStringLiteral("À Pagar"), QStringLiteral("Atrasadas"), QStringLiteral("Pagas") };
     // The search column's caption without the ">>" in front of it.
-    const QString parametro = QStringLiteral(" SITUAÇÃO:") + abas.value(filtro.situacao) + QStringLiteral(" | ORDENADO: ")
-        + titulos().value(filtro.idx).mid(2);
+    const QString parametro = parametroRelatorio(abas, filtro.situacao, titulos().value(filtro.idx).mid(2));
     const QString saldo = m_totalSaldo.toString(2);
     return [parametro, saldo](const QString& nome) -> std::optional<QString> {
         if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)

@@ -6,6 +6,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "finance/campos_tela.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/telas.h"
 #include "finance/receivables/liquidacao.h"
 #include "finance/valores.h"
@@ -37,82 +38,6 @@ namespace quorel::financeiro {
 
 using namespace tela;
 
-namespace {
-
-QLineEdit* maiusculasPagar(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) {
-            const int c = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(c);
-        }
-    });
-    return e;
-}
-
-QLineEdit* campoDataPagar(QWidget* pai, const QDate& d, const QString& nome)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setInputMask(QStringLiteral("00/00/0000;_"));
-    e->setMaximumWidth(110);
-    if (d.isValid())
-        e->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-    return e;
-}
-
-QDate lerDataPagar(const QLineEdit* e)
-{
-    return QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-}
-
-QDateEdit* caixaData(QWidget* pai, const QDate& d, const QString& nome)
-{
-    auto* e = new QDateEdit(d, pai);
-    e->setObjectName(nome);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setCalendarPopup(true);
-    return e;
-}
-
-// A percentage box and an amount box on one line.
-QWidget* parPercentualValor(QWidget* pai, QLineEdit*& perc, QLineEdit*& valor, const QString& nomePerc, const QString& nomeValor)
-{
-    auto* w = new QWidget(pai);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    perc = campoValor(w, nomePerc);
-    perc->setMaximumWidth(70);
-    l->addWidget(perc);
-    l->addWidget(new QLabel(QStringLiteral("%"), w));
-    valor = campoValor(w, nomeValor);
-    l->addWidget(valor);
-    l->addStretch();
-    return w;
-}
-
-QHBoxLayout* botoesGravarCancelar(QDialog* d, const std::function<void()>& gravar)
-{
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    QPushButton* gravarB = botaoAcao(d, b, QStringLiteral("F5 | Gravar"));
-    gravarB->setObjectName(QStringLiteral("btnGravar"));
-    QPushButton* cancelarB = botaoAcao(d, b, QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* x : { gravarB, cancelarB })
-        x->setMinimumWidth(130);
-    QObject::connect(gravarB, &QPushButton::clicked, d, [gravarB, gravar] {
-        gravarB->setEnabled(false);
-        gravar();
-        gravarB->setEnabled(true);
-    });
-    // The button leaves at once; only the Esc key asks first.
-    QObject::connect(cancelarB, &QPushButton::clicked, d, [d] { d->done(QDialog::Rejected); });
-    return b;
-}
-
-} // namespace
-
 // --- register ------------------------------------------------------------------------------------
 
 TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
@@ -131,9 +56,9 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
     codigo->setFocusPolicy(Qt::NoFocus);
     codigo->setMaximumWidth(110);
     f->addRow(QStringLiteral("Código"), codigo);
-    m_emissao = campoDataPagar(this, logica.data, QStringLiteral("DATA"));
+    m_emissao = campoData(this, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Emissão"), m_emissao);
-    m_doc = maiusculasPagar(new QLineEdit(logica.doc, this));
+    m_doc = maiusculas(new QLineEdit(logica.doc, this));
     m_doc->setObjectName(QStringLiteral("DOC"));
     m_doc->setMaxLength(15);
     f->addRow(QStringLiteral("Documento"), m_doc);
@@ -156,9 +81,9 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
         m_logica.novoFornecedor = [this] { return cadastroFornecedor()(m_logica.dados(), m_logica.dialogos(), this); };
     m_novoFornecedor->setVisible(static_cast<bool>(m_logica.novoFornecedor));
     connect(m_novoFornecedor, &QPushButton::clicked, this, [this] { novoFornecedor(); });
-    m_vencimento = campoDataPagar(this, logica.vencimento, QStringLiteral("DTVENCIMENTO"));
+    m_vencimento = campoData(this, logica.vencimento, QStringLiteral("DTVENCIMENTO"));
     f->addRow(QStringLiteral("Vencimento"), m_vencimento);
-    m_historico = maiusculasPagar(new QLineEdit(logica.historico, this));
+    m_historico = maiusculas(new QLineEdit(logica.historico, this));
     m_historico->setObjectName(QStringLiteral("HISTORICO"));
     m_historico->setMaxLength(50);
     f->addRow(QStringLiteral("Histórico"), m_historico);
@@ -173,7 +98,7 @@ TfrmCadPagar::TfrmCadPagar(CadPagarLogica& logica, QWidget* pai)
     m_parcelas->setEnabled(!logica.parcelasSomenteLeitura());
     f->addRow(QStringLiteral("Nº Parcelas"), m_parcelas);
     l->addStretch();
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
     m_emissao->setFocus();
 }
 
@@ -184,10 +109,10 @@ QLineEdit* TfrmCadPagar::campo(const QString& coluna) const
 
 void TfrmCadPagar::escrever()
 {
-    m_logica.data = lerDataPagar(m_emissao);
+    m_logica.data = lerData(m_emissao);
     m_logica.doc = m_doc->text();
     m_logica.fornecedor = codigoEscolhido(m_fornecedor);
-    m_logica.vencimento = lerDataPagar(m_vencimento);
+    m_logica.vencimento = lerData(m_vencimento);
     m_logica.historico = m_historico->text();
     m_logica.valor = lerValor(m_valor);
     m_logica.parcelas = m_parcelas->value();
@@ -242,8 +167,7 @@ QString TfrmCadPagar::campoRecusado() const
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagar"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Pagar"));
@@ -252,120 +176,58 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
     const ContaPagar& c = logica.conta();
-    auto* dadosConta = new QGroupBox(QStringLiteral("Dados da Conta"), this);
-    auto* fc = new QFormLayout(dadosConta);
-    const auto linha = [&](const QString& rotulo, const QString& valor) {
-        auto* v = new QLabel(valor, dadosConta);
-        QFont f = v->font();
-        f.setBold(true);
-        v->setFont(f);
-        fc->addRow(rotulo, v);
-        return v;
-    };
-    linha(QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
-    linha(QStringLiteral("Documento:"), c.doc);
-    linha(QStringLiteral("Emissão:"), dataBR(c.emissao));
-    linha(QStringLiteral("Vencimento:"), dataBR(c.vencimento));
-    linha(QStringLiteral("Juros Pago:"), formatoBR(c.juros));
-    linha(QStringLiteral("Valor:"), formatoBR(c.valor));
-    linha(QStringLiteral("Desconto Recebido:"), formatoBR(c.desconto));
-    linha(QStringLiteral("Valor Pago:"), formatoBR(c.pago));
-    linha(QStringLiteral("Valor à Pagar:"), formatoBR(c.restante));
+    QFormLayout* fc = nullptr;
+    QGroupBox* dadosConta = grupoDadosConta(fc);
+    linhaNegrito(fc, QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
+    linhaNegrito(fc, QStringLiteral("Documento:"), c.doc);
+    linhaNegrito(fc, QStringLiteral("Emissão:"), dataBR(c.emissao));
+    linhaNegrito(fc, QStringLiteral("Vencimento:"), dataBR(c.vencimento));
+    linhaNegrito(fc, QStringLiteral("Juros Pago:"), formatoBR(c.juros));
+    linhaNegrito(fc, QStringLiteral("Valor:"), formatoBR(c.valor));
+    linhaNegrito(fc, QStringLiteral("Desconto Recebido:"), formatoBR(c.desconto));
+    linhaNegrito(fc, QStringLiteral("Valor Pago:"), formatoBR(c.pago));
+    linhaNegrito(fc, QStringLiteral("Valor à Pagar:"), formatoBR(c.restante));
     corpo->addWidget(dadosConta, 1);
 
     auto* pagamento = new QGroupBox(QStringLiteral("Pagamento"), this);
     auto* f = new QFormLayout(pagamento);
-    m_plano = comboCodigos(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO"));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(pagamento, logica.planos(), logica.plano, QStringLiteral("FKPLANO")));
     m_conta = comboCodigos(pagamento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(pagamento, QStringLiteral("VALOR_PARCELA"), true));
-    QLineEdit *percJuros = nullptr, *juros = nullptr, *percDesc = nullptr, *desc = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(pagamento, percJuros, juros, QStringLiteral("PERC_JUROS"), QStringLiteral("JUROS")));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(pagamento, QStringLiteral("SALDO_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(pagamento, percDesc, desc, QStringLiteral("PERC_DESCONTO"), QStringLiteral("DESCONTO")));
-    f->addRow(QStringLiteral("Valor à Pagar:"), campoValor(pagamento, QStringLiteral("TSALDO"), true));
-    QLineEdit* pago = campoValor(pagamento, QStringLiteral("VALOR_RECEBIDO"));
-    f->addRow(QStringLiteral("Valor Pago:"), pago);
+    linhasValores(f, pagamento, kValoresBaixa, QStringLiteral("Valor à Pagar:"), QStringLiteral("Valor Pago:"));
     m_data = caixaData(pagamento, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Pago Em:"), m_data);
     corpo->addWidget(pagamento, 1);
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
 
     // Field exits: each one recomputes its partner on "Saldo:".
-    const auto saida = [this](QLineEdit* e, void (BaixaPagarLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(percJuros, &BaixaPagarLogica::sairPercJuros);
-    saida(juros, &BaixaPagarLogica::sairJuros);
-    saida(percDesc, &BaixaPagarLogica::sairPercDesconto);
-    saida(desc, &BaixaPagarLogica::sairDesconto);
-    connect(pago, &QLineEdit::editingFinished, this, [this, pago] {
-        m_logica.sairPago(lerValor(pago));
-        mostrar();
-    });
+    aoSairValores(m_logica, &BaixaPagarLogica::sairPercJuros, &BaixaPagarLogica::sairJuros, &BaixaPagarLogica::sairPercDesconto,
+                  &BaixaPagarLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
 
-QLineEdit* TfrmBaixaPagar::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaPagar::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("VALOR_PARCELA", m_logica.valorParcela);
-    por("PERC_JUROS", m_logica.percJuros);
-    por("JUROS", m_logica.juros);
-    por("SALDO_C_JUROS", m_logica.saldoComJuros());
-    por("PERC_DESCONTO", m_logica.percDesconto);
-    por("DESCONTO", m_logica.desconto);
-    por("TSALDO", m_logica.tSaldo());
-    por("VALOR_RECEBIDO", m_logica.valorPago);
+    const BaixaPagarLogica& b = m_logica;
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
 }
 
 void TfrmBaixaPagar::escrever()
 {
     // A pending edit reaches its column first.
-    for (const char* c : { "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao();
     m_data->setFocus();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
-    m_logica.sairPago(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
-}
-
-bool TfrmBaixaPagar::gravarLogica()
-{
-    return m_logica.gravar();
-}
-
-bool TfrmBaixaPagar::sairLogica()
-{
-    return m_logica.sair();
-}
-
-QString TfrmBaixaPagar::campoRecusado() const
-{
-    return m_logica.campoFoco;
+    m_logica.sairPago(lerValor(campoPago()));
 }
 
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaPagarLote"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Pagar em Lote"));
@@ -378,105 +240,50 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     l->addWidget(cab);
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
-    auto* contas = new QTableWidget(int(logica.selecionadas().size()), 4, this);
-    contas->setObjectName(QStringLiteral("gradeContas"));
-    contas->setHorizontalHeaderLabels({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") });
-    contas->verticalHeader()->hide();
-    contas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    contas->setFocusPolicy(Qt::NoFocus);
-    contas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    contas->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < logica.selecionadas().size(); ++i) {
-        const SelecionadaPagar& s = logica.selecionadas()[i];
-        const QStringList v { QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) };
-        for (int c = 0; c < v.size(); ++c) {
-            auto* it = new QTableWidgetItem(v[c]);
-            if (c == 0 || c == 3)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (i % 2 == 0)
-                it->setBackground(kImpar);
-            contas->setItem(i, c, it);
-        }
-    }
-    corpo->addWidget(contas, 1);
+    QList<QStringList> linhas;
+    for (const SelecionadaPagar& s : logica.selecionadas())
+        linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) });
+    corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") }, linhas),
+                     1);
 
     auto* lote = new QGroupBox(QStringLiteral("Pagamento"), this);
     auto* f = new QFormLayout(lote);
     auto* numero = campoValor(lote, QStringLiteral("CODIGO"), true);
     numero->setText(QString::number(logica.codigo));
     f->addRow(QStringLiteral("Número do Lote:"), numero);
-    m_plano = comboCodigos(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO"));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO")));
     m_conta = comboCodigos(lote, logica.contas(), logica.conta, QStringLiteral("FK_CONTA"));
     f->addRow(QStringLiteral("Conta de Origem:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(lote, QStringLiteral("SALDO"), true));
-    QLineEdit *jurosPerc = nullptr, *jurosValor = nullptr, *descPerc = nullptr, *descValor = nullptr;
-    f->addRow(QStringLiteral(" Juros:"), parPercentualValor(lote, jurosPerc, jurosValor, QStringLiteral("JUROS_PERC"), QStringLiteral("JUROS_VALOR")));
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(lote, QStringLiteral("TOTAL_C_JUROS"), true));
-    f->addRow(QStringLiteral("Desconto:"),
-              parPercentualValor(lote, descPerc, descValor, QStringLiteral("DESCONTO_PERC"), QStringLiteral("DESCONTO_VALOR")));
-    f->addRow(QStringLiteral("Total  à Pagar:"), campoValor(lote, QStringLiteral("TOTAL_FINAL"), true));
-    QLineEdit* pago = campoValor(lote, QStringLiteral("TOTAL_PAGO"));
-    f->addRow(QStringLiteral("Total Pago:"), pago);
+    linhasValores(f, lote, valoresLote("TOTAL_PAGO"), QStringLiteral("Total  à Pagar:"), QStringLiteral("Total Pago:"));
     m_data = caixaData(lote, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
     corpo->addWidget(lote, 1);
-    l->addLayout(botoesGravarCancelar(this, [this] { gravar(); }));
+    l->addLayout(botoesGravarCancelar(this, false));
 
-    const auto saida = [this](QLineEdit* e, void (BaixaPagarLoteLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(jurosPerc, &BaixaPagarLoteLogica::sairJurosPerc);
-    saida(jurosValor, &BaixaPagarLoteLogica::sairJurosValor);
-    saida(descPerc, &BaixaPagarLoteLogica::sairDescontoPerc);
-    saida(descValor, &BaixaPagarLoteLogica::sairDescontoValor);
-    saida(pago, &BaixaPagarLoteLogica::sairTotalPago);
+    aoSairValores(m_logica, &BaixaPagarLoteLogica::sairJurosPerc, &BaixaPagarLoteLogica::sairJurosValor,
+                  &BaixaPagarLoteLogica::sairDescontoPerc, &BaixaPagarLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_plano->setFocus();
 }
 
-QLineEdit* TfrmBaixaPagarLote::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaPagarLote::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("SALDO", m_logica.saldo);
-    por("JUROS_PERC", m_logica.jurosPerc);
-    por("JUROS_VALOR", m_logica.jurosValor);
-    por("TOTAL_C_JUROS", m_logica.totalComJuros);
-    por("DESCONTO_PERC", m_logica.descontoPerc);
-    por("DESCONTO_VALOR", m_logica.descontoValor);
-    por("TOTAL_FINAL", m_logica.totalFinal);
-    por("TOTAL_PAGO", m_logica.totalPago);
+    const BaixaPagarLoteLogica& b = m_logica;
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
 }
 
 void TfrmBaixaPagarLote::escrever()
 {
-    for (const char* c : { "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_PAGO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao();
     m_data->setFocus();
     m_logica.data = m_data->date();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalPago = lerValor(campo(QStringLiteral("TOTAL_PAGO")));
-}
-
-bool TfrmBaixaPagarLote::gravarLogica()
-{
-    return m_logica.gravar();
+    m_logica.totalPago = lerValor(campoPago());
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -518,35 +325,20 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_botoes.insert(Qt::Key_F9, m_filtrarPeriodo);
     m_botoes.insert(Qt::Key_F8, botaoAcao(m_baixas->parentWidget(), m_botoesBaixas, QStringLiteral("F8 | Estornar")));
 
-    auto* botoes = new QHBoxLayout;
-    botoes->setSpacing(3);
-    const std::pair<int, const char*> teclas[] = {
+    QHBoxLayout* botoes = barraDeBotoes({
         { Qt::Key_F2, "F2 | Novo" },
         { Qt::Key_F3, "F3 | Alterar" },
         { Qt::Key_F4, "F4 | Imprimir" },
         { Qt::Key_F5, "F5 | Atualizar" },
         { Qt::Key_F7, "F7\nBaixar" },
         { Qt::Key_F10, "F8\nBaixar\nLote" },
-    };
-    for (const auto& [tecla, texto] : teclas)
-        m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
+    });
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
     botoes->addStretch();
     m_layout->addLayout(botoes);
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
-    m_logica.abrirCadastro = [this](CadPagarLogica& c) {
-        TfrmCadPagar f(c, this);
-        executarModal(f);
-    };
-    m_logica.abrirBaixa = [this](BaixaPagarLogica& b) {
-        TfrmBaixaPagar f(b, this);
-        executarModal(f);
-    };
-    m_logica.abrirLote = [this](BaixaPagarLoteLogica& b) {
-        TfrmBaixaPagarLote f(b, this);
-        executarModal(f);
-    };
+    ligarFormularios<TfrmCadPagar, TfrmBaixaPagar, TfrmBaixaPagarLote>();
 
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
@@ -619,7 +411,7 @@ TfrmTransferencia::TfrmTransferencia(TDados& dados, Dialogos& dialogos, QWidget*
     m_destino = new QComboBox(this);
     m_destino->setObjectName(QStringLiteral("cbDestino"));
     f->addRow(QStringLiteral("Conta de Destino"), m_destino);
-    m_data = campoDataPagar(this, m_logica.data, QStringLiteral("edtData"));
+    m_data = campoData(this, m_logica.data, QStringLiteral("edtData"));
     f->addRow(QStringLiteral("Data de Emissão"), m_data);
     m_valor = campoValor(this, QStringLiteral("edtValor"));
     m_valor->setText(m_logica.valor);
@@ -658,7 +450,7 @@ void TfrmTransferencia::transferir()
     m_transferir->setEnabled(false);
     m_logica.origem = codigoEscolhido(m_origem);
     m_logica.destino = codigoEscolhido(m_destino);
-    const QDate d = lerDataPagar(m_data);
+    const QDate d = lerData(m_data);
     // The date typed, or today when the box holds no date.
     m_logica.data = d.isValid() ? d : QDate::currentDate();
     m_logica.valor = m_valor->text();

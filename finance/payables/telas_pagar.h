@@ -9,6 +9,7 @@
 #include "finance/payables/cad_pagar.h"
 #include "finance/payables/cons_pagar.h"
 #include "finance/payables/transferencia.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/tela_lista_titulos.h"
 
 #include <QDialog>
@@ -60,42 +61,25 @@ private:
     QSpinBox* m_parcelas = nullptr;
 };
 
-class TfrmBaixaPagar : public DialogoLancamento {
+class TfrmBaixaPagar : public DialogoBaixa<BaixaPagarLogica> {
     Q_OBJECT
 public:
     TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override;
-    QString campoRecusado() const override;
-    void mostrar();
-    BaixaPagarLogica& m_logica;
-    QComboBox* m_plano = nullptr;
-    QComboBox* m_conta = nullptr;
+    void mostrar() override;
     QDateEdit* m_data = nullptr;
 };
 
-class TfrmBaixaPagarLote : public DialogoLancamento {
+class TfrmBaixaPagarLote : public DialogoBaixa<BaixaPagarLoteLogica> {
     Q_OBJECT
 public:
     TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override { return true; } // Esc drops the batch without a question
-    QString campoRecusado() const override { return {}; }
-    void mostrar();
-    BaixaPagarLoteLogica& m_logica;
-    QComboBox* m_plano = nullptr;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
+    void mostrar() override;
     QDateEdit* m_data = nullptr;
 };
 

@@ -125,10 +125,7 @@ void ConsReceberLogica::abrir(const QDate& hoje)
     }
     filtro = FiltroReceber {};
     filtro.empresa = m_dados.idEmpresa;
-    filtro.porParte = m_dados.Conexao.valor(QStringLiteral("SELECT PESQUISA_POR_PARTE FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa })
-                          .toString()
-                          .trimmed()
-        == QLatin1String("S");
+    filtro.porParte = pesquisaPorParte();
     filtro.inicio = QDate(hoje.year(), hoje.month(), 1);
     filtro.fim = hoje;
     filtro.idx = 0;
@@ -137,10 +134,7 @@ void ConsReceberLogica::abrir(const QDate& hoje)
 
 QStringList ConsReceberLogica::titulos() const
 {
-    QStringList t = titulosReceber();
-    if (filtro.idx > 0 && filtro.idx < t.size())
-        t[filtro.idx] = QStringLiteral(">>") + t[filtro.idx];
-    return t;
+    return titulosComBusca(titulosReceber(), filtro.idx);
 }
 
 QString ConsReceberLogica::legendaPesquisa() const
@@ -152,9 +146,7 @@ void ConsReceberLogica::cliqueTitulo(int coluna)
 {
     if (coluna < 1 || coluna >= kNumColunas)
         return;
-    filtro.texto.clear();
-    filtro.ordem = coluna == filtro.idx && filtro.ordem == QLatin1String(" ASC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-    filtro.idx = coluna;
+    buscarPelaColuna(filtro, coluna);
     filtrar();
 }
 
@@ -342,36 +334,12 @@ void ConsReceberLogica::marcarTodos(bool marcado)
 
 bool ConsReceberLogica::novo()
 {
-    if (!podeNovo())
-        return false;
-    CadReceberLogica cad(m_dados, m_dialogos);
-    cad.novo();
-    if (abrirCadastro)
-        abrirCadastro(cad);
-    filtrar();
-    return !cad.inserindo();
+    return podeNovo() && novoTitulo(abrirCadastro, [this] { filtrar(); });
 }
 
 bool ConsReceberLogica::alterar()
 {
-    const LinhaReceber* c = corrente();
-    if (!podeAlterar() || !c)
-        return false;
-    if (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Não é permitido alterar contas baixadas Parcialmente ou Totalmente!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
-    if (!autorizado(supervisor))
-        return false;
-    CadReceberLogica cad(m_dados, m_dialogos);
-    if (!cad.alterar(c->codigo)) {
-        filtrar();
-        return false;
-    }
-    if (abrirCadastro)
-        abrirCadastro(cad);
-    filtrar();
-    return true;
+    return podeAlterar() && alterarTitulo(abrirCadastro, supervisor, [this] { filtrar(); });
 }
 
 bool ConsReceberLogica::excluir()
@@ -404,18 +372,11 @@ bool ConsReceberLogica::excluir()
 
 bool ConsReceberLogica::baixar()
 {
-    const LinhaReceber* c = corrente();
-    if (!c) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+    if (!baixaPermitida())
         return false;
-    }
-    if (c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
     BaixaReceberLogica b(m_dados, m_dialogos, m_caixa);
     b.mostrarRelatorio = mostrarRelatorio;
-    if (!b.abrir(c->codigo)) {
+    if (!b.abrir(corrente()->codigo)) {
         filtrar();
         return false;
     }
@@ -431,15 +392,8 @@ bool ConsReceberLogica::baixarLote()
         m_dialogos.mensagem(QStringLiteral("Selecione o Cliente!"), Dialogos::Tipo::Aviso);
         return false;
     }
-    const LinhaReceber* c = corrente();
-    if (!c) {
-        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem baixadas"), Dialogos::Tipo::Aviso);
+    if (!baixaPermitida())
         return false;
-    }
-    if (c->situacao == QLatin1String("T")) {
-        m_dialogos.mensagem(QStringLiteral("Conta já baixada!"), Dialogos::Tipo::Aviso);
-        return false;
-    }
     BaixaReceberLoteLogica l(m_dados, m_dialogos, m_caixa);
     l.mostrarRelatorio = mostrarRelatorio;
     if (!l.preparar(filtro.cliente))
@@ -554,15 +508,9 @@ bool ConsReceberLogica::estornar(int recebimento)
 
 relatorio::Dados ConsReceberLogica::dadosRelatorio() const
 {
-    relatorio::Dados d;
-    QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CR.CODIGO, CR.DATA, PESSOA.RAZAO, CR.DOC, CR.HISTORICO, CR.DTVENCIMENTO, CR.VALOR, CR.DESCONTO, "
-                       "CR.JUROS, CR.VRECEBIDO, CR.DATA_RECEBIMENTO, CR.VL_RESTANTE, CR.SITUACAO ")
-            + m_consulta.de + m_consulta.condicoes + m_consulta.ordem,
-        m_consulta.parametros);
-    d.adicionar(relatorio::conjuntoDeConsulta(QStringLiteral("frxDBReceber"), q));
-    d.adicionar(conjuntoEmpresa(m_dados));
-    return d;
+    return dadosDaLista(QStringLiteral("CR.CODIGO, CR.DATA, PESSOA.RAZAO, CR.DOC, CR.HISTORICO, CR.DTVENCIMENTO, CR.VALOR, CR.DESCONTO, "
+                                       "CR.JUROS, CR.VRECEBIDO, CR.DATA_RECEBIMENTO, CR.VL_RESTANTE, CR.SITUACAO"),
+                        QStringLiteral("frxDBReceber"));
 }
 
 relatorio::Variaveis ConsReceberLogica::variaveisRelatorio() const
@@ -570,8 +518,7 @@ relatorio::Variaveis ConsReceberLogica::variaveisRelatorio() const
     static const QStringList abas { QStringLiteral("Todos"), QStringLiteral("À Receber"), QStringLiteral("Atrasadas"),
                                     QStringLiteral("Recebidas") };
     // The search column's caption without the ">>" in front of it.
-    const QString parametro = QStringLiteral(" SITUAÇÃO:") + abas.value(filtro.situacao) + QStringLiteral(" | ORDENADO: ")
-        + titulos().value(filtro.idx).mid(2);
+    const QString parametro = parametroRelatorio(abas, filtro.situacao, titulos().value(filtro.idx).mid(2));
     const QString usuario = m_dados.vUsuario;
     const QString saldo = m_totalSaldo.toString(2);
     return [parametro, usuario, saldo](const QString& nome) -> std::optional<QString> {

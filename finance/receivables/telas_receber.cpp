@@ -6,6 +6,7 @@
 #include "app/shell/supervisor.h"
 #include "base/errors.h"
 #include "finance/campos_tela.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/receber_widget.h"
 #include "finance/telas.h"
 #include "finance/valores.h"
@@ -49,8 +50,7 @@ void mostrarNaTela(QWidget* pai, const QString& modelo, const relatorio::Dados& 
 // --- settlement ----------------------------------------------------------------------------------
 
 TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceber"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Receber"));
@@ -64,21 +64,13 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     l->addLayout(corpo, 1);
 
     const ContaReceber& c = logica.conta();
-    auto* dadosConta = new QGroupBox(QStringLiteral("Dados da Conta"), this);
-    auto* fc = new QFormLayout(dadosConta);
-    const auto linha = [&](const QString& rotulo, const QString& valor) {
-        auto* v = new QLabel(valor, dadosConta);
-        QFont f = v->font();
-        f.setBold(true);
-        v->setFont(f);
-        fc->addRow(rotulo, v);
-        return v;
-    };
-    linha(QStringLiteral("Cliente:"), c.razao)->setWordWrap(true);
-    linha(QStringLiteral("Documento:"), c.doc);
-    linha(QStringLiteral("Emissão:"), dataBR(c.emissao));
-    linha(QStringLiteral("Vencimento:"), dataBR(c.vencimento));
-    linha(QStringLiteral("Valor:"), formatoBR(c.valor));
+    QFormLayout* fc = nullptr;
+    QGroupBox* dadosConta = grupoDadosConta(fc);
+    linhaNegrito(fc, QStringLiteral("Cliente:"), c.razao)->setWordWrap(true);
+    linhaNegrito(fc, QStringLiteral("Documento:"), c.doc);
+    linhaNegrito(fc, QStringLiteral("Emissão:"), dataBR(c.emissao));
+    linhaNegrito(fc, QStringLiteral("Vencimento:"), dataBR(c.vencimento));
+    linhaNegrito(fc, QStringLiteral("Valor:"), formatoBR(c.valor));
     auto* juros = new QWidget(dadosConta);
     auto* lj = new QHBoxLayout(juros);
     lj->setContentsMargins(0, 0, 0, 0);
@@ -91,53 +83,20 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     lj->addWidget(m_atraso);
     lj->addStretch();
     fc->addRow(QStringLiteral("Juros Recebido:"), juros);
-    linha(QStringLiteral("Desconto Concedido:"), formatoBR(c.desconto));
-    linha(QStringLiteral("Valor Recebido:"), formatoBR(c.recebido));
-    linha(QStringLiteral("Valor à Recebido:"), formatoBR(c.restante));
+    linhaNegrito(fc, QStringLiteral("Desconto Concedido:"), formatoBR(c.desconto));
+    linhaNegrito(fc, QStringLiteral("Valor Recebido:"), formatoBR(c.recebido));
+    linhaNegrito(fc, QStringLiteral("Valor à Recebido:"), formatoBR(c.restante));
     corpo->addWidget(dadosConta, 1);
 
     auto* recebimento = new QGroupBox(QStringLiteral("Recebimento"), this);
     auto* f = new QFormLayout(recebimento);
-    m_plano = comboCodigos(recebimento, logica.planos(), logica.plano, QStringLiteral("FKPLANO"));
-    m_plano->setCurrentIndex(-1);
-    if (logica.plano > 0)
-        m_plano->setCurrentIndex(m_plano->findData(logica.plano));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(recebimento, logica.planos(), logica.plano, QStringLiteral("FKPLANO")));
     m_forma = comboCodigos(recebimento, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FORMA_PGTO"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
     m_conta = comboCodigos(recebimento, logica.contas(), logica.contaDestino, QStringLiteral("FKCONTA"));
     f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(recebimento, QStringLiteral("VALOR_PARCELA"), true));
-    auto* jurosCampos = new QWidget(recebimento);
-    auto* ljc = new QHBoxLayout(jurosCampos);
-    ljc->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* percJuros = campoValor(jurosCampos, QStringLiteral("PERC_JUROS"));
-    percJuros->setMaximumWidth(70);
-    ljc->addWidget(percJuros);
-    ljc->addWidget(new QLabel(QStringLiteral("%"), jurosCampos));
-    QLineEdit* jurosCampo = campoValor(jurosCampos, QStringLiteral("JUROS"));
-    ljc->addWidget(jurosCampo);
-    ljc->addStretch();
-    f->addRow(QStringLiteral(" Juros:"), jurosCampos);
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(recebimento, QStringLiteral("SALDO_C_JUROS"), true));
-    auto* descCampos = new QWidget(recebimento);
-    auto* ldc = new QHBoxLayout(descCampos);
-    ldc->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* percDesc = campoValor(descCampos, QStringLiteral("PERC_DESCONTO"));
-    percDesc->setMaximumWidth(70);
-    ldc->addWidget(percDesc);
-    ldc->addWidget(new QLabel(QStringLiteral("%"), descCampos));
-    QLineEdit* descCampo = campoValor(descCampos, QStringLiteral("DESCONTO"));
-    ldc->addWidget(descCampo);
-    ldc->addStretch();
-    f->addRow(QStringLiteral("Desconto:"), descCampos);
-    f->addRow(QStringLiteral("Valor à Receber:"), campoValor(recebimento, QStringLiteral("TSALDO"), true));
-    QLineEdit* recebido = campoValor(recebimento, QStringLiteral("VALOR_RECEBIDO"));
-    f->addRow(QStringLiteral("Valor Recebido:"), recebido);
-    m_data = new QDateEdit(logica.data, recebimento);
-    m_data->setObjectName(QStringLiteral("DATA"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    linhasValores(f, recebimento, kValoresBaixa, QStringLiteral("Valor à Receber:"), QStringLiteral("Valor Recebido:"));
+    m_data = caixaData(recebimento, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
     m_cheque = new QLineEdit(logica.numeroCheque, recebimento);
     m_cheque->setObjectName(QStringLiteral("NUMERO_CHEQUE"));
@@ -145,96 +104,37 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     m_cheque->setValidator(nullptr);
     f->addRow(QStringLiteral("Número Cheque:"), m_cheque);
     corpo->addWidget(recebimento, 1);
-
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    QPushButton* gravarB = botaoAcao(this, b, QStringLiteral("F5 | Gravar"));
-    gravarB->setObjectName(QStringLiteral("btnGravar"));
-    QPushButton* cancelarB = botaoAcao(this, b, QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* x : { gravarB, cancelarB })
-        x->setMinimumWidth(130);
-    l->addLayout(b);
-    connect(gravarB, &QPushButton::clicked, this, [this, gravarB] {
-        gravarB->setEnabled(false);
-        gravar();
-        gravarB->setEnabled(true);
-    });
-    connect(cancelarB, &QPushButton::clicked, this, [this] { reject(); });
+    l->addLayout(botoesGravarCancelar(this, true));
 
     // Field exits: the logic recomputes only what a changed value moves.
-    const auto saida = [this](QLineEdit* e, void (BaixaReceberLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(percJuros, &BaixaReceberLogica::sairPercJuros);
-    saida(jurosCampo, &BaixaReceberLogica::sairJuros);
-    saida(percDesc, &BaixaReceberLogica::sairPercDesconto);
-    saida(descCampo, &BaixaReceberLogica::sairDesconto);
-    connect(recebido, &QLineEdit::editingFinished, this, [this, recebido] {
-        m_logica.sairRecebido(lerValor(recebido));
-        mostrar();
-    });
+    aoSairValores(m_logica, &BaixaReceberLogica::sairPercJuros, &BaixaReceberLogica::sairJuros, &BaixaReceberLogica::sairPercDesconto,
+                  &BaixaReceberLogica::sairDesconto, [this](Currency v) { m_logica.sairRecebido(v); });
     mostrar();
     m_plano->setFocus();
 }
 
-QLineEdit* TfrmBaixaReceber::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaReceber::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("VALOR_PARCELA", m_logica.valorParcela);
-    por("PERC_JUROS", m_logica.percJuros);
-    por("JUROS", m_logica.juros);
-    por("SALDO_C_JUROS", m_logica.saldoComJuros());
-    por("PERC_DESCONTO", m_logica.percDesconto);
-    por("DESCONTO", m_logica.desconto);
-    por("TSALDO", m_logica.tSaldo());
-    por("VALOR_RECEBIDO", m_logica.valorRecebido);
+    const BaixaReceberLogica& b = m_logica;
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorRecebido });
 }
 
 void TfrmBaixaReceber::escrever()
 {
     // A pending edit reaches its column first.
-    for (const char* c : { "PERC_JUROS", "JUROS", "PERC_DESCONTO", "DESCONTO", "VALOR_RECEBIDO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
     m_logica.numeroCheque = m_cheque->text();
-    m_logica.sairRecebido(lerValor(campo(QStringLiteral("VALOR_RECEBIDO"))));
-}
-
-bool TfrmBaixaReceber::gravarLogica()
-{
-    return m_logica.gravar();
-}
-
-bool TfrmBaixaReceber::sairLogica()
-{
-    return m_logica.sair();
-}
-
-QString TfrmBaixaReceber::campoRecusado() const
-{
-    return m_logica.campoFoco;
+    m_logica.sairRecebido(lerValor(campoPago()));
 }
 
 // --- batch settlement ----------------------------------------------------------------------------
 
 TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai)
-    : DialogoLancamento(logica.dialogos(), pai)
-    , m_logica(logica)
+    : DialogoBaixa(logica, pai)
 {
     setObjectName(QStringLiteral("TfrmBaixaReceberLote"));
     setWindowTitle(QStringLiteral("Baixar - Contas à Receber em Lote"));
@@ -251,29 +151,14 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     l->addWidget(cab);
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
-    auto* contas = new QTableWidget(int(logica.selecionadas().size()), 6, this);
-    contas->setObjectName(QStringLiteral("gradeContas"));
-    contas->setHorizontalHeaderLabels({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
-                                        QStringLiteral("Saldo"), QStringLiteral("Dias"), QStringLiteral("Juros") });
-    contas->verticalHeader()->hide();
-    contas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    contas->setFocusPolicy(Qt::NoFocus);
-    contas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    contas->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < logica.selecionadas().size(); ++i) {
-        const SelecionadaLote& s = logica.selecionadas()[i];
-        const QStringList v { QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante),
-                              QString::number(s.diasAtraso), formatoBR(arred2(s.juros)) };
-        for (int c = 0; c < v.size(); ++c) {
-            auto* it = new QTableWidgetItem(v[c]);
-            if (c != 1 && c != 2)
-                it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (i % 2 == 0)
-                it->setBackground(kImpar);
-            contas->setItem(i, c, it);
-        }
-    }
-    corpo->addWidget(contas, 1);
+    QList<QStringList> linhas;
+    for (const SelecionadaLote& s : logica.selecionadas())
+        linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante), QString::number(s.diasAtraso),
+                        formatoBR(arred2(s.juros)) });
+    corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo"),
+                                    QStringLiteral("Dias"), QStringLiteral("Juros") },
+                                  linhas),
+                     1);
 
     auto* lote = new QGroupBox(QStringLiteral("Recebimento"), this);
     auto* f = new QFormLayout(lote);
@@ -283,114 +168,39 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     numero->setMaximumWidth(130);
     numero->setStyleSheet(QStringLiteral("background: #ececec;"));
     f->addRow(QStringLiteral("Número do Lote:"), numero);
-    m_data = new QDateEdit(logica.data, lote);
-    m_data->setObjectName(QStringLiteral("DATA"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data = caixaData(lote, logica.data, QStringLiteral("DATA"));
     f->addRow(QStringLiteral("Recebido Em:"), m_data);
-    m_plano = comboCodigos(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO"));
-    f->addRow(QStringLiteral("Plano de Contas:"), m_plano);
+    f->addRow(QStringLiteral("Plano de Contas:"), comboPlano(lote, logica.planos(), logica.plano, QStringLiteral("FK_PLANO")));
     m_conta = comboCodigos(lote, logica.contas(), logica.conta, QStringLiteral("FK_CONTA"));
     f->addRow(QStringLiteral("Conta de Destino:"), m_conta);
     m_forma = comboCodigos(lote, logica.formas(), logica.formaPagamento, QStringLiteral("FK_FPG"));
     f->addRow(QStringLiteral("Forma de Pagamento:"), m_forma);
-    f->addRow(QStringLiteral("Saldo:"), campoValor(lote, QStringLiteral("SALDO"), true));
-    const bool jurosFixo = logica.jurosSomenteLeitura();
-    auto* jurosCampos = new QWidget(lote);
-    auto* lj = new QHBoxLayout(jurosCampos);
-    lj->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* jurosPerc = campoValor(jurosCampos, QStringLiteral("JUROS_PERC"), jurosFixo);
-    jurosPerc->setMaximumWidth(70);
-    lj->addWidget(jurosPerc);
-    lj->addWidget(new QLabel(QStringLiteral("%"), jurosCampos));
-    QLineEdit* jurosValor = campoValor(jurosCampos, QStringLiteral("JUROS_VALOR"), jurosFixo);
-    lj->addWidget(jurosValor);
-    lj->addStretch();
-    f->addRow(QStringLiteral(" Juros:"), jurosCampos);
-    f->addRow(QStringLiteral("Saldo com Juros:"), campoValor(lote, QStringLiteral("TOTAL_C_JUROS"), true));
-    auto* descCampos = new QWidget(lote);
-    auto* ld = new QHBoxLayout(descCampos);
-    ld->setContentsMargins(0, 0, 0, 0);
-    QLineEdit* descPerc = campoValor(descCampos, QStringLiteral("DESCONTO_PERC"));
-    descPerc->setMaximumWidth(70);
-    ld->addWidget(descPerc);
-    ld->addWidget(new QLabel(QStringLiteral("%"), descCampos));
-    QLineEdit* descValor = campoValor(descCampos, QStringLiteral("DESCONTO_VALOR"));
-    ld->addWidget(descValor);
-    ld->addStretch();
-    f->addRow(QStringLiteral("Desconto:"), descCampos);
-    f->addRow(QStringLiteral("Total à Receber:"), campoValor(lote, QStringLiteral("TOTAL_FINAL"), true));
-    QLineEdit* recebido = campoValor(lote, QStringLiteral("TOTAL_RECEBIDO"));
-    f->addRow(QStringLiteral("Total  Recebido:"), recebido);
+    linhasValores(f, lote, valoresLote("TOTAL_RECEBIDO"), QStringLiteral("Total à Receber:"), QStringLiteral("Total  Recebido:"),
+                  logica.jurosSomenteLeitura());
     corpo->addWidget(lote, 1);
+    l->addLayout(botoesGravarCancelar(this, true));
 
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    QPushButton* gravarB = botaoAcao(this, b, QStringLiteral("F5 | Gravar"));
-    QPushButton* cancelarB = botaoAcao(this, b, QStringLiteral("Esc | Cancelar"));
-    for (QPushButton* x : { gravarB, cancelarB })
-        x->setMinimumWidth(130);
-    l->addLayout(b);
-    connect(gravarB, &QPushButton::clicked, this, [this, gravarB] {
-        gravarB->setEnabled(false);
-        gravar();
-        gravarB->setEnabled(true);
-    });
-    connect(cancelarB, &QPushButton::clicked, this, [this] { reject(); });
-    const auto saida = [this](QLineEdit* e, void (BaixaReceberLoteLogica::*fn)(Currency)) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e, fn] {
-            (m_logica.*fn)(lerValor(e));
-            mostrar();
-        });
-    };
-    saida(jurosPerc, &BaixaReceberLoteLogica::sairJurosPerc);
-    saida(jurosValor, &BaixaReceberLoteLogica::sairJurosValor);
-    saida(descPerc, &BaixaReceberLoteLogica::sairDescontoPerc);
-    saida(descValor, &BaixaReceberLoteLogica::sairDescontoValor);
-    connect(recebido, &QLineEdit::editingFinished, this, [this, recebido] {
-        m_logica.totalRecebido = lerValor(recebido);
-        mostrar();
-    });
+    aoSairValores(m_logica, &BaixaReceberLoteLogica::sairJurosPerc, &BaixaReceberLoteLogica::sairJurosValor,
+                  &BaixaReceberLoteLogica::sairDescontoPerc, &BaixaReceberLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.totalRecebido = v; });
     mostrar();
     m_data->setFocus();
 }
 
-QLineEdit* TfrmBaixaReceberLote::campo(const QString& coluna) const
-{
-    return findChild<QLineEdit*>(coluna);
-}
-
 void TfrmBaixaReceberLote::mostrar()
 {
-    const auto por = [this](const char* nome, Currency v) {
-        if (QLineEdit* e = campo(QString::fromLatin1(nome)))
-            e->setText(formatoBR(v));
-    };
-    por("SALDO", m_logica.saldo);
-    por("JUROS_PERC", m_logica.jurosPerc);
-    por("JUROS_VALOR", m_logica.jurosValor);
-    por("TOTAL_C_JUROS", m_logica.totalComJuros);
-    por("DESCONTO_PERC", m_logica.descontoPerc);
-    por("DESCONTO_VALOR", m_logica.descontoValor);
-    por("TOTAL_FINAL", m_logica.totalFinal);
-    por("TOTAL_RECEBIDO", m_logica.totalRecebido);
+    const BaixaReceberLoteLogica& b = m_logica;
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalRecebido });
 }
 
 void TfrmBaixaReceberLote::escrever()
 {
-    for (const char* c : { "JUROS_PERC", "JUROS_VALOR", "DESCONTO_PERC", "DESCONTO_VALOR", "TOTAL_RECEBIDO" })
-        if (QLineEdit* e = campo(QString::fromLatin1(c)); e && e->hasFocus())
-            emit e->editingFinished();
+    concluirEdicao();
     m_logica.data = m_data->date();
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalRecebido = lerValor(campo(QStringLiteral("TOTAL_RECEBIDO")));
-}
-
-bool TfrmBaixaReceberLote::gravarLogica()
-{
-    return m_logica.gravar();
+    m_logica.totalRecebido = lerValor(campoPago());
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -447,9 +257,7 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
     m_painelCarne->hide();
     m_layout->addWidget(m_painelCarne);
 
-    auto* botoes = new QHBoxLayout;
-    botoes->setSpacing(3);
-    const std::pair<int, const char*> teclas[] = {
+    m_layout->addLayout(barraDeBotoes({
         { Qt::Key_F2, "F2 | Novo" },
         { Qt::Key_F3, "F3 | Alterar" },
         { Qt::Key_F4, "F4 | Imprimir" },
@@ -460,27 +268,13 @@ TfrmConsReceber::TfrmConsReceber(TDados& dados, Dialogos& dialogos, ModoCaixa ca
         { Qt::Key_F9, " F9 Baixa\nLote" },
         { Qt::Key_F10, "F10\nCobrança" },
         { Qt::Key_F11, "F11\nEstornar" },
-    };
-    for (const auto& [tecla, texto] : teclas)
-        m_botoes.insert(tecla, botaoAcao(this, botoes, QString::fromUtf8(texto)));
-    m_layout->addLayout(botoes);
+    }));
 
     m_logica.supervisor = [this] { return AutorizaSupervisor(m_dados, m_dialogos, this); };
     m_logica.mostrarRelatorio = [this](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {
         mostrarNaTela(this, m, d, v);
     };
-    m_logica.abrirCadastro = [this](CadReceberLogica& c) {
-        TfrmCadReceber f(c, this);
-        executarModal(f);
-    };
-    m_logica.abrirBaixa = [this](BaixaReceberLogica& b) {
-        TfrmBaixaReceber f(b, this);
-        executarModal(f);
-    };
-    m_logica.abrirLote = [this](BaixaReceberLoteLogica& b) {
-        TfrmBaixaReceberLote f(b, this);
-        executarModal(f);
-    };
+    ligarFormularios<TfrmCadReceber, TfrmBaixaReceber, TfrmBaixaReceberLote>();
     ligar(Qt::Key_F2, [this] { m_logica.novo(); });
     ligar(Qt::Key_F3, [this] { m_logica.alterar(); });
     ligar(Qt::Key_F4, [this] {

@@ -2,10 +2,10 @@
 // The receivable screens over their logic: the settlement dialog (TfrmBaixaReceber), the batch
 // settlement dialog (TfrmBaixaReceberLote) and the receivables list (TfrmConsReceber), a tab of
 // the main window or, from the sale screen, a modal window in cash-register mode.
-#include "finance/dialogo_lancamento.h"
 #include "finance/receivables/baixa_lote.h"
 #include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/cons_receber.h"
+#include "finance/tela_baixa_titulo.h"
 #include "finance/tela_lista_titulos.h"
 
 #include <QDialog>
@@ -25,46 +25,27 @@ class QTableWidget;
 
 namespace quorel::financeiro {
 
-class TfrmBaixaReceber : public DialogoLancamento {
+class TfrmBaixaReceber : public DialogoBaixa<BaixaReceberLogica> {
     Q_OBJECT
 public:
     TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
     QLabel* lblAtraso() const { return m_atraso; }
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override;
-    QString campoRecusado() const override;
-    void mostrar();
-    BaixaReceberLogica& m_logica;
-    QComboBox* m_plano = nullptr;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
+    void mostrar() override;
     QLabel* m_atraso = nullptr;
-    QDateEdit* m_data = nullptr;
     QLineEdit* m_cheque = nullptr;
 };
 
-class TfrmBaixaReceberLote : public DialogoLancamento {
+class TfrmBaixaReceberLote : public DialogoBaixa<BaixaReceberLoteLogica> {
     Q_OBJECT
 public:
     TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidget* pai = nullptr);
-    QLineEdit* campo(const QString& coluna) const;
-    QComboBox* cbPlano() const { return m_plano; }
 
 private:
     void escrever() override;
-    bool gravarLogica() override;
-    bool sairLogica() override { return true; }
-    QString campoRecusado() const override { return {}; }
-    void mostrar();
-    BaixaReceberLoteLogica& m_logica;
-    QComboBox* m_plano = nullptr;
-    QComboBox* m_forma = nullptr;
-    QComboBox* m_conta = nullptr;
+    void mostrar() override;
     QDateEdit* m_data = nullptr;
 };
 

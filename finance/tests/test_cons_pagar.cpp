@@ -9,6 +9,7 @@
 #include "finance/tests/ambiente_pagar.h"
 #include "report/pintor.h"
 #include "report/registro.h"
+#include "finance/tests/titulos_teste.h"
 #include "testsupport/juizes_pdf.h"
 
 #include <QSqlQuery>
@@ -25,20 +26,8 @@ using financeiro::montarConsultaPagar;
 
 TEST(ConsultaPagar, TextoDigitadoSempreVinculado)
 {
-    const auto filtro = [](int idx, const char* texto, bool parte = false) {
-        FiltroPagar f;
-        f.empresa = 1;
-        f.idx = idx;
-        f.texto = QString::fromUtf8(texto);
-        f.porParte = parte;
-        return f;
-    };
-    const struct {
-        FiltroPagar f;
-        const char* clausula;
-        QVariantList parametros; // after the company
-        const char* ordem;
-    } casos[] = {
+    const auto filtro = [](auto... a) { return filtroBusca<FiltroPagar>(a...); };
+    conferirBuscas<FiltroPagar>({
         { filtro(5, "OESTE", true), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("%OESTE%") }, " ORDER BY PESSOA.RAZAO ASC" },
         { filtro(5, "D'OESTE"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("D'OESTE%") }, " ORDER BY PESSOA.RAZAO ASC" },
         { filtro(7, "10,5"), " AND CP.VALOR >= CAST(? AS NUMERIC(18,4))", { QStringLiteral("10.5000") }, " ORDER BY CP.VALOR ASC" },
@@ -49,19 +38,8 @@ TEST(ConsultaPagar, TextoDigitadoSempreVinculado)
         { filtro(7, "DEZ"), " AND 1 = 0", {}, "" },
         { filtro(4, "NF 1"), " AND CP.DOC LIKE ?", { QStringLiteral("NF 1%") }, " ORDER BY CP.DOC ASC" },
         { filtro(3, "ALUGUEL"), " AND CP.HISTORICO LIKE ?", { QStringLiteral("ALUGUEL%") }, " ORDER BY CP.HISTORICO ASC" },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.f.texto.toStdString());
-        const auto r = montarConsultaPagar(c.f);
-        EXPECT_TRUE(r.condicoes.contains(QString::fromLatin1(c.clausula))) << r.condicoes.toStdString();
-        if (std::any_of(c.f.texto.begin(), c.f.texto.end(), [](QChar x) { return x.isLetter(); })) {
-            EXPECT_FALSE(r.sql.contains(c.f.texto)) << "typed text never becomes SQL";
-        }
-        EXPECT_EQ(r.parametros.mid(1), c.parametros);
-        if (*c.ordem) {
-            EXPECT_TRUE(r.ordem.startsWith(QString::fromLatin1(c.ordem))) << r.ordem.toStdString();
-        }
-    }
+                   },
+                   montarConsultaPagar);
     // "21": 21, 210 to 219, 2100 to 2199... up to the largest key.
     const auto r = montarConsultaPagar(filtro(1, "21"));
     EXPECT_EQ(r.parametros.mid(1, 6), (QVariantList { 21, 21, 210, 219, 2100, 2199 }));
@@ -104,15 +82,6 @@ protected:
         pagar(3, "10.50", hoje, 31);
         pagar(4, "99.00", hoje.addDays(-9), 30, 2); // another company's
         pagar(12, "40.00", hoje.addDays(30), 31, 1, "N", 9); // a purchase's
-    }
-    QList<int> codigos(ConsPagarLogica& l)
-    {
-        while (l.temMais())
-            l.buscarMais();
-        QList<int> r;
-        for (qsizetype i = 0; i < l.linhas(); ++i)
-            r << l.linha(i).codigo;
-        return r;
     }
     int pagarAgora(int codigo, const char* valor)
     {

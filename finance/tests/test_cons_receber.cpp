@@ -9,6 +9,7 @@
 #include "finance/tests/ambiente_receber.h"
 #include "report/pintor.h"
 #include "report/registro.h"
+#include "finance/tests/titulos_teste.h"
 #include "testsupport/juizes_pdf.h"
 
 #include <QSqlQuery>
@@ -26,20 +27,8 @@ using financeiro::montarConsultaReceber;
 
 TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
 {
-    const auto filtro = [](int idx, const char* texto, bool parte = false) {
-        FiltroReceber f;
-        f.empresa = 1;
-        f.idx = idx;
-        f.texto = QString::fromUtf8(texto);
-        f.porParte = parte;
-        return f;
-    };
-    const struct {
-        FiltroReceber f;
-        const char* clausula;
-        QVariantList parametros; // after the company
-        const char* ordem;
-    } casos[] = {
+    const auto filtro = [](auto... a) { return filtroBusca<FiltroReceber>(a...); };
+    conferirBuscas<FiltroReceber>({
         { filtro(5, "SILVA", true), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("%SILVA%") }, " ORDER BY PESSOA.RAZAO ASC" },
         { filtro(5, "SILVA"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("SILVA%") }, " ORDER BY PESSOA.RAZAO ASC" },
         { filtro(5, "D'AVILA"), " AND PESSOA.RAZAO LIKE ?", { QStringLiteral("D'AVILA%") }, "" },
@@ -51,19 +40,8 @@ TEST(ConsultaReceber, TextoDigitadoSempreVinculado)
         { filtro(7, "DEZ"), " AND 1 = 0", {}, "" },
         { filtro(4, "NF 1"), " AND cr.DOC LIKE ?", { QStringLiteral("NF 1%") }, " ORDER BY cr.DOC ASC" },
         { filtro(3, "BOLETO"), " AND cr.HISTORICO LIKE ?", { QStringLiteral("BOLETO%") }, " ORDER BY cr.HISTORICO ASC" },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.f.texto.toStdString());
-        const auto r = montarConsultaReceber(c.f);
-        EXPECT_TRUE(r.condicoes.contains(QString::fromLatin1(c.clausula))) << r.condicoes.toStdString();
-        if (std::any_of(c.f.texto.begin(), c.f.texto.end(), [](QChar x) { return x.isLetter(); })) {
-            EXPECT_FALSE(r.sql.contains(c.f.texto)) << "typed text never becomes SQL";
-        }
-        EXPECT_EQ(r.parametros.mid(1), c.parametros);
-        if (*c.ordem) {
-            EXPECT_TRUE(r.ordem.startsWith(QString::fromLatin1(c.ordem))) << r.ordem.toStdString();
-        }
-    }
+                   },
+                   montarConsultaReceber);
 }
 
 TEST(ConsultaReceber, BuscaPorNomeLevaOsClientesNaFrente)
@@ -116,15 +94,6 @@ protected:
         receber(3, "10.50", hoje.addDays(20), 21);
         receber(4, "99.00", hoje, 20, 2); // another company's
         sql("UPDATE PESSOA SET RAZAO = 'JOSE D''AVILA DA SILVA' WHERE CODIGO = 20");
-    }
-    QList<int> codigos(ConsReceberLogica& l)
-    {
-        while (l.temMais())
-            l.buscarMais();
-        QList<int> r;
-        for (qsizetype i = 0; i < l.linhas(); ++i)
-            r << l.linha(i).codigo;
-        return r;
     }
     // A receipt taken through the settlement screen.
     int receberAgora(int codigo, const char* valor, ModoCaixa caixa = {})

@@ -7,6 +7,7 @@
 #include "finance/cobranca/telas_cobranca.h"
 #include "finance/tests/ambiente_financeiro.h"
 #include "finance/tests/retorno_bb.h"
+#include "finance/tests/titulos_teste.h"
 
 #include <QDialog>
 #include <QDir>
@@ -20,16 +21,6 @@ namespace quorel::teste {
 namespace {
 
 using namespace financeiro;
-
-void capturarCobranca(QWidget* w, const char* nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
-}
 
 QPushButton* botaoCom(QWidget* w, const QString& texto)
 {
@@ -64,7 +55,7 @@ TEST_F(JanelasCobranca, ConfiguracaoNovaGravadaComF5)
     w->resize(1000, 700);
     ASSERT_TRUE(exibir(w.get()));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Configurações da Cobrança"));
-    capturarCobranca(w.get(), "i66-configuracao");
+    retrato(w.get(), "i66-configuracao");
     tecla(w.get(), Qt::Key_F5);
     EXPECT_EQ(static_cast<QDialog*>(w.get())->result(), QDialog::Accepted);
     EXPECT_EQ(texto("SELECT CNAB || '|' || LOCALPAGTO || '|' || TIPOCOBRANCA FROM CBR_CONFIG WHERE ID_EMPRESA = 1"),
@@ -87,7 +78,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
         exibir(e.get());
         EXPECT_EQ(e->findChild<QTableWidget*>(QStringLiteral("gradeTitulos"))->rowCount(), 3) << "a new remittance opens with its slips";
         EXPECT_TRUE(botaoCom(e.get(), QStringLiteral("F5  | Gravar"))->isVisible());
-        capturarCobranca(e.get(), "i66-remessa-editor");
+        retrato(e.get(), "i66-remessa-editor");
         tecla(e.get(), Qt::Key_F5);
         return static_cast<QDialog*>(e.get())->result() == QDialog::Accepted;
     };
@@ -97,7 +88,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     ASSERT_EQ(l->lista().size(), 1);
     EXPECT_FALSE(l->lista().first().localArquivo.isEmpty()) << "the new remittance's file is written at once";
     EXPECT_EQ(w->findChild<QTableWidget*>(QStringLiteral("gradeRemessas"))->rowCount(), 1);
-    capturarCobranca(w.get(), "i66-remessa");
+    retrato(w.get(), "i66-remessa");
     // F7 flags it; F6 is then refused by its disabled button.
     dialogos.confirmacoes = { true };
     tecla(w.get(), Qt::Key_F7);
@@ -120,11 +111,11 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     ASSERT_EQ(lr->lista().size(), 1);
     EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("T"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 3"), QStringLiteral("P"));
-    capturarCobranca(r.get(), "i66-retorno");
+    retrato(r.get(), "i66-retorno");
     auto* paginas = r->findChild<QTabWidget*>();
     paginas->setCurrentIndex(1);
     EXPECT_EQ(r->findChild<QTableWidget*>(QStringLiteral("gradeItens"))->rowCount(), 3);
-    capturarCobranca(r.get(), "i66-retorno-itens");
+    retrato(r.get(), "i66-retorno-itens");
     dialogos.confirmacoes = { true };
     tecla(r.get(), Qt::Key_F3);
     EXPECT_EQ(lr->selecionada()->situacao, 1);

@@ -6,6 +6,7 @@
 #include "finance/receber_widget.h"
 #include "finance/telas.h"
 #include "finance/tests/ambiente_financeiro.h"
+#include "finance/tests/titulos_teste.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,16 +25,6 @@ namespace quorel::teste {
 namespace {
 
 using financeiro::TfrmCadastroLista;
-
-void capturar(QWidget* w, const char* nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
-}
 
 void teclar(int key, const QString& texto = {})
 {
@@ -79,7 +70,7 @@ TEST_F(JanelasFinanceiro, FormasDePagamentoPeloTeclado)
     EXPECT_EQ(t->paginas()->currentIndex(), 0);
     EXPECT_EQ(t->grade()->model()->rowCount(), 2);
     EXPECT_EQ(t->findChild<QGroupBox*>(QStringLiteral("BoxPesquisa"))->title(), QStringLiteral("F6 | Localizar <<Código>>"));
-    capturar(t, "i32-fpg-lista");
+    retrato(t, "i32-fpg-lista");
     // F2: the edit page on a new card method; the name gets the focus.
     teclar(Qt::Key_F2);
     EXPECT_EQ(t->paginas()->currentIndex(), 1);
@@ -92,7 +83,7 @@ TEST_F(JanelasFinanceiro, FormasDePagamentoPeloTeclado)
     EXPECT_EQ(tipo->currentText(), QStringLiteral("CARTÃO DE CRÉDITO"));
     EXPECT_FALSE(t->controle(QStringLiteral("GERACR"))->isEnabled());
     EXPECT_TRUE(t->controle(QStringLiteral("FK_PESSOA"))->isEnabled());
-    capturar(t, "i32-fpg-cadastro");
+    retrato(t, "i32-fpg-cadastro");
     // "OUTROS": the movement is the operator's; "DINHEIRO": the administrator goes off.
     tipo->setCurrentIndex(tipo->findData(QStringLiteral("T")));
     EXPECT_TRUE(t->controle(QStringLiteral("GERACR"))->isEnabled());
@@ -116,7 +107,7 @@ TEST_F(JanelasFinanceiro, ContasEPlano)
     auto* tc = static_cast<TfrmCadastroLista*>(c.get());
     mostrar(tc);
     EXPECT_EQ(tc->grade()->model()->rowCount(), 3);
-    capturar(tc, "i32-contas");
+    retrato(tc, "i32-contas");
     tc->pesquisa()->setFocus();
     teclar(Qt::Key_F3); // account 1, the general cash
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Não é permitido alterar o caixa geral!"));
@@ -130,7 +121,7 @@ TEST_F(JanelasFinanceiro, ContasEPlano)
     tp->pesquisa()->setFocus();
     teclar(Qt::Key_F2);
     ASSERT_EQ(tp->paginas()->currentIndex(), 1);
-    capturar(tp, "i32-plano-cadastro");
+    retrato(tp, "i32-plano-cadastro");
     teclar(Qt::Key_Escape);
     EXPECT_EQ(tp->paginas()->currentIndex(), 0);
 }
@@ -148,7 +139,7 @@ TEST_F(JanelasFinanceiro, FichaDeClientesEReceberNota)
         d.show();
         QApplication::setActiveWindow(&d);
         QCoreApplication::processEvents();
-        capturar(&d, "i32-ficha-receber");
+        retrato(&d, "i32-ficha-receber");
         d.cbCliente()->setCurrentIndex(d.cbCliente()->findData(20));
         d.cbConta()->setCurrentIndex(d.cbConta()->findData(1));
         d.cbForma()->setCurrentIndex(d.cbForma()->findData(1));
@@ -161,7 +152,7 @@ TEST_F(JanelasFinanceiro, FichaDeClientesEReceberNota)
     mostrar(&f);
     EXPECT_EQ(f.grade()->rowCount(), 1);
     EXPECT_EQ(f.saldo()->text(), QStringLiteral("SALDO | -80,00"));
-    capturar(&f, "i32-ficha");
+    retrato(&f, "i32-ficha");
     f.pesquisa()->setFocus();
     teclar(Qt::Key_F6);
     EXPECT_EQ(lancamentos, 1);
@@ -179,7 +170,7 @@ TEST_F(JanelasFinanceiro, CadastroDeContasAReceber)
     d.show();
     QApplication::setActiveWindow(&d);
     QCoreApplication::processEvents();
-    capturar(&d, "i32-receber");
+    retrato(&d, "i32-receber");
     d.cbCliente()->setCurrentIndex(d.cbCliente()->findData(20));
     d.edtDocumento()->setText(QStringLiteral("NF 9"));
     d.edtVencimento()->setText(QStringLiteral("31/01/2026"));

@@ -6,6 +6,7 @@
 #include "finance/payables/telas_pagar.h"
 #include "finance/telas.h"
 #include "finance/tests/ambiente_pagar.h"
+#include "finance/tests/titulos_teste.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,36 +30,6 @@ using financeiro::TfrmCadPagar;
 using financeiro::TfrmConsPagar;
 using financeiro::TfrmTransferencia;
 
-void retratoPagar(QWidget* w, const char* nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
-}
-
-void teclaPagar(int key, const QString& texto = {})
-{
-    QWidget* alvo = QApplication::focusWidget();
-    ASSERT_NE(alvo, nullptr);
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &p);
-    QCoreApplication::processEvents();
-}
-
-void digitarPagar(const QString& texto)
-{
-    for (const QChar c : texto)
-        teclaPagar(c.isDigit()     ? Qt::Key_0 + c.digitValue()
-                       : c == u',' ? Qt::Key_Comma
-                       : c == u'/' ? Qt::Key_Slash
-                       : c == u' ' ? Qt::Key_Space
-                                   : Qt::Key_A + (c.toUpper().unicode() - u'A'),
-                   QString(c));
-}
-
 class JanelasPagar : public AmbientePagar {
 protected:
     void SetUp() override
@@ -72,18 +43,7 @@ protected:
         pagar(4, "10.50", hoje.addDays(20), 31);
         financeiro::registrarTelasFinanceiro();
     }
-    std::unique_ptr<TfrmConsPagar> abrirListaPagar()
-    {
-        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MNCP"));
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return nullptr;
-        EXPECT_EQ(entradaMenu(QStringLiteral("MNCP"))->modo, ModoTela::Aba);
-        auto* w = static_cast<TfrmConsPagar*>(t->fabrica(dados, dialogos, nullptr));
-        w->resize(1024, 768);
-        EXPECT_TRUE(exibir(w));
-        return std::unique_ptr<TfrmConsPagar>(w);
-    }
+    std::unique_ptr<TfrmConsPagar> abrirListaPagar() { return abrirListaDoMenu<TfrmConsPagar>(*this, "MNCP"); }
 };
 
 // The money fields of the payable register and of its settlement go through the one check of
@@ -141,18 +101,18 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7 })
         EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
     EXPECT_FALSE(lista->botao(Qt::Key_F10)->isVisible()) << "the batch only on the open and overdue tabs";
-    retratoPagar(lista.get(), "i61-lista");
+    retrato(lista.get(), "i61-lista");
 
     lista->pesquisa()->setFocus();
-    digitarPagar(QStringLiteral("a2"));
+    digitarNoFoco(QStringLiteral("a2"));
     EXPECT_EQ(lista->pesquisa()->text(), QStringLiteral("2"));
     EXPECT_EQ(lista->grade()->model()->rowCount(), 1);
-    teclaPagar(Qt::Key_Backspace);
+    teclaNoFoco(Qt::Key_Backspace);
     EXPECT_EQ(lista->grade()->model()->rowCount(), 4);
     EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its row";
-    teclaPagar(Qt::Key_Down);
+    teclaNoFoco(Qt::Key_Down);
     EXPECT_EQ(lista->logica().corrente()->codigo, 3);
-    teclaPagar(Qt::Key_Up);
+    teclaNoFoco(Qt::Key_Up);
 
     // F2: a new payable in three instalments, typed from the keyboard.
     bool viuCadastro = false;
@@ -162,24 +122,24 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
         viuCadastro = true;
         ASSERT_TRUE(exibir(&d));
         EXPECT_EQ(QApplication::focusWidget(), c->campo(QStringLiteral("DATA")));
-        teclaPagar(Qt::Key_Return);
-        digitarPagar(QStringLiteral("nf 77"));
+        teclaNoFoco(Qt::Key_Return);
+        digitarNoFoco(QStringLiteral("nf 77"));
         EXPECT_EQ(c->campo(QStringLiteral("DOC"))->text(), QStringLiteral("NF 77"));
-        teclaPagar(Qt::Key_Return);
+        teclaNoFoco(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), c->cbFornecedor());
-        teclaPagar(Qt::Key_Down);
-        teclaPagar(Qt::Key_Return);
+        teclaNoFoco(Qt::Key_Down);
+        teclaNoFoco(Qt::Key_Return);
         c->campo(QStringLiteral("DTVENCIMENTO"))->setCursorPosition(0);
-        digitarPagar(QStringLiteral("31012030"));
-        teclaPagar(Qt::Key_Return);
-        digitarPagar(QStringLiteral("energia"));
-        teclaPagar(Qt::Key_Return);
+        digitarNoFoco(QStringLiteral("31012030"));
+        teclaNoFoco(Qt::Key_Return);
+        digitarNoFoco(QStringLiteral("energia"));
+        teclaNoFoco(Qt::Key_Return);
         c->campo(QStringLiteral("VALOR"))->selectAll();
-        digitarPagar(QStringLiteral("45,9"));
-        teclaPagar(Qt::Key_Return);
+        digitarNoFoco(QStringLiteral("45,9"));
+        teclaNoFoco(Qt::Key_Return);
         c->spnParcelas()->setValue(3);
-        retratoPagar(&d, "i61-cadastro");
-        teclaPagar(Qt::Key_F5);
+        retrato(&d, "i61-cadastro");
+        teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
     tecla(lista.get(), Qt::Key_F2);
@@ -199,16 +159,16 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
         d.resize(900, 460);
         ASSERT_TRUE(exibir(&d));
         EXPECT_EQ(QApplication::focusWidget(), b->cbPlano());
-        teclaPagar(Qt::Key_Down);
+        teclaNoFoco(Qt::Key_Down);
         EXPECT_GT(b->cbPlano()->currentData().toInt(), 0);
         // Enter through the account, interest % and amount, discount % and amount.
         for (int i = 0; i < 6; ++i)
-            teclaPagar(Qt::Key_Return);
+            teclaNoFoco(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), b->campo(QStringLiteral("VALOR_RECEBIDO")));
         b->campo(QStringLiteral("VALOR_RECEBIDO"))->selectAll();
-        digitarPagar(QStringLiteral("100,00"));
-        retratoPagar(&d, "i61-baixa");
-        teclaPagar(Qt::Key_F5);
+        digitarNoFoco(QStringLiteral("100,00"));
+        retrato(&d, "i61-baixa");
+        teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
     tecla(lista.get(), Qt::Key_F7);
@@ -221,7 +181,7 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     lista->paginas()->setCurrentIndex(1);
     EXPECT_EQ(lista->gradePagamentos()->rowCount(), 1);
     EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
-    retratoPagar(lista.get(), "i61-desdobramentos");
+    retrato(lista.get(), "i61-desdobramentos");
     dialogos.confirmacoes = { true };
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
@@ -243,7 +203,7 @@ TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)
         tecla(lista->grade(), Qt::Key_Space);
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S'"), 2);
-    retratoPagar(lista.get(), "i61-lista-flags");
+    retrato(lista.get(), "i61-lista-flags");
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
         auto* l = qobject_cast<TfrmBaixaPagarLote*>(&d);
@@ -255,13 +215,13 @@ TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)
         l->cbPlano()->setCurrentIndex(0);
         l->campo(QStringLiteral("TOTAL_PAGO"))->setFocus();
         l->campo(QStringLiteral("TOTAL_PAGO"))->selectAll();
-        digitarPagar(QStringLiteral("350"));
-        teclaPagar(Qt::Key_Return);
-        retratoPagar(&d, "i61-lote");
-        teclaPagar(Qt::Key_F5);
+        digitarNoFoco(QStringLiteral("350"));
+        teclaNoFoco(Qt::Key_Return);
+        retrato(&d, "i61-lote");
+        teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Preencha Forma de Pagamento"));
         d.findChild<QComboBox*>(QStringLiteral("FK_FPG"))->setCurrentIndex(0);
-        teclaPagar(Qt::Key_F5);
+        teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
     tecla(lista.get(), Qt::Key_F8);
@@ -279,7 +239,7 @@ TEST_F(JanelasPagar, EscPerguntaEOBotaoCancelarSaiSemPerguntar)
     TfrmBaixaPagar d(logica);
     ASSERT_TRUE(exibir(&d));
     dialogos.confirmacoes = { false };
-    teclaPagar(Qt::Key_Escape);
+    teclaNoFoco(Qt::Key_Escape);
     EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Tem Certeza de que deseja sair da baixa de contas a pagar?"));
     EXPECT_TRUE(d.isVisible()) << "No keeps the dialog";
     const auto perguntas = dialogos.registros.size();
@@ -308,18 +268,18 @@ TEST_F(JanelasPagar, TransferenciaPeloMenu)
     EXPECT_EQ(d->cbOrigem()->currentIndex(), -1) << "both drop-downs start empty";
     d->cbOrigem()->setCurrentIndex(d->cbOrigem()->findData(2));
     EXPECT_EQ(d->cbDestino()->findData(2), -1) << "the destination list leaves the origin out";
-    teclaPagar(Qt::Key_Return);
+    teclaNoFoco(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), d->cbDestino());
     d->cbDestino()->setCurrentIndex(d->cbDestino()->findData(1));
-    teclaPagar(Qt::Key_Return);
-    teclaPagar(Qt::Key_Return);
+    teclaNoFoco(Qt::Key_Return);
+    teclaNoFoco(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), d->edtValor());
     d->edtValor()->selectAll();
-    digitarPagar(QStringLiteral("12.5x,5"));
+    digitarNoFoco(QStringLiteral("12.5x,5"));
     EXPECT_EQ(d->edtValor()->text(), QStringLiteral("125,5")) << "digits and the comma only";
-    retratoPagar(d, "i61-transferencia");
+    retrato(d, "i61-transferencia");
     dialogos.confirmacoes = { true };
-    teclaPagar(Qt::Key_F2);
+    teclaNoFoco(Qt::Key_F2);
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Transferência realizada com sucesso!"));
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE TRANSFERENCIA IS NOT NULL AND DOC STARTING WITH 'TRF.'"), 2);

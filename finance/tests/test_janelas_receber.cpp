@@ -6,6 +6,7 @@
 #include "finance/receivables/telas_receber.h"
 #include "finance/telas.h"
 #include "finance/tests/ambiente_receber.h"
+#include "finance/tests/titulos_teste.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,34 +27,6 @@ using financeiro::TfrmBaixaReceber;
 using financeiro::TfrmBaixaReceberLote;
 using financeiro::TfrmConsReceber;
 
-void retratoReceber(QWidget* w, const char* nome)
-{
-    const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA");
-    if (pasta.isEmpty())
-        return;
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    w->window()->grab().save(pasta + u'/' + QString::fromLatin1(nome) + QStringLiteral(".png"));
-}
-
-// A key to whatever has the focus.
-void teclaNoFoco(int key, const QString& texto = {})
-{
-    QWidget* alvo = QApplication::focusWidget();
-    ASSERT_NE(alvo, nullptr);
-    QKeyEvent p(QEvent::KeyPress, key, Qt::NoModifier, texto);
-    QCoreApplication::sendEvent(alvo, &p);
-    QCoreApplication::processEvents();
-}
-
-void digitarNoFoco(const QString& texto)
-{
-    for (const QChar c : texto)
-        teclaNoFoco(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == u',' ? Qt::Key_Comma
-                                                                         : Qt::Key_A + (c.toUpper().unicode() - u'A'),
-                    QString(c));
-}
-
 class JanelasReceber : public AmbienteReceber {
 protected:
     void SetUp() override
@@ -67,18 +40,7 @@ protected:
         receber(4, "10.50", hoje.addDays(20), 21);
         financeiro::registrarTelasFinanceiro();
     }
-    std::unique_ptr<TfrmConsReceber> abrirLista()
-    {
-        const TelaRegistrada* t = telaRegistrada(QStringLiteral("MnCR"));
-        EXPECT_NE(t, nullptr);
-        if (!t)
-            return nullptr;
-        EXPECT_EQ(entradaMenu(QStringLiteral("MnCR"))->modo, ModoTela::Aba);
-        auto* w = static_cast<TfrmConsReceber*>(t->fabrica(dados, dialogos, nullptr));
-        w->resize(1024, 768);
-        EXPECT_TRUE(exibir(w));
-        return std::unique_ptr<TfrmConsReceber>(w);
-    }
+    std::unique_ptr<TfrmConsReceber> abrirLista() { return abrirListaDoMenu<TfrmConsReceber>(*this, "MnCR"); }
 };
 
 TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
@@ -91,7 +53,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
     for (int f : { Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F8, Qt::Key_F11 })
         EXPECT_TRUE(lista->botao(f)->isVisible()) << f;
     EXPECT_FALSE(lista->botao(Qt::Key_F9)->isVisible()) << "only on the open and overdue tabs";
-    retratoReceber(lista.get(), "i60-lista");
+    retrato(lista.get(), "i60-lista");
 
     // The search box takes digits only on "Número"; the list follows every keystroke.
     lista->pesquisa()->setFocus();
@@ -123,7 +85,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
         EXPECT_EQ(QApplication::focusWidget(), b->campo(QStringLiteral("VALOR_RECEBIDO")));
         b->campo(QStringLiteral("VALOR_RECEBIDO"))->selectAll();
         digitarNoFoco(QStringLiteral("100,00"));
-        retratoReceber(&d, "i60-baixa");
+        retrato(&d, "i60-baixa");
         teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(d.result(), QDialog::Accepted) << dialogos.mensagens().join(u'|').toStdString();
     };
@@ -135,7 +97,7 @@ TEST_F(JanelasReceber, ListaPeloMenuEBaixaPeloTeclado)
     EXPECT_EQ(lista->logica().corrente()->codigo, 2) << "the list keeps its receivable";
     lista->paginas()->setCurrentIndex(1);
     EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 1);
-    retratoReceber(lista.get(), "i60-desdobramentos");
+    retrato(lista.get(), "i60-desdobramentos");
 }
 
 TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
@@ -154,7 +116,7 @@ TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
         tecla(lista->grade(), Qt::Key_Space); // the row's flag
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FLAG = 'S'"), 2);
-    retratoReceber(lista.get(), "i60-lista-flags");
+    retrato(lista.get(), "i60-lista-flags");
     bool viu = false;
     lista->executarModal = [&](QDialog& d) {
         auto* l = qobject_cast<TfrmBaixaReceberLote*>(&d);
@@ -168,7 +130,7 @@ TEST_F(JanelasReceber, LotePorF9ComClienteEFlags)
         l->campo(QStringLiteral("TOTAL_RECEBIDO"))->selectAll();
         digitarNoFoco(QStringLiteral("350"));
         teclaNoFoco(Qt::Key_Return);
-        retratoReceber(&d, "i60-lote");
+        retrato(&d, "i60-lote");
         // The payment method is still empty: refused, the dialog stays.
         teclaNoFoco(Qt::Key_F5);
         EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Preencha Forma de Pagamento"));
@@ -199,7 +161,7 @@ TEST_F(JanelasReceber, ModoCaixaEscondeNovoAlterarImprimir)
     lista.grade()->setFocus();
     tecla(lista.grade(), Qt::Key_Delete);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER"), 4);
-    retratoReceber(&lista, "i60-lista-caixa");
+    retrato(&lista, "i60-lista-caixa");
 }
 
 // The reversal by its two buttons: the instalments page's "F11 | Estornar" and the bar's F11, on
@@ -255,7 +217,7 @@ TEST_F(JanelasReceber, EstornoPelosDoisBotoes)
         EXPECT_EQ(restante(2), QStringLiteral("250.00"));
         EXPECT_EQ(lista->gradeRecebimentos()->rowCount(), 0);
     }
-    retratoReceber(lista.get(), "i60-estornado");
+    retrato(lista.get(), "i60-estornado");
 }
 
 } // namespace
