@@ -380,10 +380,17 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         // A discount of a few percent of the lines (before any discount typed earlier), to the cent.
         const Currency base = p.venda().subtotal > Currency() ? p.venda().subtotal : p.venda().total;
         desconto = Currency::fromRaw((base.raw() * (1 + g.bounded(8)) / 100) / 100 * 100);
-        if (desconto > Currency() && desconto < base)
-            p.edtDescontoExit(desconto);
-        else
+        try {
+            if (desconto > Currency() && desconto < base)
+                p.edtDescontoExit(desconto);
+            else
+                desconto = Currency();
+        } catch (const Erro& e) {
+            // A sale taken up again whose NFC-e the authority may hold keeps its value: the
+            // cashier reads why and goes on with the payment.
+            dizer(QStringLiteral("venda %1: desconto recusado: %2").arg(venda).arg(e.mensagem()));
             desconto = Currency();
+        }
     }
     const int cliente = modo == 7 || modo == 8 ? 1 + g.bounded(kClientes) : 0;
     if (cliente > 0) {
