@@ -756,7 +756,7 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
 {
     SIMULADOR_OU_PULA();
     // The sale's value as closed, its NFC-e's total, the <vNF> of the document kept, and what
-    // its lines add up to.
+    // its lines add up to, as "venda|NFC-e|vNF|linhas".
     const auto valores = [&](int v) {
         const QString xml = nfce("XML", v).toString();
         return QStringList { texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER WHERE CODIGO = ?", { v }),
@@ -764,7 +764,9 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
                              entre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")),
                              texto("SELECT CAST(SUM(D.VALOR_ITEM - D.VDESCONTO + D.OUTROS) AS VARCHAR(20)) FROM NFCE_DETALHE D "
                                    "JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?",
-                                   { v }) };
+                                   { v }) }
+            .join(u'|')
+            .toStdString();
     };
     const auto pagarEmDinheiro = [&](pos::PagamentoLogica& p) {
         AmbientePagamento::pagar(p, { { 1, p.venda().total.toString(2).toLatin1().constData() } });
@@ -779,7 +781,7 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
         p.edtDescontoExit(c("6.00"));
         pagarEmDinheiro(p);
     }
-    ASSERT_EQ(valores(venda), (QStringList { "54.00", "54.00", "54.00", "54.00" }));
+    ASSERT_EQ(valores(venda), "54.00|54.00|54.00|54.00");
     // As if the program had stopped after the authority's answer and before it was kept.
     const QString enviado = nfce("XML", venda).toString();
     const qsizetype i = enviado.indexOf(QStringLiteral("<NFe"));
@@ -791,11 +793,13 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
         pos::PagamentoLogica p(dados, dialogos);
         ASSERT_TRUE(p.abrir(venda));
         EXPECT_FALSE(p.valoresLivres());
+        p.edtDescontoExit(c("6.00")); // the value it has is no change
+        // Another discount last: taken, it would close the sale at 57.00 under a document of 54.00.
         const std::pair<const char*, std::function<void()>> mudancas[] = {
-            { "desconto", [&] { p.edtDescontoExit(c("3.00")); } },
             { "percentual", [&] { p.edtPercenutalExit(c("20")); } },
             { "acréscimo", [&] { p.edtAcrescimoExit(c("1.00")); } },
             { "percentual de acréscimo", [&] { p.edtPercentualAcrescimoExit(c("5")); } },
+            { "desconto", [&] { p.edtDescontoExit(c("3.00")); } },
         };
         for (const auto& [nome, mudar] : mudancas) {
             SCOPED_TRACE(nome);
@@ -808,10 +812,9 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
             }
             EXPECT_EQ(p.venda().total, c("54.00"));
         }
-        p.edtDescontoExit(c("6.00")); // the value it has is no change
         pagarEmDinheiro(p);
     }
-    EXPECT_EQ(valores(venda), (QStringList { "54.00", "54.00", "54.00", "54.00" }));
+    EXPECT_EQ(valores(venda), "54.00|54.00|54.00|54.00");
     EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
 
     // Copied before the stop but never signed: the new discount goes, and the document with it.
@@ -832,7 +835,7 @@ TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
         p.edtDescontoExit(c("3.00"));
         pagarEmDinheiro(p);
     }
-    EXPECT_EQ(valores(outra), (QStringList { "57.00", "57.00", "57.00", "57.00" }));
+    EXPECT_EQ(valores(outra), "57.00|57.00|57.00|57.00");
 }
 
 TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
