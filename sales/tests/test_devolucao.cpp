@@ -1,10 +1,14 @@
 // Sale returns on a real database: the import and its refusals, the returnable quantity shared
-// between returns, the three settlements with their limits, and a finish that fails half-way
-// leaving nothing behind.
+// between returns, the three settlements with their limits, a reversal of instalments that later
+// settlements keep, and a finish that fails half-way leaving nothing behind.
 #include "sales/devolucao.h"
+#include "db/migracoes.h"
 #include "finance/receivables/baixa_receber.h"
 #include "finance/receivables/liquidacao.h"
 #include "sales/tests/ambiente_vendas_registradas.h"
+#include "testsupport/fontes.h"
+
+#include <QFile>
 
 namespace quorel::teste {
 namespace {
@@ -361,6 +365,41 @@ TEST_F(Devolucao, EstornoParcialSobreviveABaixaEAoEstornoDaBaixa)
     dados.Conexao.emTransacao([&] { financeiro::estornarBaixa(dados, dr, 12, r12); });
     EXPECT_EQ(parcelaEmTexto(12), QStringLiteral("40.00|0.00|0.00|40.00"));
     EXPECT_EQ(aberto(140), QStringLiteral("100.00")) << "200.00 sold, 70.00 returned, 30.00 received";
+}
+
+// A database whose returns recorded the reversed amount as the instalment's discount: the
+// update moves that part into the value, keeping each balance, and leaves alone the discounts
+// receipts gave and instalments of sales with no such return.
+TEST_F(Devolucao, EstornoGravadoComoDescontoPassaParaOValorNaAtualizacao)
+{
+    contasDoCaixa();
+    venda(130, "F", "300.00");
+    parcela(1, 130, "100.00");
+    parcela(2, 130, "100.00");
+    sql("UPDATE CRECEBER SET DESCONTO = 50, VL_RESTANTE = 50 WHERE CODIGO = 2"); // reversed the old way
+    sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, FK_VENDA, SITUACAO, TIPO_DEVOLUCAO, TOTAL) VALUES (1, 130, 'F', 'ESTORNA PARCELA', 150)");
+    // The first settled with a discount of 5.00 given at the counter.
+    sql("UPDATE CRECEBER SET DESCONTO = 5, VRECEBIDO = 95, VL_RESTANTE = 0, SITUACAO = 'T' WHERE CODIGO = 1");
+    sql("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, DATA, VALOR_PARCELA, DESCONTO, JUROS, VALOR_RECEBIDO) "
+        "VALUES (1, 1, CURRENT_DATE, 100, 5, 0, 95)");
+    // A sale with no return over its instalments keeps a discount written on it.
+    venda(131, "F", "100.00");
+    parcela(3, 131, "100.00");
+    sql("UPDATE CRECEBER SET DESCONTO = 10, VL_RESTANTE = 90 WHERE CODIGO = 3");
+
+    QFile f(caminhoFonte(u"/db/migrations/0999_devolucao_parcela_valor.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    dados.Conexao.emTransacao([&] {
+        for (const QString& comando : Migrador::dividirComandos(QString::fromUtf8(f.readAll())))
+            dados.Conexao.executar(comando);
+    });
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|0.00|0.00|50.00"));
+    EXPECT_EQ(parcelaEmTexto(1), QStringLiteral("100.00|95.00|5.00|0.00"));
+    EXPECT_EQ(parcelaEmTexto(3), QStringLiteral("100.00|0.00|10.00|90.00"));
+    // Settled now, the instalment asks for what the return left.
+    ASSERT_GT(receber(2), 0) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|50.00|0.00|0.00"));
+    EXPECT_EQ(aberto(130), QStringLiteral("0.00"));
 }
 
 TEST_F(Devolucao, EstornoAcimaDasParcelasAbertasRecusadoAntesDeMexer)
