@@ -432,7 +432,8 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
     // The discount as the screen shows it (one typed in an attempt a kill cut short stays).
     razao.registrar(s("pagamento"), { { s("venda"), venda }, { s("total"), total.toString(2) }, { s("desconto"), p.venda().desconto.toString(2) },
                                       { s("cliente"), p.venda().cliente }, { s("formas"), formas },
-                                      { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) } });
+                                      { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) },
+                                      { s("valorTravado"), !p.valoresLivres() } });
     const bool concluiu = p.btnConcluirClick();
     razao.registrar(s("f10"), { { s("venda"), venda }, { s("ok"), concluiu }, { s("parcelas"), parcelas },
                                 { s("mensagem"), concluiu ? QString() : ultimas(1) } });
