@@ -48,9 +48,11 @@ Quantidade restanteDaLinha(TDados& dados, int itemVenda, int devolucao)
 
 // The partial reversal: `valor` comes off the sale's open instalments, the last one first. An
 // instalment with nothing received that the amount covers whole is deleted; otherwise the
-// amount still to reverse becomes its discount, and its balance follows the settlement rule
-// (VALOR - (VRECEBIDO - JUROS + DESCONTO)), so what was received stays counted. The caller has
-// checked that the open balance covers the amount.
+// amount still to reverse comes off its value (what the customer owes for the goods kept), and
+// its balance follows the settlement rule (VALOR - (VRECEBIDO - JUROS + DESCONTO)), so what was
+// received stays counted. Not a discount: a settlement rewrites the instalment's discount as the
+// sum of its receipts' discounts, and a reversal kept there would come back as debt with the
+// next receipt or its undoing. The caller has checked that the open balance covers the amount.
 void estornarParcelas(TDados& dados, int venda, Currency valor)
 {
     struct Parcela {
@@ -77,11 +79,11 @@ void estornarParcelas(TDados& dados, int venda, Currency valor)
             continue;
         }
         const Currency abate = std::min(valor, p.restante);
-        const Currency desconto = p.desconto + abate;
-        const Currency restante = p.valor - (p.recebido - p.juros + desconto);
-        dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET DESCONTO = CAST(? AS NUMERIC(18,2)), VL_RESTANTE = CAST(? AS NUMERIC(18,2)) "
+        const Currency reduzido = p.valor - abate;
+        const Currency restante = reduzido - (p.recebido - p.juros + p.desconto);
+        dados.Conexao.executar(QStringLiteral("UPDATE CRECEBER SET VALOR = CAST(? AS NUMERIC(18,2)), VL_RESTANTE = CAST(? AS NUMERIC(18,2)) "
                                               "WHERE CODIGO = ?"),
-                               { dec(desconto), dec(restante), p.codigo });
+                               { dec(reduzido), dec(restante), p.codigo });
         valor -= abate;
     }
     if (valor > Currency())

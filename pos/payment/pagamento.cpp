@@ -120,6 +120,14 @@ bool PagamentoLogica::abrir(int venda)
     // approved stays.
     ZeraFPG();
     m_centro = !m_dados.checanfce(venda);
+    // A signed document kept by a closing that was cut short: the next F4 consults the authority
+    // about it (or sends it, if issued in contingency) and closes the sale with it, so the sale
+    // must still be worth what the document says. One the authority refused has no text kept.
+    m_documentoGerado = m_dados.Conexao
+                            .valor(QStringLiteral("SELECT FIRST 1 1 FROM NFCE_MASTER WHERE FK_VENDA = ? AND FKEMPRESA = ? "
+                                                  "AND SITUACAO = 'O' AND XML CONTAINING '<Signature'"),
+                                   { venda, m_dados.idEmpresa })
+                            .isValid();
     vFinalizou = false;
     vMudouEstoque = false;
     CadastraFPG();
@@ -513,6 +521,13 @@ void PagamentoLogica::ApagaFpgZerada()
     carregarLinhas();
 }
 
+void PagamentoLogica::recusarSeDocumentoGerado() const
+{
+    if (m_documentoGerado)
+        throw Erro(QStringLiteral("A NFC-e desta venda já foi gerada e pode já estar autorizada pela SEFAZ: "
+                                  "o valor da venda não pode mais ser alterado."));
+}
+
 // --- price table ---------------------------------------------------------------------------------
 
 QList<TabelaPrecoOpcao> PagamentoLogica::tabelas() const
@@ -529,6 +544,8 @@ QList<TabelaPrecoOpcao> PagamentoLogica::tabelas() const
 
 void PagamentoLogica::escolherTabela(int codigo)
 {
+    if (codigo != m_venda.tabela)
+        recusarSeDocumentoGerado();
     Currency perc;
     QString nome;
     for (const TabelaPrecoOpcao& t : tabelas())
@@ -557,6 +574,8 @@ void PagamentoLogica::edtPercenutalExit(Currency percentual)
     // negative total or charge more than the items.
     if (percentual.isNegative() || percentual > Currency::fromInt(100))
         throw Erro(QStringLiteral("O desconto deve estar entre 0% e 100%."));
+    if (percentual != m_venda.percentual)
+        recusarSeDocumentoGerado();
     m_venda.percentual = percentual;
     if (!m_venda.temOsOuOrcamento()) {
         m_venda.desconto = porcentagem(m_venda.subtotal, percentual);
@@ -574,6 +593,8 @@ void PagamentoLogica::edtDescontoExit(Currency desconto)
 {
     if (desconto.isNegative() || duasCasas(desconto) > m_venda.subtotal)
         throw Erro(QStringLiteral("O desconto deve estar entre R$ 0,00 e R$ %1, o valor da venda.").arg(m_venda.subtotal.toStringBR(2)));
+    if (duasCasas(desconto) != m_venda.desconto)
+        recusarSeDocumentoGerado();
     m_venda.desconto = duasCasas(desconto);
     if (m_venda.subtotal > Currency())
         m_venda.percentual = percentualDe(m_venda.desconto, m_venda.subtotal);
@@ -592,6 +613,8 @@ void PagamentoLogica::edtPercentualAcrescimoExit(Currency percentual)
         return;
     if (percentual.isNegative())
         throw Erro(QStringLiteral("O acréscimo não pode ser negativo."));
+    if (percentual != m_venda.percentualAcrescimo)
+        recusarSeDocumentoGerado();
     if (const QString teto = acimaDoTetoPDV(porcentagem(m_venda.subtotal, percentual), QStringLiteral("Acréscimo")); !teto.isEmpty())
         throw Erro(teto);
     m_venda.percentualAcrescimo = percentual;
@@ -610,6 +633,8 @@ void PagamentoLogica::edtAcrescimoExit(Currency acrescimo)
         return;
     if (acrescimo.isNegative())
         throw Erro(QStringLiteral("O acréscimo não pode ser negativo."));
+    if (duasCasas(acrescimo) != m_venda.acrescimo)
+        recusarSeDocumentoGerado();
     if (const QString teto = acimaDoTetoPDV(acrescimo, QStringLiteral("Acréscimo")); !teto.isEmpty())
         throw Erro(teto);
     m_venda.acrescimo = duasCasas(acrescimo);

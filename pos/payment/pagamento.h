@@ -133,6 +133,10 @@ public:
     bool descontoHabilitado() const { return !m_venda.temOsOuOrcamento(); }
     // Disabled once the sale has a numbered NFC-e.
     bool centroHabilitado() const { return m_centro; }
+    // False while the sale keeps a signed NFC-e the authority may already hold (a stop came
+    // between its send and the sale's closing, or it was issued in contingency): discount,
+    // surcharge and price table stay as that document has them.
+    bool valoresLivres() const { return !m_documentoGerado; }
     bool terminalCaixa() const;
 
     const VendaPagamento& venda() const { return m_venda; }
@@ -290,6 +294,8 @@ protected:
     // Inside a transaction: locks the sale row while the sale is not finished; false (and the
     // sale read as finished) when another terminal has finished it.
     bool travarVendaAberta();
+    // Refuses a change of the sale's value while valoresLivres() is false.
+    void recusarSeDocumentoGerado() const;
     void assentarLinhas();
     QString empresa(const QString& campo) const;
     QVariant parametro(const QString& campo) const;
@@ -314,7 +320,7 @@ protected:
     Pagina m_pagina = Pagina::Pagamento;
     QString m_vPessoa;
     int m_tag = 1;
-    bool m_habDesconto = false, m_habAcrescimo = false, m_centro = true;
+    bool m_habDesconto = false, m_habAcrescimo = false, m_centro = true, m_documentoGerado = false;
     Currency m_osTotalProdutos;
     QDate m_osTermino;
     bool m_chamaImpressao = false;

@@ -515,6 +515,12 @@ void TfrmFechaVenda::focoInicial()
 {
     if (!m_logica->centroHabilitado())
         return;
+    if (!m_logica->valoresLivres()) {
+        // The value cannot change: straight to the payment rows.
+        if (m_logica->terminalCaixa())
+            focarValor(0);
+        return;
+    }
     if (m_logica->tag() == 2)
         m_tabela->setFocus();
     else if (m_logica->painelDesconto() && m_logica->descontoHabilitado())
@@ -540,9 +546,12 @@ void TfrmFechaVenda::atualizar()
     componente(QStringLiteral("PnDesconto"))->setEnabled(l.descontoHabilitado());
     componente(QStringLiteral("pnACrescimo"))->setVisible(l.painelAcrescimo());
     const bool centro = l.centroHabilitado();
-    for (const char* n : { "pnPessoa", "pnTabPreco", "PnDesconto", "pnACrescimo", "JVDBGrid1", "Totais" })
+    for (const char* n : { "pnPessoa", "pnTabPreco", "PnDesconto", "pnACrescimo", "JVDBGrid1", "Totais" }) {
+        const QLatin1String nome(n);
+        const bool valor = nome == QLatin1String("pnTabPreco") || nome == QLatin1String("PnDesconto") || nome == QLatin1String("pnACrescimo");
         if (QWidget* w = componente(QString::fromLatin1(n)))
-            w->setEnabled(centro && (QLatin1String(n) != QLatin1String("PnDesconto") || l.descontoHabilitado()));
+            w->setEnabled(centro && (nome != QLatin1String("PnDesconto") || l.descontoHabilitado()) && (!valor || l.valoresLivres()));
+    }
     m_subtotal->setText(formatoBR(v.subtotal));
     const auto mostrar = [](QLineEdit* e, Currency c) {
         if (!e->hasFocus() || !e->isModified())

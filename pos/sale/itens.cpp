@@ -595,9 +595,10 @@ void ItensLogica::recusarEntrada(const QString& mensagem)
 
 int ItensLogica::numeroNFCe(int venda)
 {
-    // As TDados::checanfce, in one statement: this runs at every scan.
-    return valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? AND SITUACAO <> 'G' "
-                                "AND SITUACAO <> 'O' AND NUMERO > 0"),
+    // As TDados::checanfce, in one statement: this runs at every scan. A signed document kept by
+    // a closing a stop cut short counts too: the authority may hold it, and the sale closes with it.
+    return valor(QStringLiteral("SELECT FIRST 1 NUMERO FROM NFCE_MASTER WHERE FK_VENDA = ? AND NUMERO > 0 AND "
+                                "((SITUACAO <> 'G' AND SITUACAO <> 'O') OR (SITUACAO = 'O' AND XML CONTAINING '<Signature'))"),
                  { venda })
         .toInt();
 }

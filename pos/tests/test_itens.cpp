@@ -393,10 +393,18 @@ TEST_F(Itens, RecusasAntesDeGravar)
     EXPECT_FALSE(itens->InsereItem(QStringLiteral("14"), {}, *Currency::parse(u"6.74"), Currency::fromInt(1)));
     EXPECT_TRUE(itens->InsereItem(QStringLiteral("14"), {}, *Currency::parse(u"6.75"), Currency::fromInt(1)));
 
-    // A sale with a numbered NFC-e takes no more items.
-    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 321, 'T')", { venda });
-    EXPECT_EQ(recusa("7891000200117"),
-              QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e Número 321"));
+    // A sale with a numbered NFC-e takes no more items, nor one whose signed document a stop left
+    // kept (the authority may hold it); a copy never signed does not hold the sale.
+    sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SITUACAO) VALUES (1, ?, 321, 'O')", { venda });
+    ASSERT_TRUE(itens->PesquisaCodBarraGeral(QStringLiteral("7894900011517")));
+    EXPECT_TRUE(itens->InsereItem(QStringLiteral("14"), {}, *Currency::parse(u"6.75"), Currency::fromInt(1)));
+    for (const char* situacao : { "T", "O" }) {
+        sql("UPDATE NFCE_MASTER SET SITUACAO = ?, XML = '<NFe><Signature>x</Signature></NFe>' WHERE CODIGO = 1",
+            { QString::fromLatin1(situacao) });
+        EXPECT_EQ(recusa("7891000200117"),
+                  QStringLiteral("Operação não permitida, Já existe NFC-e gerada para esta venda!\r\nNFC-e Número 321"))
+            << situacao;
+    }
 }
 
 // Text that is no quantity never sells the default unit, and a typed '%' or '_' is no wildcard.

@@ -149,6 +149,33 @@ TEST_F(JanelaPagamento, PagamentoPeloTecladoAteFinalizar)
               QStringLiteral("F|60.00|6.00|54.00"));
 }
 
+// A sale taken up again with a signed NFC-e kept from the closing a stop cut short: the value
+// panels are closed (the document may already be authorised) and the focus goes straight to the
+// payment rows, where the sale is paid for what the document says.
+TEST_F(JanelaPagamento, VendaRetomadaComNFCeAssinadaAbreNosValoresSemDesconto)
+{
+    sql("UPDATE VENDAS_MASTER SET DESCONTO = 6, PERCENTUAL = 10, TOTAL = 54 WHERE CODIGO = ?", { venda });
+    sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FK_VENDA, FKEMPRESA, TOTAL, XML) "
+        "VALUES (1, 1, '1', '65', 'O', ?, 1, 54, '<NFe><infNFe/><Signature>assinado</Signature></NFe>')",
+        { venda });
+    TfrmFechaVenda f(dados, dialogos);
+    f.resize(1000, 740);
+    ASSERT_TRUE(f.abrir(venda));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    for (const char* painel : { "PnDesconto", "pnACrescimo", "pnTabPreco" }) {
+        SCOPED_TRACE(painel);
+        EXPECT_FALSE(f.componente(QString::fromLatin1(painel))->isEnabled());
+    }
+    EXPECT_TRUE(f.grade()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), f.grade());
+    EXPECT_EQ(qobject_cast<QLabel*>(f.componente(QStringLiteral("edtVlRestante")))->text(), QStringLiteral("54,00"));
+    teclar(Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(f.logica().linhas()[0].valor, c("54.00"));
+    capturar(&f, "pagamento-retomada-nfce-assinada");
+}
+
 TEST_F(JanelaPagamento, ParcelasEContaDoDeposito)
 {
     sql("UPDATE VENDAS_MASTER SET ID_CLIENTE = 20, NOME = 'JOSE DA SILVA' WHERE CODIGO = ?", { venda });

@@ -748,6 +748,96 @@ TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)
     }
 }
 
+// A sale taken up after a stop that came between the send of its NFC-e and its closing: the
+// document the authority may hold is the one the sale closes with, so the sale keeps the value
+// that document carries (another discount is refused with its reason); a sale whose copy was
+// never signed takes the new discount, and its NFC-e is built from the sale as closed.
+TEST_F(NFCeVenda, VendaRetomadaFechaComOValorDoDocumentoQueASefazPodeTer)
+{
+    SIMULADOR_OU_PULA();
+    // The sale's value as closed, its NFC-e's total, the <vNF> of the document kept, and what
+    // its lines add up to, as "venda|NFC-e|vNF|linhas".
+    const auto valores = [&](int v) {
+        const QString xml = nfce("XML", v).toString();
+        return QStringList { texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM VENDAS_MASTER WHERE CODIGO = ?", { v }),
+                             texto("SELECT CAST(TOTAL AS VARCHAR(20)) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }),
+                             entre(xml, QStringLiteral("<vNF>"), QStringLiteral("</vNF>")),
+                             texto("SELECT CAST(SUM(D.VALOR_ITEM - D.VDESCONTO + D.OUTROS) AS VARCHAR(20)) FROM NFCE_DETALHE D "
+                                   "JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA WHERE M.FK_VENDA = ?",
+                                   { v }) }
+            .join(u'|')
+            .toStdString();
+    };
+    const auto pagarEmDinheiro = [&](pos::PagamentoLogica& p) {
+        AmbientePagamento::pagar(p, { { 1, p.venda().total.toString(2).toLatin1().constData() } });
+        ASSERT_TRUE(p.btnConcluirClick()) << ultima().toStdString();
+        p.btnTransmitirClick();
+        ASSERT_TRUE(p.vFinalizou) << ultima().toStdString();
+    };
+    {
+        pos::PagamentoLogica p(dados, dialogos);
+        ASSERT_TRUE(p.abrir(venda));
+        EXPECT_TRUE(p.valoresLivres());
+        p.edtDescontoExit(c("6.00"));
+        pagarEmDinheiro(p);
+    }
+    ASSERT_EQ(valores(venda), "54.00|54.00|54.00|54.00");
+    // As if the program had stopped after the authority's answer and before it was kept.
+    const QString enviado = nfce("XML", venda).toString();
+    const qsizetype i = enviado.indexOf(QStringLiteral("<NFe"));
+    sql("UPDATE NFCE_MASTER SET SITUACAO = 'O', PROTOCOLO = NULL, XML = ? WHERE FK_VENDA = ?",
+        { enviado.mid(i, enviado.indexOf(QStringLiteral("</NFe>")) + 6 - i), venda });
+    sql("UPDATE VENDAS_MASTER SET SITUACAO = 'X' WHERE CODIGO = ?", { venda });
+    sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
+    {
+        pos::PagamentoLogica p(dados, dialogos);
+        ASSERT_TRUE(p.abrir(venda));
+        EXPECT_FALSE(p.valoresLivres());
+        p.edtDescontoExit(c("6.00")); // the value it has is no change
+        // Another discount last: taken, it would close the sale at 57.00 under a document of 54.00.
+        const std::pair<const char*, std::function<void()>> mudancas[] = {
+            { "percentual", [&] { p.edtPercenutalExit(c("20")); } },
+            { "acréscimo", [&] { p.edtAcrescimoExit(c("1.00")); } },
+            { "percentual de acréscimo", [&] { p.edtPercentualAcrescimoExit(c("5")); } },
+            { "desconto", [&] { p.edtDescontoExit(c("3.00")); } },
+        };
+        for (const auto& [nome, mudar] : mudancas) {
+            SCOPED_TRACE(nome);
+            try {
+                mudar();
+                ADD_FAILURE() << "a mudança do valor foi aceita";
+            } catch (const Erro& e) {
+                EXPECT_EQ(e.mensagem(), QStringLiteral("A NFC-e desta venda já foi gerada e pode já estar autorizada pela SEFAZ: "
+                                                       "o valor da venda não pode mais ser alterado."));
+            }
+            EXPECT_EQ(p.venda().total, c("54.00"));
+        }
+        pagarEmDinheiro(p);
+    }
+    EXPECT_EQ(valores(venda), "54.00|54.00|54.00|54.00");
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+
+    // Copied before the stop but never signed: the new discount goes, and the document with it.
+    const int outra = novaVenda({ "10.00", "20.00", "30.00" });
+    {
+        pos::PagamentoLogica p(dados, dialogos);
+        ASSERT_TRUE(p.abrir(outra));
+        p.edtDescontoExit(c("6.00"));
+        AmbientePagamento::pagar(p, { { 1, "54.00" } });
+        ASSERT_TRUE(p.btnConcluirClick()) << ultima().toStdString();
+        CopiaNFCe(dados).ImportaPedido(outra);
+    }
+    ASSERT_EQ(nfce("SITUACAO", outra).toString().trimmed(), QStringLiteral("O"));
+    {
+        pos::PagamentoLogica p(dados, dialogos);
+        ASSERT_TRUE(p.abrir(outra));
+        EXPECT_TRUE(p.valoresLivres());
+        p.edtDescontoExit(c("3.00"));
+        pagarEmDinheiro(p);
+    }
+    EXPECT_EQ(valores(outra), "57.00|57.00|57.00|57.00");
+}
+
 TEST_F(NFCeVenda, NumeroDeOutroBancoNuncaTomaAChaveEAvancaParaOProximoLivre)
 {
     SIMULADOR_OU_PULA();

@@ -380,10 +380,17 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
         // A discount of a few percent of the lines (before any discount typed earlier), to the cent.
         const Currency base = p.venda().subtotal > Currency() ? p.venda().subtotal : p.venda().total;
         desconto = Currency::fromRaw((base.raw() * (1 + g.bounded(8)) / 100) / 100 * 100);
-        if (desconto > Currency() && desconto < base)
-            p.edtDescontoExit(desconto);
-        else
+        try {
+            if (desconto > Currency() && desconto < base)
+                p.edtDescontoExit(desconto);
+            else
+                desconto = Currency();
+        } catch (const Erro& e) {
+            // A sale taken up again whose NFC-e the authority may hold keeps its value: the
+            // cashier reads why and goes on with the payment.
+            dizer(QStringLiteral("venda %1: desconto recusado: %2").arg(venda).arg(e.mensagem()));
             desconto = Currency();
+        }
     }
     const int cliente = modo == 7 || modo == 8 ? 1 + g.bounded(kClientes) : 0;
     if (cliente > 0) {
@@ -425,7 +432,8 @@ bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
     // The discount as the screen shows it (one typed in an attempt a kill cut short stays).
     razao.registrar(s("pagamento"), { { s("venda"), venda }, { s("total"), total.toString(2) }, { s("desconto"), p.venda().desconto.toString(2) },
                                       { s("cliente"), p.venda().cliente }, { s("formas"), formas },
-                                      { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) } });
+                                      { s("troco"), troco.toString(2) }, { s("dinheiro"), (dinheiro - troco).toString(2) },
+                                      { s("valorTravado"), !p.valoresLivres() } });
     const bool concluiu = p.btnConcluirClick();
     razao.registrar(s("f10"), { { s("venda"), venda }, { s("ok"), concluiu }, { s("parcelas"), parcelas },
                                 { s("mensagem"), concluiu ? QString() : ultimas(1) } });

@@ -1,8 +1,14 @@
 // Sale returns on a real database: the import and its refusals, the returnable quantity shared
-// between returns, the three settlements with their limits, and a finish that fails half-way
-// leaving nothing behind.
+// between returns, the three settlements with their limits, a reversal of instalments that later
+// settlements keep, and a finish that fails half-way leaving nothing behind.
 #include "sales/devolucao.h"
+#include "db/migracoes.h"
+#include "finance/receivables/baixa_receber.h"
+#include "finance/receivables/liquidacao.h"
 #include "sales/tests/ambiente_vendas_registradas.h"
+#include "testsupport/fontes.h"
+
+#include <QFile>
 
 namespace quorel::teste {
 namespace {
@@ -49,6 +55,39 @@ protected:
         dialogos.confirmacoes = { true };
         return d.finalizar();
     }
+    // An instalment as "VALOR|VRECEBIDO|DESCONTO|VL_RESTANTE".
+    QString parcelaEmTexto(int codigo)
+    {
+        return texto("SELECT CAST(VALOR AS VARCHAR(20)) || '|' || CAST(VRECEBIDO AS VARCHAR(20)) || '|' || CAST(DESCONTO AS VARCHAR(20)) "
+                     "|| '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = ?",
+                     { codigo });
+    }
+    // The receivables screen's settlement of one instalment, into the general cash account; the
+    // whole balance unless told otherwise. The receipt's code, 0 when refused.
+    int receber(int codigo, const char* valor = nullptr)
+    {
+        financeiro::BaixaReceberLogica b(dados, dialogos);
+        EXPECT_TRUE(b.abrir(codigo));
+        b.plano = 10;
+        b.contaDestino = 1;
+        if (valor) {
+            b.valorParcela = *Currency::parse(QString::fromLatin1(valor));
+            b.valorRecebido = b.valorParcela;
+        }
+        dialogos.confirmacoes = { false }; // no receipt printed
+        return b.gravar() ? b.recebimento() : 0;
+    }
+    void contasDoCaixa()
+    {
+        sql("UPDATE EMPRESA SET ID_CAIXA_GERAL = 1 WHERE CODIGO = 1");
+        sql("INSERT INTO CONTAS (CODIGO, DESCRICAO, TIPO, ATIVO, EMPRESA) VALUES (1, 'CAIXA GERAL', 'X', 'S', 1)");
+        sql("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (10, 'RECEBIMENTO DE CONTAS', 'C')");
+    }
+    QString aberto(int venda)
+    {
+        return texto("SELECT CAST(COALESCE(SUM(VL_RESTANTE), 0) AS VARCHAR(20)) FROM CRECEBER WHERE FK_VENDA = ?", { venda });
+    }
+    QString caixa() { return texto("SELECT CAST(COALESCE(SUM(ENTRADA), 0) - COALESCE(SUM(SAIDA), 0) AS VARCHAR(20)) FROM CAIXA"); }
 };
 
 TEST_F(Devolucao, ImportacaoRecusada)
@@ -245,7 +284,7 @@ TEST_F(Devolucao, DinheiroAteOPagoMenosTrocoEDevolucoesAnteriores)
 
 TEST_F(Devolucao, EstornoParcialDaUltimaParcelaParaAPrimeira)
 {
-    // 150.00 over three open instalments of 100.00: the third goes, the second gets 50.00 off.
+    // 150.00 over three open instalments of 100.00: the third goes, the second is worth 50.00.
     venda(130, "F", "300.00");
     linha(1301, 130, 1, 1, "3", "300.00");
     parcela(1, 130, "100.00");
@@ -256,10 +295,8 @@ TEST_F(Devolucao, EstornoParcialDaUltimaParcelaParaAPrimeira)
     ASSERT_EQ(d.total, Currency::fromInt(150));
     ASSERT_TRUE(finalizar(d, vendas::kEstornaParcela)) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_FALSE(valor("SELECT 1 FROM CRECEBER WHERE CODIGO = 3").isValid());
-    EXPECT_EQ(texto("SELECT CAST(DESCONTO AS VARCHAR(20)) || '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = 2"),
-              QStringLiteral("50.00|50.00"));
-    EXPECT_EQ(texto("SELECT CAST(DESCONTO AS VARCHAR(20)) || '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = 1"),
-              QStringLiteral("0.00|100.00"));
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|0.00|0.00|50.00"));
+    EXPECT_EQ(parcelaEmTexto(1), QStringLiteral("100.00|0.00|0.00|100.00"));
     EXPECT_EQ(estoque(1), QStringLiteral("101.500"));
 }
 
@@ -274,11 +311,95 @@ TEST_F(Devolucao, EstornoParcialComParcelaJaRecebidaEmParte)
     DevolucaoLogica d = importada(140);
     ASSERT_TRUE(d.salvarLinha(0, Currency::fromInt(1), Currency::fromInt(70)));
     ASSERT_TRUE(finalizar(d, vendas::kEstornaParcela)) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(texto("SELECT CAST(VALOR AS VARCHAR(20)) || '|' || CAST(VRECEBIDO AS VARCHAR(20)) || '|' || CAST(DESCONTO AS VARCHAR(20)) "
-                    "|| '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = 2"),
-              QStringLiteral("100.00|40.00|60.00|0.00"));
-    EXPECT_EQ(texto("SELECT CAST(DESCONTO AS VARCHAR(20)) || '|' || CAST(VL_RESTANTE AS VARCHAR(20)) FROM CRECEBER WHERE CODIGO = 1"),
-              QStringLiteral("10.00|90.00"));
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("40.00|40.00|0.00|0.00"));
+    EXPECT_EQ(parcelaEmTexto(1), QStringLiteral("90.00|0.00|0.00|90.00"));
+}
+
+// What a partial reversal took off an instalment stays off through everything the receivables
+// do with it afterwards: its settlement charges (and puts in the cash book) only what was left,
+// and undoing a receipt brings back only what that receipt cleared.
+TEST_F(Devolucao, EstornoParcialSobreviveABaixaEAoEstornoDaBaixa)
+{
+    contasDoCaixa();
+    const financeiro::DescricaoTitulos& dr = financeiro::descricaoReceber();
+
+    // 150.00 returned of 300.00 in three instalments: the second is left at 50.00.
+    venda(130, "F", "300.00");
+    linha(1301, 130, 1, 1, "3", "300.00");
+    parcela(1, 130, "100.00");
+    parcela(2, 130, "100.00");
+    parcela(3, 130, "100.00");
+    DevolucaoLogica d = importada(130);
+    devolver(d, 1, "1.5");
+    ASSERT_TRUE(finalizar(d, vendas::kEstornaParcela)) << dialogos.mensagens().join(u'|').toStdString();
+    ASSERT_EQ(aberto(130), QStringLiteral("150.00"));
+
+    const int r2 = receber(2);
+    ASSERT_GT(r2, 0) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|50.00|0.00|0.00"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 2"), QStringLiteral("T"));
+    EXPECT_EQ(aberto(130), QStringLiteral("100.00"));
+    EXPECT_EQ(caixa(), QStringLiteral("50.00"));
+
+    dados.Conexao.emTransacao([&] { financeiro::estornarBaixa(dados, dr, 2, r2); });
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|0.00|0.00|50.00"));
+    EXPECT_EQ(aberto(130), QStringLiteral("150.00"));
+    EXPECT_EQ(caixa(), QStringLiteral("0.00"));
+
+    // 40.00 received of an instalment before the return reaches it: the return takes the other
+    // 60.00 and 10.00 of the first; undoing the receipt leaves the 40.00 the goods kept are worth.
+    venda(140, "F", "200.00");
+    linha(1401, 140, 1, 1, "2", "200.00");
+    parcela(11, 140, "100.00");
+    parcela(12, 140, "100.00");
+    const int r12 = receber(12, "40.00");
+    ASSERT_GT(r12, 0) << dialogos.mensagens().join(u'|').toStdString();
+    DevolucaoLogica e = importada(140);
+    ASSERT_TRUE(e.salvarLinha(0, Currency::fromInt(1), Currency::fromInt(70)));
+    ASSERT_TRUE(finalizar(e, vendas::kEstornaParcela)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(parcelaEmTexto(12), QStringLiteral("40.00|40.00|0.00|0.00"));
+    EXPECT_EQ(aberto(140), QStringLiteral("90.00"));
+    // A partial settlement of the first: 30.00 of its 90.00.
+    ASSERT_GT(receber(11, "30.00"), 0) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(parcelaEmTexto(11), QStringLiteral("90.00|30.00|0.00|60.00"));
+    dados.Conexao.emTransacao([&] { financeiro::estornarBaixa(dados, dr, 12, r12); });
+    EXPECT_EQ(parcelaEmTexto(12), QStringLiteral("40.00|0.00|0.00|40.00"));
+    EXPECT_EQ(aberto(140), QStringLiteral("100.00")) << "200.00 sold, 70.00 returned, 30.00 received";
+}
+
+// A database whose returns recorded the reversed amount as the instalment's discount: the
+// update moves that part into the value, keeping each balance, and leaves alone the discounts
+// receipts gave and instalments of sales with no such return.
+TEST_F(Devolucao, EstornoGravadoComoDescontoPassaParaOValorNaAtualizacao)
+{
+    contasDoCaixa();
+    venda(130, "F", "300.00");
+    parcela(1, 130, "100.00");
+    parcela(2, 130, "100.00");
+    sql("UPDATE CRECEBER SET DESCONTO = 50, VL_RESTANTE = 50 WHERE CODIGO = 2"); // reversed the old way
+    sql("INSERT INTO DEVOLUCAO_MASTER (CODIGO, FK_VENDA, SITUACAO, TIPO_DEVOLUCAO, TOTAL) VALUES (1, 130, 'F', 'ESTORNA PARCELA', 150)");
+    // The first settled with a discount of 5.00 given at the counter.
+    sql("UPDATE CRECEBER SET DESCONTO = 5, VRECEBIDO = 95, VL_RESTANTE = 0, SITUACAO = 'T' WHERE CODIGO = 1");
+    sql("INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, DATA, VALOR_PARCELA, DESCONTO, JUROS, VALOR_RECEBIDO) "
+        "VALUES (1, 1, CURRENT_DATE, 100, 5, 0, 95)");
+    // A sale with no return over its instalments keeps a discount written on it.
+    venda(131, "F", "100.00");
+    parcela(3, 131, "100.00");
+    sql("UPDATE CRECEBER SET DESCONTO = 10, VL_RESTANTE = 90 WHERE CODIGO = 3");
+
+    QFile f(caminhoFonte(u"/db/migrations/0999_devolucao_parcela_valor.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    dados.Conexao.emTransacao([&] {
+        for (const QString& comando : Migrador::dividirComandos(QString::fromUtf8(f.readAll())))
+            dados.Conexao.executar(comando);
+    });
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|0.00|0.00|50.00"));
+    EXPECT_EQ(parcelaEmTexto(1), QStringLiteral("100.00|95.00|5.00|0.00"));
+    EXPECT_EQ(parcelaEmTexto(3), QStringLiteral("100.00|0.00|10.00|90.00"));
+    // Settled now, the instalment asks for what the return left.
+    ASSERT_GT(receber(2), 0) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(parcelaEmTexto(2), QStringLiteral("50.00|50.00|0.00|0.00"));
+    EXPECT_EQ(aberto(130), QStringLiteral("0.00"));
 }
 
 TEST_F(Devolucao, EstornoAcimaDasParcelasAbertasRecusadoAntesDeMexer)
