@@ -296,9 +296,18 @@ iniciar_simulador() {
   SIM_CA=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["ca"])' "$TRAB/sim.json")
   SIM_URL="https://127.0.0.1:$SIM_PORTA"
 }
+# A simulator still holding a request of a "timeout" outage may not end on SIGTERM: after five
+# seconds it is killed, so the month's end never waits on it.
 parar_simulador() {
   if [ -n "$SIM_PID" ]; then
-    kill "$SIM_PID" 2>/dev/null && wait "$SIM_PID" 2>/dev/null
+    kill "$SIM_PID" 2>/dev/null
+    local i
+    for i in $(seq 1 50); do
+      kill -0 "$SIM_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
     SIM_PID=""
   fi
 }
