@@ -7,6 +7,7 @@
 #include "fiscal/core/tables/estados.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -210,22 +211,77 @@ struct LinhaItem {
            ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
 };
 
-// The item lines of the run's documents by document. A month's lines are read once in the
-// engine's own order (no sort of a hundred thousand wide rows) and each document's few lines are
-// put in the registers' order (product, then key) when it is written. The short codes and the
+// The item lines of the run's documents by document, a page of documents at a time: a second,
+// light cursor walks the document keys in the documents' reading order, and when the writer
+// reaches a document past the page the lines of the next page are read by their parent's index.
+// Only one page of lines is held, whatever the month's size; each document's few lines are put
+// in the registers' order (product, then key) when it is written. The short codes and the
 // descriptions repeat: one copy of each is kept.
 class ItensPorDocumento {
 public:
-    ItensPorDocumento(TDados& dados, int sped, bool soEntradas)
+    // Documents per page: the keys go in one list of parameters, which the engine takes up to
+    // 1,500 long; the last page repeats its last key, so every page reads with one text.
+    ItensPorDocumento(TDados& dados, int sped, bool soEntradas, int pagina)
+        : m_tamanho(std::clamp(pagina, 1, 1500))
+        , m_dados(dados)
+        , m_chaves(dados.Conexao.executar(
+              QStringLiteral("SELECT CODIGO, IND_OPER FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') "
+                             "ORDER BY IND_OPER, NUM_DOC, CODIGO"),
+              { sped }))
+        , m_soEntradas(soEntradas)
     {
-        QSqlQuery q = dados.Conexao.executar(
-            QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
-                           "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
-                           "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                           "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                           "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1")
-                .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
-            { sped });
+        QStringList marcas;
+        for (int i = 0; i < m_tamanho; ++i)
+            marcas << QStringLiteral("?");
+        m_sql = QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
+                               "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
+                               "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
+                               "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I WHERE I.FK_C100 IN (%1)")
+                    .arg(marcas.join(QStringLiteral(", ")));
+    }
+    // The document's lines in the registers' order. Documents come in the order of the light
+    // cursor; a document whose page is not read yet brings the next page.
+    template <class F>
+    void de(int c100, F&& f)
+    {
+        while (!m_chavesDaPagina.contains(c100) && lerPagina()) {
+        }
+        auto it = m_linhas.find(c100);
+        if (it == m_linhas.end())
+            return;
+        QVector<LinhaItem>& v = *it;
+        std::sort(v.begin(), v.end(), [](const LinhaItem& a, const LinhaItem& b) {
+            if (a.produto.isNull() != b.produto.isNull())
+                return a.produto.isNull();
+            const int pa = a.produto.toInt(), pb = b.produto.toInt();
+            return pa != pb ? pa < pb : a.codigo < b.codigo;
+        });
+        for (const LinhaItem& l : v)
+            f(l);
+        m_linhas.erase(it);
+    }
+
+private:
+    // The next page's keys and their lines, the previous page's dropped; false at the end.
+    bool lerPagina()
+    {
+        m_chavesDaPagina.clear();
+        m_linhas.clear();
+        QVariantList chaves;
+        while (m_chavesDaPagina.size() < m_tamanho && m_chaves.next()) {
+            const int c100 = m_chaves.value(0).toInt();
+            m_chavesDaPagina.insert(c100);
+            // The EFD ICMS/IPI file writes the lines of entries only.
+            if (!m_soEntradas || m_chaves.value(1).toString().trimmed() == u"0")
+                chaves << c100;
+        }
+        if (m_chavesDaPagina.isEmpty())
+            return false;
+        if (chaves.isEmpty())
+            return true;
+        while (chaves.size() < m_tamanho)
+            chaves << chaves.last();
+        QSqlQuery q = m_dados.Conexao.executar(m_sql, chaves);
         while (q.next()) {
             LinhaItem l;
             l.codigo = q.value(1).toInt();
@@ -245,27 +301,8 @@ public:
                 *valores[c] = q.value(10 + c).toDouble();
             m_linhas[q.value(0).toInt()].push_back(std::move(l));
         }
+        return true;
     }
-    // The document's lines in the registers' order.
-    template <class F>
-    void de(int c100, F&& f)
-    {
-        auto it = m_linhas.find(c100);
-        if (it == m_linhas.end())
-            return;
-        QVector<LinhaItem>& v = *it;
-        std::sort(v.begin(), v.end(), [](const LinhaItem& a, const LinhaItem& b) {
-            if (a.produto.isNull() != b.produto.isNull())
-                return a.produto.isNull();
-            const int pa = a.produto.toInt(), pb = b.produto.toInt();
-            return pa != pb ? pa < pb : a.codigo < b.codigo;
-        });
-        for (const LinhaItem& l : v)
-            f(l);
-        m_linhas.erase(it);
-    }
-
-private:
     QString texto(const QSqlQuery& q, int i)
     {
         const QVariant x = q.value(i);
@@ -279,8 +316,50 @@ private:
             k = m_textos.insert(s, s);
         return *k;
     }
+    const int m_tamanho;
+    TDados& m_dados;
+    QSqlQuery m_chaves;
+    bool m_soEntradas;
+    QString m_sql;
+    QSet<int> m_chavesDaPagina;
     QHash<int, QVector<LinhaItem>> m_linhas;
     QHash<QString, QString> m_textos;
+};
+
+// The documents written so far and how many the month has, for the screen; the block C written
+// to the file every page of documents, so the registers of one page at most are held.
+class Andamento {
+public:
+    Andamento(TDados& dados, int sped, int pagina, const std::function<void(int, int)>& progresso, std::function<void()> escreverPagina)
+        : m_pagina(std::clamp(pagina, 1, 1500))
+        , m_progresso(progresso)
+        , m_escrever(std::move(escreverPagina))
+    {
+        if (m_progresso) {
+            m_total = dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65')"), { sped })
+                          .toInt();
+            m_progresso(0, m_total);
+        }
+    }
+    void documentoEscrito()
+    {
+        if (++m_feitos % m_pagina != 0)
+            return;
+        m_escrever();
+        if (m_progresso)
+            m_progresso(m_feitos, m_total);
+    }
+    void fim()
+    {
+        if (m_progresso)
+            m_progresso(m_feitos, std::max(m_total, m_feitos));
+    }
+
+private:
+    const int m_pagina;
+    const std::function<void(int, int)>& m_progresso;
+    std::function<void()> m_escrever;
+    int m_feitos = 0, m_total = 0;
 };
 
 // The C100 fields both files share; the amounts only for a document neither cancelled nor denied.
@@ -466,7 +545,8 @@ int OrdinalCstPisCofins(const QString& cst)
     return i < 0 ? static_cast<int>(sp::TVORaCstPis::stpisNenhum) : i;
 }
 
-void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
+void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                      const std::function<void(int, int)>& progresso)
 {
     using namespace sf;
     const Fontes f = lerFontes(dados, c);
@@ -500,7 +580,10 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     // Block C: the documents of models 55 and 65; item lines for entries only.
     s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     if (!c.SemMovimento) {
-        ItensPorDocumento itens(dados, c.CodSped, true);
+        // Block 0 is complete: the file is begun, and block C goes to it a page at a time.
+        s.IniciaGeracao();
+        Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
+        ItensPorDocumento itens(dados, c.CodSped, true, c.documentosPorPagina);
         Filhos totais(dados, kTotais, c.CodSped);
         for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
@@ -558,7 +641,9 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 soma.linhas = true;
             });
             conferirTotais(d, soma, apuracao.erros);
+            andamento.documentoEscrito();
         }
+        andamento.fim();
     }
 
     // Block E: the ICMS assessment from the month's analytic lines; the IPI one (industries)
@@ -616,7 +701,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     ind.IND_GIAF1 = ind.IND_GIAF3 = ind.IND_GIAF4 = ind.IND_REST_RESSARC_COMPL_ICMS = QStringLiteral("N");
 }
 
-void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
+void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                             const std::function<void(int, int)>& progresso)
 {
     using namespace sp;
     const Fontes f = lerFontes(dados, c);
@@ -678,7 +764,9 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     for (const auto& a : apuracao.creditosAnteriores)
         apuracaoPc.creditoAnterior(a);
     const auto m = [](double v) { return Currency::fromDouble(v); };
-    ItensPorDocumento itens(dados, c.CodSped, false);
+    // Block 0 is complete: block C goes to the file a page of documents at a time.
+    Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
+    ItensPorDocumento itens(dados, c.CodSped, false, c.documentosPorPagina);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
         if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
@@ -756,7 +844,9 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
             apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
         }
+        andamento.documentoEscrito();
     }
+    andamento.fim();
 
     // Block M from the totals; block 1 controls the credits of earlier months.
     apuracaoPc.preencher(s.Bloco_M, c.dtIni);

@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace quorel {
@@ -51,6 +52,7 @@ protected:
     QPushButton *m_executar = nullptr, *m_sair = nullptr, *m_abrirPasta = nullptr;
     QPlainTextEdit* m_erros = nullptr;
     QLabel* m_resumo = nullptr;
+    QProgressBar* m_progresso = nullptr;
     QDate m_hoje;
 };
 
