@@ -94,9 +94,17 @@ double picoMb()
 
 // One file of the month; false (the bench's error set) when it was not saved without errors (what
 // is left for the accountant, the ICMS obligation's due date, is saved all the same).
+// The milliseconds of each step of the last run: the staging, then the conference and the
+// writing of the file (the run's own step signal).
+QList<double> g_etapas;
+
 bool gerarArquivo(Mes& mes, GeracaoSped::Arquivo tipo, benchmark::State& state)
 {
     GeracaoSped g(mes.dados, mes.dialogos, tipo, QDate(2023, 4, 10));
+    QElapsedTimer relogio;
+    relogio.start();
+    g_etapas.clear();
+    g.aoPasso = [&relogio] { g_etapas << relogio.nsecsElapsed() / 1e6; };
     g.campos.dtIni = QDate(2023, 3, 1);
     g.campos.dtFim = QDate(2023, 3, 31);
     mes.dialogos.confirmacoes = { true, true };   // regenerating the period; saving with what is left
@@ -218,12 +226,20 @@ void BM_SpedArquivosDoMes(benchmark::State& state)
             return;
         fiscal = t.nsecsElapsed() / 1e6;
         picoFiscal = picoDesdeZerarMb();
+        if (g_etapas.size() >= 2) {
+            state.counters["fiscal_encenar_ms"] = g_etapas[0];
+            state.counters["fiscal_conferir_escrever_ms"] = g_etapas[1] - g_etapas[0];
+        }
         zerarPico();
         t.restart();
         if (!gerarArquivo(mes, GeracaoSped::Arquivo::Contribuicoes, state))
             return;
         contribuicoes = t.nsecsElapsed() / 1e6;
         picoContribuicoes = picoDesdeZerarMb();
+        if (g_etapas.size() >= 2) {
+            state.counters["contribuicoes_encenar_ms"] = g_etapas[0];
+            state.counters["contribuicoes_conferir_escrever_ms"] = g_etapas[1] - g_etapas[0];
+        }
         t.restart();
         qint64 linhas = 0;
         double soma = 0;
