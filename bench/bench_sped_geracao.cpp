@@ -196,16 +196,18 @@ void zerarPico()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
-double picoDesdeZerarMb()
+// A line of the process's status in MiB ("VmHWM:" the peak since the reset, "VmRSS:" now).
+double statusMb(const char* campo)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (l.startsWith(campo))
+            return l.mid(qstrlen(campo)).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
+double picoDesdeZerarMb() { return statusMb("VmHWM:"); }
 
 // Both files for a month of `documentos` documents (90 % NFC-e of 10 lines, 6 % NF-e and 4 %
 // purchases of 5), each file's time and the peak memory it reached counted apart. Targets: under
@@ -221,6 +223,9 @@ void BM_SpedArquivosDoMes(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         zerarPico();
+        // What the process holds before the files (the month's setup, the engine's cache): each
+        // file's peak beside it is what the file itself grew.
+        state.counters["rss_antes_MiB"] = statusMb("VmRSS:");
         t.start();
         if (!gerarArquivo(mes, GeracaoSped::Arquivo::Fiscal, state))
             return;

@@ -211,101 +211,69 @@ struct LinhaItem {
            ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
 };
 
-// The item lines of the run's documents by document, a page of documents at a time: a second,
-// light cursor walks the document keys in the documents' reading order, and when the writer
-// reaches a document past the page the lines of the next page are read by their parent's index.
-// Only one page of lines is held, whatever the month's size; each document's few lines are put
-// in the registers' order (product, then key) when it is written. The short codes and the
-// descriptions repeat: one copy of each is kept.
+// The item lines of the run's documents by document, in one forward cursor sorted as the
+// documents are read (their parent's order, then their own key): each document takes its lines
+// as the cursor passes them, so only one document's lines are held, whatever the month's size,
+// and the engine's sort keeps to its own bounded memory. A document's few lines are put in the
+// registers' order (product, then key) when it is written. The short codes and the descriptions
+// repeat: one copy of each is kept.
 class ItensPorDocumento {
 public:
-    // Documents per page: the keys go in one list of parameters, which the engine takes up to
-    // 1,500 long; the last page repeats its last key, so every page reads with one text.
-    ItensPorDocumento(TDados& dados, int sped, bool soEntradas, int pagina)
-        : m_tamanho(std::clamp(pagina, 1, 1500))
-        , m_dados(dados)
-        , m_chaves(dados.Conexao.executar(
-              QStringLiteral("SELECT CODIGO, IND_OPER FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') "
-                             "ORDER BY IND_OPER, NUM_DOC, CODIGO"),
+    ItensPorDocumento(TDados& dados, int sped, bool soEntradas)
+        : m_q(dados.Conexao.executar(
+              QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
+                             "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
+                             "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
+                             "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                             "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1 ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO")
+                  .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
               { sped }))
-        , m_soEntradas(soEntradas)
     {
-        QStringList marcas;
-        for (int i = 0; i < m_tamanho; ++i)
-            marcas << QStringLiteral("?");
-        m_sql = QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
-                               "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
-                               "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                               "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I WHERE I.FK_C100 IN (%1)")
-                    .arg(marcas.join(QStringLiteral(", ")));
+        m_tem = m_q.next();
     }
-    // The document's lines in the registers' order. Documents come in the order of the light
-    // cursor; a document whose page is not read yet brings the next page.
+    // The document's lines in the registers' order. Documents come in the cursor's order.
     template <class F>
     void de(int c100, F&& f)
     {
-        while (!m_chavesDaPagina.contains(c100) && lerPagina()) {
+        m_doc.clear();
+        while (m_tem && m_q.value(0).toInt() == c100) {
+            m_doc.push_back(ler());
+            m_tem = m_q.next();
         }
-        auto it = m_linhas.find(c100);
-        if (it == m_linhas.end())
-            return;
-        QVector<LinhaItem>& v = *it;
-        std::sort(v.begin(), v.end(), [](const LinhaItem& a, const LinhaItem& b) {
+        std::sort(m_doc.begin(), m_doc.end(), [](const LinhaItem& a, const LinhaItem& b) {
             if (a.produto.isNull() != b.produto.isNull())
                 return a.produto.isNull();
             const int pa = a.produto.toInt(), pb = b.produto.toInt();
             return pa != pb ? pa < pb : a.codigo < b.codigo;
         });
-        for (const LinhaItem& l : v)
+        for (const LinhaItem& l : m_doc)
             f(l);
-        m_linhas.erase(it);
     }
 
 private:
-    // The next page's keys and their lines, the previous page's dropped; false at the end.
-    bool lerPagina()
+    LinhaItem ler()
     {
-        m_chavesDaPagina.clear();
-        m_linhas.clear();
-        QVariantList chaves;
-        while (m_chavesDaPagina.size() < m_tamanho && m_chaves.next()) {
-            const int c100 = m_chaves.value(0).toInt();
-            m_chavesDaPagina.insert(c100);
-            // The EFD ICMS/IPI file writes the lines of entries only.
-            if (!m_soEntradas || m_chaves.value(1).toString().trimmed() == u"0")
-                chaves << c100;
-        }
-        if (m_chavesDaPagina.isEmpty())
-            return false;
-        if (chaves.isEmpty())
-            return true;
-        while (chaves.size() < m_tamanho)
-            chaves << chaves.last();
-        QSqlQuery q = m_dados.Conexao.executar(m_sql, chaves);
-        while (q.next()) {
-            LinhaItem l;
-            l.codigo = q.value(1).toInt();
-            l.produto = q.value(2);
-            l.codItem = texto(q, 2);
-            l.descricao = texto(q, 3);
-            l.unidade = q.value(4).toInt();
-            l.cfop = texto(q, 5);
-            l.cstIcms = texto(q, 6);
-            l.cstIpi = texto(q, 7);
-            l.cstPis = texto(q, 8);
-            l.cstCofins = texto(q, 9);
-            double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
-                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
-                                        &l.vlOpr };
-            for (int c = 0; c < 19; ++c)
-                *valores[c] = q.value(10 + c).toDouble();
-            m_linhas[q.value(0).toInt()].push_back(std::move(l));
-        }
-        return true;
+        LinhaItem l;
+        l.codigo = m_q.value(1).toInt();
+        l.produto = m_q.value(2);
+        l.codItem = texto(2);
+        l.descricao = texto(3);
+        l.unidade = m_q.value(4).toInt();
+        l.cfop = texto(5);
+        l.cstIcms = texto(6);
+        l.cstIpi = texto(7);
+        l.cstPis = texto(8);
+        l.cstCofins = texto(9);
+        double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
+                                    &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
+                                    &l.vlOpr };
+        for (int c = 0; c < 19; ++c)
+            *valores[c] = m_q.value(10 + c).toDouble();
+        return l;
     }
-    QString texto(const QSqlQuery& q, int i)
+    QString texto(int i)
     {
-        const QVariant x = q.value(i);
+        const QVariant x = m_q.value(i);
         if (x.isNull())
             return {};
         QString s = x.toString();
@@ -316,22 +284,18 @@ private:
             k = m_textos.insert(s, s);
         return *k;
     }
-    const int m_tamanho;
-    TDados& m_dados;
-    QSqlQuery m_chaves;
-    bool m_soEntradas;
-    QString m_sql;
-    QSet<int> m_chavesDaPagina;
-    QHash<int, QVector<LinhaItem>> m_linhas;
+    QSqlQuery m_q;
+    bool m_tem = false;
+    QVector<LinhaItem> m_doc;
     QHash<QString, QString> m_textos;
 };
 
-// The documents written so far and how many the month has, for the screen; the block C written
-// to the file every page of documents, so the registers of one page at most are held.
+// The documents written so far and how many the month has, for the screen; block C written to
+// the file every page of documents, so the registers of one page at most are held.
 class Andamento {
 public:
     Andamento(TDados& dados, int sped, int pagina, const std::function<void(int, int)>& progresso, std::function<void()> escreverPagina)
-        : m_pagina(std::clamp(pagina, 1, 1500))
+        : m_pagina(std::max(pagina, 1))
         , m_progresso(progresso)
         , m_escrever(std::move(escreverPagina))
     {
@@ -583,7 +547,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
         // Block 0 is complete: the file is begun, and block C goes to it a page at a time.
         s.IniciaGeracao();
         Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
-        ItensPorDocumento itens(dados, c.CodSped, true, c.documentosPorPagina);
+        ItensPorDocumento itens(dados, c.CodSped, true);
         Filhos totais(dados, kTotais, c.CodSped);
         for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
@@ -766,7 +730,7 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     const auto m = [](double v) { return Currency::fromDouble(v); };
     // Block 0 is complete: block C goes to the file a page of documents at a time.
     Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
-    ItensPorDocumento itens(dados, c.CodSped, false, c.documentosPorPagina);
+    ItensPorDocumento itens(dados, c.CodSped, false);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
         if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {

@@ -28,8 +28,8 @@ struct CamposSped {
     bool Inventario = false;
     QString Recibo;                               // the replaced file's receipt (EFD-Contribuições)
     int CodSped = 0;
-    // The documents read and written to the file at a time (1 to 1,500): the memory a run holds
-    // is one page's, whatever the month's size.
+    // The documents whose registers go to the file at a time: a run holds one page's registers,
+    // whatever the month's size.
     int documentosPorPagina = 500;
     bool substituto() const { return Tipo == u"SUBSTITUTO"; }
 };
@@ -64,7 +64,8 @@ struct ApuracaoSped {
 };
 
 // Each begins the writer's file and writes block C to it a page of documents at a time (the
-// registers of one page held at most); SaveFileTXT then writes the rest. `progresso` hears the
+// registers of one page held at most, the item lines read by one forward cursor); SaveFileTXT
+// then writes the rest. `progresso` hears the
 // documents written and the month's count, at the start and after each page.
 void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
                       const std::function<void(int, int)>& progresso = {});
