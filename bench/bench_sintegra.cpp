@@ -122,6 +122,8 @@ int gerarSintegra(benchmark::State& s, AmbienteSintegra& a, int empresa)
     for (auto _ : s) {
         SintegraLogica l(a.dados, a.dialogos);
         l.aoMostrar(QDate(2024, 4, 10));
+        // Every company's month goes to the same file name: the owner replaces the other's file.
+        a.dialogos.confirmacoes = { true };
         if (!l.gerar(QDate(2024, 4, 10))) {
             const QString m = a.dialogos.mensagens().isEmpty() ? QStringLiteral("a geração falhou") : a.dialogos.mensagens().last();
             s.SkipWithError(m.toStdString().c_str());

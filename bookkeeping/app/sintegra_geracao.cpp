@@ -47,6 +47,17 @@ const char* const kComprasSemFornecedor = " FROM COMPRA_ITENS I JOIN COMPRA C ON
                                           " WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO = '55' AND C.EMPRESA = ?";
 const char* const kNFeSemCliente = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP"
                                    " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO = '2' AND M.FKEMPRESA = ? AND F.TIPO IN ('E', 'S')";
+// The operation's value of a purchase line, the record's total: the purchase screens keep its
+// parts (the item, its IPI, freight, insurance, expenses and ST, less the discount), never the
+// whole, which only a database from before them may hold, and then it is taken as it is.
+const char* const kValorOperacaoCompra = "COALESCE(I.VL_OPERACAO, COALESCE(I.VL_ITEM, 0) + COALESCE(I.VL_IPI, 0) + COALESCE(I.FRETE1, 0)"
+                                         " + COALESCE(I.SEGURO, 0) + COALESCE(I.DESPESA, 0) + COALESCE(I.VL_ST, 0) - COALESCE(I.DESCONTO, 0))";
+// Record 50 of the NF-e also lists the documents cancelled, denied or voided after they were
+// numbered (their status says which), every value and the rate zeroed; records 53 and 54 list
+// only the authorised ones.
+const char* const kNFe50SemCliente = " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP"
+                                     " WHERE M.DATA_EMISSAO BETWEEN ? AND ? AND M.SITUACAO IN ('2', '3', '5', '6') AND M.FKEMPRESA = ?"
+                                     " AND F.TIPO IN ('E', 'S')";
 const char* const kCompraDeVolta = " JOIN COMPRA C ON C.ID = I.DOCUMENTO JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR";
 const char* const kNFeDeVolta = " JOIN NFE_MASTER M ON M.CODIGO = I.DOCUMENTO JOIN PESSOA P ON P.CODIGO = M.ID_CLIENTE";
 // The document's columns of records 50 and 53, before the CFOP and the rate.
@@ -101,9 +112,11 @@ struct SomaPorDocumento {
     }
 };
 
-// The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied.
-QString situacaoSintegra(const QString& s)
+// The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied. The column
+// is a CHAR(1) that the engine hands over padded to its width in bytes.
+QString situacaoSintegra(const QString& situacao)
 {
+    const QString s = situacao.trimmed();
     if (s == u'3')
         return QStringLiteral("S");
     if (s == u'5')
@@ -417,6 +430,10 @@ bool SintegraLogica::gerar(const QDate& hoje)
         }
         const QString pasta = pastaArquivosFiscais();
         const QString nome = QDir(pasta).filePath(de.toString(QStringLiteral("MMyyyy")) + QStringLiteral(".txt"));
+        if (!substituir(nome)) {
+            m_dialogos.mensagem(QStringLiteral("Nenhum arquivo foi gravado."), Dialogos::Tipo::Informacao, QStringLiteral("Informação"));
+            return false;
+        }
         QSaveFile f(nome);
         if (!f.open(QIODevice::WriteOnly))
             throw Erro(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(nome, f.errorString()));
@@ -434,6 +451,31 @@ bool SintegraLogica::gerar(const QDate& hoje)
     m_dialogos.mensagem(QStringLiteral("Geração concluída\rArquivo gravado em %1").arg(m_arquivo), Dialogos::Tipo::Informacao,
                         QStringLiteral("Informação"));
     return true;
+}
+
+bool SintegraLogica::substituir(const QString& nome)
+{
+    // The name says only the month, and every company's tax files share one folder: a file of the
+    // month already there is this company's earlier run (replaced, as a new run of the month
+    // should be) unless its header names another company, or it is no Sintegra file at all.
+    QFile existente(nome);
+    if (!existente.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray cabecalho = existente.read(16);
+    existente.close();
+    const std::vector<QByteArray>& blocos = m_arquivoSintegra.blocos();
+    const QByteArray deste = blocos.empty() ? QByteArray() : blocos.front().left(16);
+    if (cabecalho == deste)
+        return true;
+    const QString arquivo = QDir::toNativeSeparators(nome);
+    const bool outraEmpresa = cabecalho.size() == 16 && cabecalho.startsWith("10")
+        && std::all_of(cabecalho.begin() + 2, cabecalho.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+    const QString pergunta = outraEmpresa
+        ? QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ %2).\r"
+                         "Substituí-lo pelo desta empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.")
+              .arg(arquivo, QString::fromLatin1(cabecalho.mid(2)))
+        : QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(arquivo);
+    return m_dialogos.confirmar(pergunta, QStringLiteral("Sintegra"));
 }
 
 void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inventario)
@@ -503,8 +545,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     try {
         itens54 = cada(sqlSintegra({ "SELECT P.CNPJ, C.MODELO, C.SERIE, C.NR_NOTA AS NUMERO, I.CFOP, I.CST_ICM AS CST, I.CSOSN, I.ITEM, "
                                      "I.FK_PRODUTO AS PRODUTO, I.QTD, I.VL_ITEM AS VALOR, I.BASE_ICMS AS BASE, I.BASE_ST, I.VL_IPI AS IPI, "
-                                     "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, I.VL_OPERACAO AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50",
-                                     kCompras, kSemSerie920C }),
+                                     "I.ALIQ_ICMS AS ALIQ, C.ID AS DOCUMENTO, ", kValorOperacaoCompra,
+                                     " AS TOTAL50, I.VL_ICMS AS ICMS50, I.VL_ST AS ST50", kCompras, kSemSerie920C }),
                        periodo, [&, k = std::optional<Colunas54>(), documento = -1, total = -1, icms = -1, st = -1](const Linha& q) mutable {
                            if (!k) {
                                k.emplace(q);
@@ -522,7 +564,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
 
     const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ICMS", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
                                        kCompraDeVolta };
-    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", "D.ALIQ_ICMS", "M.SITUACAO", kNFeSemCliente, kNFeDeVolta };
+    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", "IIF(M.SITUACAO = '2', D.ALIQ_ICMS, 0)", "M.SITUACAO", kNFe50SemCliente,
+                                   kNFeDeVolta };
     // Documents keyed alike whose keys differ in their trailing spaces are one group to the
     // engine, which writes whichever text it meets first: those groups are left to the engine.
     bool somasDoItens = !falhaItens && somas50.exatas() && !somasDoBanco;
@@ -577,11 +620,16 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
     m_somouDosItens = somasDoItens;
     if (!somasDoItens)
-        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { "I.VL_OPERACAO", "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
+        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { kValorOperacaoCompra, "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
                                                              { "I.VL_ST", "VALOR_ST" } }),
                               periodo, linha50(true));
-    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "D.VL_OPERACAO", "TOTAL" }, { "D.BASE_ICMS", "BASE" }, { "D.VALOR_ICMS", "VALOR" },
-                                                      { "D.VALOR_ICMS_ST", "VALOR_ST" } }),
+    // The NF-e line's total is the document's share of it: the operation's value with the IPI and
+    // the ST charged on it, as the document's total counts them.
+    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "IIF(M.SITUACAO = '2', D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0), 0)",
+                                                        "TOTAL" },
+                                                      { "IIF(M.SITUACAO = '2', D.BASE_ICMS, 0)", "BASE" },
+                                                      { "IIF(M.SITUACAO = '2', D.VALOR_ICMS, 0)", "VALOR" },
+                                                      { "IIF(M.SITUACAO = '2', D.VALOR_ICMS_ST, 0)", "VALOR_ST" } }),
                            periodo, linha50(false));
 
     // Record 53: the documents with tax substitution, whatever their series.

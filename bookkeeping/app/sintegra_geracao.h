@@ -3,8 +3,11 @@
 // the issued NF-e, the NFC-e (and the NF-e of series 920, the consumer series) and, on request,
 // the fiscal stock balance at an inventory date are turned into the records of bookkeeping/
 // sintegra.h, shown in the memo and saved as <mmyyyy>.txt in the folder of the tax files
-// (pasta_fiscal.h; CR LF, the Windows code page). Nothing is written to the database. A coupon
-// issued in contingency and not yet authorised counts as the SPED files count it.
+// (pasta_fiscal.h; CR LF, the Windows code page). The folder is every company's: a file of the
+// month whose header is another company's is replaced only when the owner says so. Nothing is
+// written to the database. A coupon issued in contingency and not yet authorised counts as the
+// SPED files count it. Record 50 of a purchase totals the operation's value of its lines; an NF-e
+// cancelled, denied or voided is in record 50 with its situation and zeroed values, not in 54.
 //
 // Every selection is the company's, record 53 included. A line that cannot be built (a value
 // that does not fit, a negative amount, an invalid date or item number) stops the run with its
@@ -67,6 +70,8 @@ public:
     bool somouDosItens() const { return m_somouDosItens; }
 
 private:
+    // Whether the file may be written over (asked when it holds another company's month).
+    bool substituir(const QString& nome);
     void montar(const QDate& de, const QDate& ate, const QDate& inventario);
     TDados& m_dados;
     Dialogos& m_dialogos;

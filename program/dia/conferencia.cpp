@@ -1533,8 +1533,9 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
     return r;
 }
 
-// Sintegra: record 50 of the NF-e per CFOP and rate (cancelled ones with situation "S"), record 61
-// of the NFC-e per rate, against the authorised documents of the month.
+// Sintegra: record 50 of the NF-e per CFOP and rate (cancelled ones with situation "S", their
+// values zeroed, and no items of theirs in record 54), record 50 of the purchases, record 61 of
+// the NFC-e per rate, against the authorised documents of the month.
 ResultadoConferencia conferirSintegra(FontesConferencia& f)
 {
     const Livros& l = livros(f);
@@ -1553,7 +1554,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
     }
     const auto [ini, fim] = mesDosLivros(f);
     QMap<ChaveFiscal, Totais> r50, r61, a50, a61, e50, ae50;
-    QSet<int> canceladas, canceladasNoArquivo;
+    QSet<int> canceladas, canceladasNoArquivo, itensNoArquivo;
     const QMap<ChaveFiscal, Totais> entradas = entradasDoMes(l);
     for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
         Totais& x = e50[{ QString(), std::get<1>(it.key()), std::get<2>(it.key()) }];
@@ -1593,13 +1594,20 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
             if (!cfop.startsWith(u'5') && !cfop.startsWith(u'6'))
                 continue;
             if (linha.mid(125, 1) == QLatin1String("S")) {
+                // A cancelled document carries no value nor rate, only its identification.
                 canceladasNoArquivo << linha.mid(45, 6).toInt();
+                if (linha.mid(56, 69) != QString(69, u'0'))
+                    r.diferencas << QStringLiteral("registro 50: a NF-e cancelada %1 traz valores (%2)").arg(linha.mid(45, 6).toInt()).arg(linha.mid(56, 69));
                 continue;
             }
             Totais& x = a50[{ QString(), cfop, linha.mid(121, 4).toInt() }];
             x.operacao += Currency::fromRaw(linha.mid(56, 13).toLongLong() * 100);
             x.base += Currency::fromRaw(linha.mid(69, 13).toLongLong() * 100);
             x.imposto += Currency::fromRaw(linha.mid(82, 13).toLongLong() * 100);
+        } else if (linha.startsWith(QLatin1String("54")) && linha.size() >= 126 && linha.mid(16, 2) == QLatin1String("55")
+                   && (linha.mid(27, 1) == QLatin1String("5") || linha.mid(27, 1) == QLatin1String("6"))) {
+            // The items of the shop's own NF-e (exit CFOPs): a cancelled one has none.
+            itensNoArquivo << linha.mid(21, 6).toInt();
         } else if (linha.startsWith(QLatin1String("61")) && !linha.startsWith(QLatin1String("61R")) && linha.size() >= 126
                    && linha.mid(38, 2) == QLatin1String("65")) {
             // The ICMS value of record 61 takes twelve places (84-95), the rate 122-125.
@@ -1616,6 +1624,8 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
         ++r.conferidos;
         if (!canceladasNoArquivo.contains(n))
             r.diferencas << QStringLiteral("registro 50: a NF-e cancelada %1 não aparece com a situação \"S\"").arg(n);
+        if (itensNoArquivo.contains(n))
+            r.diferencas << QStringLiteral("registro 54: a NF-e cancelada %1 aparece com itens").arg(n);
     }
     return r;
 }

@@ -24,7 +24,8 @@
 //                  and the lines of the authorised documents in the authority's store (fiscal)
 //   money          each account of the cash book, receivables and payables per person
 //   tax files      SPED Fiscal C190 and C100, EFD-Contribuições' PIS/COFINS and Sintegra records 50
-//                  and 61 of the month, against the authorised documents and the purchases
+//                  and 61 of the month (54 for cancelled NF-e), against the authorised documents and
+//                  the purchases
 #include "base/currency.h"
 
 #include <QDate>

@@ -575,6 +575,9 @@ void Retaguarda::nfe(bool aPrazo, bool recusada, bool contingencia)
             } else {
                 e.definir(QStringLiteral("INDPAG"), 1);
             }
+            // The desk asks why before a document leaves in contingency: the authority refuses it without.
+            if (contingencia)
+                e.definir(QStringLiteral("MOTIVO_CONTIGENCIA"), QStringLiteral("SEM COMUNICACAO COM A SEFAZ DO ESTADO"));
             if (!e.gravarNFe())
                 throw Recusada(QStringLiteral("gravar NF-e: ") + d.ultima());
         }
@@ -1467,6 +1470,10 @@ int Retaguarda::rodar()
 int Retaguarda::fecharMes(const QDate& mes)
 {
     const QDate ini(mes.year(), mes.month(), 1), fim(mes.year(), mes.month(), mes.daysInMonth());
+    // Before closing the month the owner sends once more what is still open: an NF-e whose answer
+    // was lost on the last day (the authority holds it, the shop does not know yet) is taken up
+    // here, as F4 on the desk would, and the files then carry it.
+    reenviarNFe();
     int falhas = 0;
     for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
         const QString op = tipo == GeracaoSped::Arquivo::Fiscal ? s("sped-fiscal") : s("sped-contribuicoes");

@@ -403,6 +403,31 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
     const QString s61 = conferirArquivos({ sintegra }, "Sintegra");
     EXPECT_FALSE(s61.contains(QStringLiteral("registro 61"))) << s61.toStdString();
     EXPECT_TRUE(s61.contains(QStringLiteral("registro 50: a NF-e cancelada 7 não aparece com a situação \"S\""))) << s61.toStdString();
+
+    // The cancelled NF-e in record 50: with situation "S" and nothing but its identification it is
+    // right; with values, or with its items in record 54, the row says so.
+    const QString r50 = QStringLiteral("5098765432000198123456789     20261102SP551  0000075102P");
+    const QString cancelada = r50 + QString(69, u'0') + u'S';
+    const QString comValores = r50 + QStringLiteral("0000000002000") + QString(56, u'0') + u'S';
+    const QString r54 = QStringLiteral("549876543200019855") + QStringLiteral("1  0000075102000001") + QStringLiteral("1") + QString(13, u' ')
+        + QString(11 + 12 * 5 + 4, u'0');
+    ASSERT_EQ(cancelada.size(), 126);
+    ASSERT_EQ(r54.size(), 126);
+    struct Caso {
+        QStringList linhas;
+        QString diferenca; // empty: none about the cancelled NF-e
+    } casos[] = {
+        { { cancelada, r61 }, QString() },
+        { { comValores, r61 }, QStringLiteral("registro 50: a NF-e cancelada 7 traz valores (") },
+        { { cancelada, r54, r61 }, QStringLiteral("registro 54: a NF-e cancelada 7 aparece com itens") },
+    };
+    for (const Caso& k : casos) {
+        const QString d = conferirArquivos({ escrever(QStringLiteral("Sintegra-112026.txt"), k.linhas) }, "Sintegra");
+        if (k.diferenca.isEmpty())
+            EXPECT_EQ(d, QString()) << k.linhas.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(d.contains(k.diferenca)) << d.toStdString();
+    }
 }
 
 // Block M of the EFD-Contribuições against the month's taxed exits: M210/M610 declare each rate's

@@ -73,18 +73,27 @@ protected:
         const char* st = "0";
         const char* aliqSt = "0";
         const char* bloqueado = nullptr;
+        // What else the document charges on the line, and its discount.
+        const char* ipi = "0";
+        const char* frete = "0";
+        const char* seguro = "0";
+        const char* despesa = "0";
+        const char* desconto = "0";
     };
+    // The line as the purchase screens store it: the operation's value (VL_OPERACAO) is left
+    // empty, its parts are kept.
     void itemCompra(int id, int compraId, int item, const ItemCompra& i)
     {
         const double valor = QString::fromLatin1(i.valor).toDouble();
         const double aliq = QString::fromLatin1(i.aliq).toDouble();
-        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, VL_ITEM, VL_OPERACAO, DESCONTO, "
-            "BASE_ICMS, VL_ICMS, CST_ICM, CSOSN, BASE_ST, VL_ST, ALIQ_ST, VL_IPI, BLOQUEADO, QTD_DEVOLVIDA) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0)",
+        sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, CFOP, ALIQ_ICMS, QTD, E_MEDIO, VL_ITEM, DESCONTO, "
+            "BASE_ICMS, VL_ICMS, CST_ICM, CSOSN, BASE_ST, VL_ST, ALIQ_ST, VL_IPI, FRETE1, SEGURO, DESPESA, BLOQUEADO, QTD_DEVOLVIDA) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
             { id, compraId, item, i.produto, QString::fromLatin1(i.cfop), QString::fromLatin1(i.aliq), QString::fromLatin1(i.qtd),
-              QString::fromLatin1(i.qtd), valor, valor, aliq > 0 ? valor : 0.0, valor * aliq / 100, QString::fromLatin1(i.cst),
-              QString::fromLatin1(i.csosn), QString::fromLatin1(i.baseSt), QString::fromLatin1(i.st), QString::fromLatin1(i.aliqSt),
-              i.bloqueado ? QVariant(QString::fromLatin1(i.bloqueado)) : QVariant() });
+              QString::fromLatin1(i.qtd), valor, QString::fromLatin1(i.desconto), aliq > 0 ? valor : 0.0, valor * aliq / 100,
+              QString::fromLatin1(i.cst), QString::fromLatin1(i.csosn), QString::fromLatin1(i.baseSt), QString::fromLatin1(i.st),
+              QString::fromLatin1(i.aliqSt), QString::fromLatin1(i.ipi), QString::fromLatin1(i.frete), QString::fromLatin1(i.seguro),
+              QString::fromLatin1(i.despesa), i.bloqueado ? QVariant(QString::fromLatin1(i.bloqueado)) : QVariant() });
     }
 
     void nfe(int codigo, int empresa, int numero, const char* serie, const QDate& emissao, const char* movimento = "S",

@@ -7,6 +7,7 @@
 #include "bookkeeping/sintegra.h"
 #include "base/home.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -105,7 +106,7 @@ TEST_F(GeraSintegra, DocumentosDaEmpresaEmTodosOsRegistros)
     EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671102T") + "0000000017050" + "0000000017050"
                              + "0000000003069" + "0000000000000" + "0000000000000" + "1800N"))
         << r50.join(u'\n').toStdString();
-    EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671403T") + "0000000003000" + "0000000000000"
+    EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671403T") + "0000000003594" + "0000000000000"
                              + "0000000000000" + "0000000000000" + "0000000000594" + "0000N"));
     EXPECT_TRUE(r50.contains(QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000000700" + "0000000000700"
                              + "0000000000126" + "0000000000000" + "0000000000000" + "1800N"));
@@ -176,7 +177,7 @@ TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
     const QStringList esperado {
         chave + "2345671102T" + "0000000000333" + "0000000000333" + "0000000000023" + zero + zero + "0700N",
         chave + "2345671102T" + "0000000015001" + "0000000015001" + "0000000002700" + zero + zero + "1800N",
-        chave + "2345671403T" + "0000000003111" + zero + zero + zero + "0000000000694" + "0000N",
+        chave + "2345671403T" + "0000000003805" + zero + zero + zero + "0000000000694" + "0000N",
         chave + "0000881102T" + "0000000000222" + "0000000000222" + "0000000000027" + zero + zero + "1200N",
     };
     EXPECT_EQ(doTipo(l, "50"), esperado) << doTipo(l, "50").join(u'\n').toStdString();
@@ -331,6 +332,138 @@ TEST_F(GeraSintegra, DatasRecusadasEValorQueNaoCabeNaoGravam)
     EXPECT_FALSE(QFile::exists(Home::caminho(QStringLiteral("Sintegra/032024.txt"))));
 }
 
+// The total of record 50 of a purchase is the operation's value of its lines, from what the
+// purchase screens keep of each line (the item, its IPI, freight, insurance, expenses and ST, less
+// the discount), whether the item pass or the engine adds it up; the lines of one invoice add up
+// to its total. A value stored whole for the line (an older database) is taken as it is.
+TEST_F(GeraSintegra, Registro50TotalDasComprasComoGravadas)
+{
+    const QDate d5(2024, 3, 5);
+    compra(1, 1, d5, "1", "4321", "5.94");
+    itemCompra(1, 1, 1, { .produto = 1, .valor = "100", .ipi = "5", .frete = "3", .seguro = "1", .despesa = "2", .desconto = "10" });
+    itemCompra(2, 1, 2, { .produto = 2, .valor = "50" });
+    itemCompra(3, 1, 3, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
+    const QString chave = QStringLiteral("5012345678000195ISENTO        20240305MG551  0043211");
+    const QString zero = QStringLiteral("0000000000000");
+    const QStringList esperado {
+        chave + "102T" + "0000000015100" + "0000000015000" + "0000000002700" + zero + zero + "1800N",
+        chave + "403T" + "0000000003594" + zero + zero + zero + "0000000000594" + "0000N",
+    };
+    for (const bool doBanco : { false, true }) {
+        SintegraLogica l(dados, dialogos);
+        l.aoMostrar(QDate(2024, 4, 2));
+        l.somasDoBanco = doBanco;
+        ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(l.somouDosItens(), !doBanco);
+        EXPECT_EQ(doTipo(l, "50"), esperado) << (doBanco ? "engine: " : "items: ") << doTipo(l, "50").join(u'\n').toStdString();
+    }
+
+    sql("UPDATE COMPRA_ITENS SET VL_OPERACAO = 40 WHERE ID = 3");
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    ASSERT_TRUE(l.gerar(hojeSintegra));
+    EXPECT_EQ(doTipo(l, "50").value(1).mid(56, 13), QStringLiteral("0000000004000")) << doTipo(l, "50").join(u'\n').toStdString();
+}
+
+// An NF-e cancelled, denied or voided after it was issued is in record 50 with its situation
+// ("S", "2", "4"): one line per CFOP, every value and the rate zeroed, and none of its items in
+// record 54 (nor its products in 75). The other company's cancelled NF-e is not read. An
+// authorised NF-e's line totals its items with their IPI and ST.
+TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
+{
+    const QDate d5(2024, 3, 5);
+    nfe(10, 1, 77, "1", d5);
+    itemNfeFiscal(100, 10, 1, 2, "5102", "2", "7.00");
+    // The IPI and the ST charged on the line are in the document's total, and so in the line's.
+    sql("UPDATE NFE_DETALHE SET VALOR_IPI = 0.35, BASE_ICMS_ST = 9.20, VALOR_ICMS_ST = 0.40 WHERE CODIGO = 100");
+    nfe(11, 1, 78, "1", d5, "S", "3");
+    itemNfeFiscal(110, 11, 1, 1, "5102", "1", "15");
+    itemNfeFiscal(111, 11, 2, 1, "5102", "1", "5", "12");
+    itemNfeFiscal(112, 11, 3, 3, "5405", "2", "4.40", "0", "060");
+    nfe(12, 1, 79, "1", d5, "S", "6");
+    itemNfeFiscal(120, 12, 1, 4, "5102", "1", "9");
+    nfe(13, 1, 80, "1", d5, "S", "5");
+    itemNfeFiscal(130, 13, 1, 4, "5102", "1", "9");
+    nfe(14, 2, 81, "1", d5, "S", "3");
+    itemNfeFiscal(140, 14, 1, 1, "5102", "1", "15");
+
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(conferirLinhasSintegra(l.linhas()).isEmpty()) << conferirLinhasSintegra(l.linhas()).join(u'\n').toStdString();
+    const QString chave = QStringLiteral("5098765432000198123456789     20240305SP551  0000");
+    const QString zeros = QString(13 * 5 + 4, u'0');
+    const QStringList esperado {
+        chave + "775102P" + "0000000000775" + "0000000000700" + "0000000000126" + QString(13, u'0') + "0000000000040" + "1800N",
+        chave + "785102P" + zeros + "S",
+        chave + "785405P" + zeros + "S",
+        chave + "795102P" + zeros + "2",
+        chave + "805102P" + zeros + "4",
+    };
+    QStringList r50 = doTipo(l, "50");
+    r50.sort();
+    EXPECT_EQ(r50, esperado) << r50.join(u'\n').toStdString();
+    const QStringList r54 = doTipo(l, "54");
+    ASSERT_EQ(r54.size(), 1) << r54.join(u'\n').toStdString();
+    EXPECT_EQ(r54[0].mid(21, 6), QStringLiteral("000077"));
+    const QStringList r75 = doTipo(l, "75");
+    ASSERT_EQ(r75.size(), 1) << "only the product of the authorised NF-e: " << r75.join(u'\n').toStdString();
+    EXPECT_EQ(l.contagem().r50, 5);
+    EXPECT_EQ(doTipo(l, "90").value(0).mid(30, 10), QStringLiteral("5000000005"));
+}
+
+// Every company's files share one folder and the name says only the month: another company's
+// file of the month (or a file that is no Sintegra) is replaced only when the owner says so; this
+// company's own earlier run is replaced without a question.
+TEST_F(GeraSintegra, ArquivoDeOutraEmpresaSoSubstituidoQuandoODonoDiz)
+{
+    const auto gerar = [&](int empresa) {
+        dados.idEmpresa = empresa;
+        SintegraLogica l(dados, dialogos);
+        l.aoMostrar(QDate(2024, 4, 2));
+        dialogos.registros.clear();
+        return l.gerar(hojeSintegra);
+    };
+    const auto perguntas = [&]() {
+        QStringList r;
+        for (const auto& x : dialogos.registros)
+            if (x.tipo == QLatin1String("confirmar"))
+                r << x.texto;
+        return r;
+    };
+    const QString nome = QDir::toNativeSeparators(Home::caminho(QStringLiteral("Fiscal/Sped/032024.txt")));
+    ASSERT_TRUE(gerar(2)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(perguntas().isEmpty());
+    const QByteArray daOutra = arquivoSintegra("032024.txt");
+    ASSERT_TRUE(daOutra.startsWith("1011222333000181"));
+
+    struct Caso {
+        QByteArray antes;
+        QString pergunta;
+    } casos[] = {
+        { daOutra, QStringLiteral("O arquivo %1 já existe e é o Sintegra de outra empresa (CNPJ 11222333000181).\rSubstituí-lo pelo desta "
+                                  "empresa? O da outra empresa se perde: para guardar os dois, mova-o antes de gerar.").arg(nome) },
+        { QByteArray("anotacoes do contador\r\n"), QStringLiteral("O arquivo %1 já existe e não é um Sintegra desta empresa.\rSubstituí-lo?").arg(nome) },
+    };
+    for (const Caso& c : casos) {
+        QFile f(Home::caminho(QStringLiteral("Fiscal/Sped/032024.txt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.antes);
+        f.close();
+        // Não: the file stays as it was, and the owner is told nothing was written.
+        EXPECT_FALSE(gerar(1));
+        EXPECT_EQ(perguntas(), QStringList { c.pergunta });
+        EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Nenhum arquivo foi gravado."));
+        EXPECT_EQ(arquivoSintegra("032024.txt"), c.antes);
+        // Sim: this company's file takes its place.
+        dialogos.confirmacoes = { true };
+        EXPECT_TRUE(gerar(1)) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_TRUE(arquivoSintegra("032024.txt").startsWith("1006157250000116"));
+        // This company's own file: generated again without a question.
+        EXPECT_TRUE(gerar(1));
+        EXPECT_TRUE(perguntas().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace quorel::teste
-

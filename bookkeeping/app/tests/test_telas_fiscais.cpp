@@ -57,10 +57,19 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     auto* inicial = f->findChild<QLineEdit*>(QStringLiteral("edtInicial"));
     const QDate primeiro(QDate::currentDate().year(), QDate::currentDate().month(), 1);
     EXPECT_EQ(inicial->text(), primeiro.addMonths(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    // A purchase and an NF-e cancelled after it was issued, in the period: the purchase with its
+    // total, the NF-e with the situation "S" and nothing else.
+    const QDate dia = primeiro.addMonths(-1).addDays(4);
+    compra(1, 1, dia, "1", "321");
+    itemCompra(1, 1, 1, { .produto = 1, .valor = "100", .frete = "4.50" });
+    nfe(2, 1, 78, "1", dia, "S", "3");
+    itemNfeFiscal(20, 2, 1, 1, "5102", "1", "15");
     tecla(QApplication::focusWidget() ? QApplication::focusWidget() : f.get(), Qt::Key_F2);
     const QString memo = f->findChild<QPlainTextEdit*>(QStringLiteral("mmSintegra"))->toPlainText();
     EXPECT_TRUE(memo.startsWith(QStringLiteral("1006157250000116"))) << memo.toStdString();
     EXPECT_TRUE(conferirLinhasSintegra(memo.split(u'\n')).isEmpty());
+    EXPECT_TRUE(memo.contains(QStringLiteral("0003211102T0000000010450"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("0000785102P") + QString(69, u'0') + u'S')) << memo.toStdString();
     // Where the file went, on the window and in the message; F8 opens that folder.
     const QString arquivo = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"))->text();
     EXPECT_EQ(arquivo, QDir(home.path()).filePath(QStringLiteral("Fiscal/Sped/") + primeiro.addMonths(-1).toString(QStringLiteral("MMyyyy"))
