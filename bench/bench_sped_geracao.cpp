@@ -14,6 +14,9 @@
 #include "bookkeeping/app/sped_geracao.h"
 #include "testsupport/testdatabase.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -91,9 +94,17 @@ double picoMb()
 
 // One file of the month; false (the bench's error set) when it was not saved without errors (what
 // is left for the accountant, the ICMS obligation's due date, is saved all the same).
+// The milliseconds of each step of the last run: the staging, then the conference and the
+// writing of the file (the run's own step signal).
+QList<double> g_etapas;
+
 bool gerarArquivo(Mes& mes, GeracaoSped::Arquivo tipo, benchmark::State& state)
 {
     GeracaoSped g(mes.dados, mes.dialogos, tipo, QDate(2023, 4, 10));
+    QElapsedTimer relogio;
+    relogio.start();
+    g_etapas.clear();
+    g.aoPasso = [&relogio] { g_etapas << relogio.nsecsElapsed() / 1e6; };
     g.campos.dtIni = QDate(2023, 3, 1);
     g.campos.dtFim = QDate(2023, 3, 31);
     mes.dialogos.confirmacoes = { true, true };   // regenerating the period; saving with what is left
@@ -176,6 +187,91 @@ void BM_PisoCopiaItens50milDocumentos(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PisoCopiaItens50milDocumentos)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The peak resident memory since the last reset (VmHWM), in MiB; the reset lets each file's own
+// peak be read after a setup that grew the process.
+void zerarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+// A line of the process's status in MiB ("VmHWM:" the peak since the reset, "VmRSS:" now).
+double statusMb(const char* campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo))
+            return l.mid(qstrlen(campo)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+double picoDesdeZerarMb() { return statusMb("VmHWM:"); }
+
+// Both files for a month of `documentos` documents (90 % NFC-e of 10 lines, 6 % NF-e and 4 %
+// purchases of 5), each file's time and the peak memory it reached counted apart. Targets: under
+// 2 s per file at 50,000 documents, 3 s at 100,000, under 150 MiB, and no growth of the memory
+// past a page of documents (10k, 50k and 100k within a few MiB of each other beyond the engine's
+// cache). Floor in the same run: the month's item lines of the coupons read by a plain forward
+// cursor (every column the files take), and the same read a page of documents at a time.
+void BM_SpedArquivosDoMes(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Mes mes(n * 9 / 10, 10, n * 6 / 100, n * 4 / 100);
+    double fiscal = 0, contribuicoes = 0, piso = 0, picoFiscal = 0, picoContribuicoes = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        zerarPico();
+        // What the process holds before the files (the month's setup, the engine's cache): each
+        // file's peak beside it is what the file itself grew.
+        state.counters["rss_antes_MiB"] = statusMb("VmRSS:");
+        t.start();
+        if (!gerarArquivo(mes, GeracaoSped::Arquivo::Fiscal, state))
+            return;
+        fiscal = t.nsecsElapsed() / 1e6;
+        picoFiscal = picoDesdeZerarMb();
+        if (g_etapas.size() >= 2) {
+            state.counters["fiscal_encenar_ms"] = g_etapas[0];
+            state.counters["fiscal_conferir_escrever_ms"] = g_etapas[1] - g_etapas[0];
+        }
+        zerarPico();
+        t.restart();
+        if (!gerarArquivo(mes, GeracaoSped::Arquivo::Contribuicoes, state))
+            return;
+        contribuicoes = t.nsecsElapsed() / 1e6;
+        picoContribuicoes = picoDesdeZerarMb();
+        if (g_etapas.size() >= 2) {
+            state.counters["contribuicoes_encenar_ms"] = g_etapas[0];
+            state.counters["contribuicoes_conferir_escrever_ms"] = g_etapas[1] - g_etapas[0];
+        }
+        t.restart();
+        qint64 linhas = 0;
+        double soma = 0;
+        QSqlQuery q = mes.dados.Conexao.executar(QStringLiteral(
+            "SELECT D.FKVENDA, D.CODIGO, D.ID_PRODUTO, PR.DESCRICAO, D.UNIDADE, D.CFOP, D.CST, D.CST_PIS, D.CST_COFINS, D.QTD, "
+            "D.VALOR_ITEM, D.VDESCONTO, D.BASE_ICMS, D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
+            "D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+            "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31' AND N.FKEMPRESA = 1"));
+        while (q.next()) {
+            ++linhas;
+            for (int c = 9; c < 21; ++c)
+                soma += q.value(c).toDouble();
+            benchmark::DoNotOptimize(q.value(3).toString());
+        }
+        benchmark::DoNotOptimize(soma);
+        piso = t.nsecsElapsed() / 1e6;
+        if (linhas != static_cast<qint64>(n * 9 / 10) * 10)
+            state.SkipWithError("o piso não leu as linhas do mês");
+    }
+    state.counters["fiscal_ms"] = fiscal;
+    state.counters["contribuicoes_ms"] = contribuicoes;
+    state.counters["piso_leitura_ms"] = piso;
+    state.counters["pico_fiscal_MiB"] = picoFiscal;
+    state.counters["pico_contribuicoes_MiB"] = picoContribuicoes;
+    state.counters["pico_processo_MiB"] = picoMb();
+}
+BENCHMARK(BM_SpedArquivosDoMes)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -81,6 +81,14 @@ void TVORaSPEDPisCofins::IniciaGeracao()
     iniciar(true);
 }
 
+void TVORaSPEDPisCofins::CancelaGeracao()
+{
+    m_arquivoAoLado.Descarta();
+    LimpaRegistros();
+    m_texto.Conteudo.clear();
+    m_iniciado = false;
+}
+
 void TVORaSPEDPisCofins::LimpaRegistros()
 {
     for (TVORaSPED* b : blocos()) b->LimpaRegistros();

@@ -927,6 +927,9 @@ public:
     TEventsBloco_C EventsBloco_C{Bloco_C};
 
     void IniciaGeracao();
+    // Gives up a generation begun (a block written in portions): the file aside is removed and
+    // the registers cleared; the target is left as it was.
+    void CancelaGeracao();
     void SaveFileTXT();
     void LimpaRegistros();
     void WriteBloco_0();

@@ -43,6 +43,8 @@ QString sqlBloco(const QString& tabela, const QStringList& colunas, int linhas)
 // rows themselves. Each insert of a block takes one of the 255 contexts of a statement; the rest
 // of a run goes in halving blocks, so a table is prepared in a few texts kept by the connection.
 constexpr int LinhasPorBloco = 64;
+// Rows whose parameters are held at once (a multiple of the block).
+constexpr int LinhasPorGravacao = 16 * LinhasPorBloco;
 
 // Inserts rows into a work table under a block of keys of the table's generator (the first
 // value of each row is filled with its key). Returns the keys.
@@ -823,37 +825,54 @@ void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
 
 QList<int> TDadosSped::gravarCabecalhos(const QVector<Documento>& docs)
 {
+    // A few thousand rows' parameters at a time: a month's rows as variants would weigh several
+    // times the documents themselves. Each block's keys follow the last block's.
+    QList<int> chaves;
     QVector<QVariantList> cab;
-    cab.reserve(docs.size());
-    for (const Documento& d : docs)
+    const auto gravar = [&] {
+        chaves << inserir(
+            m_dados, QStringLiteral("SPED_C100"),
+            QStringLiteral("CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, "
+                           "VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
+                           "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO"),
+            cab);
+        cab.clear();
+    };
+    for (const Documento& d : docs) {
         cab.push_back({ 0, d.indOper, d.indEmit, d.codMod, d.codSit, d.ser.left(3), d.numDoc, d.chave.left(50), d.dtDoc, d.dtES,
                         dec(d.vlDoc), QStringLiteral("9"), dec(d.vlDesc), dec(d.vlMerc), d.indFrt, dec(d.vlSeg), dec(d.vlOutDa),
                         dec(d.bcIcms), dec(d.icms), dec(d.bcSt), dec(d.st), dec(d.ipi), dec(d.pis), dec(d.cofins), dec(d.vlFrete),
                         d.participante, CodSped, d.marca, d.chaveOrigem ? QVariant(d.chaveOrigem) : nulo() });
-    return inserir(
-        m_dados, QStringLiteral("SPED_C100"),
-        QStringLiteral("CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, "
-                       "VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
-                       "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO"),
-        cab);
+        if (cab.size() == LinhasPorGravacao)
+            gravar();
+    }
+    gravar();
+    return chaves;
 }
 
 void TDadosSped::gravarItens(const QVector<Documento>& docs, const QList<int>& chaves)
 {
     QVector<QVariantList> itens;
+    const auto gravar = [&] {
+        inserir(m_dados, QStringLiteral("SPED_C170"),
+                QStringLiteral("CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, VL_ICMS, "
+                               "VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, "
+                               "ALIQ_PIS_PERC, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, "
+                               "FK_UNIDADE, FK_C100"),
+                itens);
+        itens.clear();
+    };
     for (qsizetype k = 0; k < docs.size(); ++k)
-        for (const Item& i : docs[k].itens)
+        for (const Item& i : docs[k].itens) {
             itens.push_back({ 0, i.descricao.left(120), dec(Currency::fromDouble(i.qtd), 4), dec(i.vlItem), dec(i.vlDesc),
                               QStringLiteral("0"), i.cfop.left(4), i.cstIcms.left(3), dec(i.bcIcms), dec(i.aliqIcms), dec(i.icms),
                               dec(i.bcSt), dec(i.aliqSt), dec(i.st), i.cstIpi.left(3), dec(i.bcIpi), dec(i.aliqIpi), dec(i.ipi),
                               i.cstPis.left(3), dec(i.bcPis), dec(i.aliqPis, 4), dec(i.pis), i.cstCofins.left(3), dec(i.bcCofins),
                               dec(i.aliqCofins, 4), dec(i.cofins), dec(i.vlOpr), i.produto, unidadeDaExecucao(i.unidade), chaves[k] });
-    inserir(m_dados, QStringLiteral("SPED_C170"),
-            QStringLiteral("CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, VL_ICMS, "
-                           "VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, "
-                           "ALIQ_PIS_PERC, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, "
-                           "FK_UNIDADE, FK_C100"),
-            itens);
+            if (itens.size() == LinhasPorGravacao)
+                gravar();
+        }
+    gravar();
 }
 
 

@@ -317,18 +317,27 @@ static void configurar(W& s, const QString& caminho, QStringList& erros)
 
 void GeracaoSped::gravarArquivo(const QString& caminho)
 {
+    // The mapping begins the file and writes block C to it as it reads the documents: a failure
+    // on the way leaves no file aside.
+    const auto escrever = [](auto& s, auto&& mapear) {
+        try {
+            mapear();
+        } catch (...) {
+            s.CancelaGeracao();
+            throw;
+        }
+        s.SaveFileTXT();
+    };
     if (m_tipo == Arquivo::Fiscal) {
         spedfiscal::TVORaSPEDFiscal s;
         configurar(s, caminho, erros);
         s.SetDT_INI(campos.dtIni);
         s.SetDT_FIN(campos.dtFim);
-        MapearSpedFiscal(s, m_dados, campos, apuracao);
-        s.SaveFileTXT();
+        escrever(s, [&] { MapearSpedFiscal(s, m_dados, campos, apuracao, aoDocumentos); });
     } else {
         spedpiscofins::TVORaSPEDPisCofins s;
         configurar(s, caminho, erros);
-        MapearSpedContribuicoes(s, m_dados, campos, apuracao);
-        s.SaveFileTXT();
+        escrever(s, [&] { MapearSpedContribuicoes(s, m_dados, campos, apuracao, aoDocumentos); });
     }
 }
 

@@ -66,6 +66,8 @@ public:
     ApuracaoSped apuracao;
     // After each step (the screen lets the window repaint).
     std::function<void()> aoPasso;
+    // While the file is written: the documents written so far and the month's count.
+    std::function<void(int feitos, int total)> aoDocumentos;
     // Opens the accountant's register (Administrativo > Contador); set by the window.
     std::function<void()> abrirContador;
 

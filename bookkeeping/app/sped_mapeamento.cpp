@@ -7,6 +7,7 @@
 #include "fiscal/core/tables/estados.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -210,65 +211,69 @@ struct LinhaItem {
            ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
 };
 
-// The item lines of the run's documents by document. A month's lines are read once in the
-// engine's own order (no sort of a hundred thousand wide rows) and each document's few lines are
-// put in the registers' order (product, then key) when it is written. The short codes and the
-// descriptions repeat: one copy of each is kept.
+// The item lines of the run's documents by document, in one forward cursor sorted as the
+// documents are read (their parent's order, then their own key): each document takes its lines
+// as the cursor passes them, so only one document's lines are held, whatever the month's size,
+// and the engine's sort keeps to its own bounded memory. A document's few lines are put in the
+// registers' order (product, then key) when it is written. The short codes and the descriptions
+// repeat: one copy of each is kept.
 class ItensPorDocumento {
 public:
     ItensPorDocumento(TDados& dados, int sped, bool soEntradas)
+        : m_q(dados.Conexao.executar(
+              QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
+                             "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
+                             "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
+                             "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
+                             "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1 ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO")
+                  .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
+              { sped }))
     {
-        QSqlQuery q = dados.Conexao.executar(
-            QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
-                           "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
-                           "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                           "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                           "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1")
-                .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
-            { sped });
-        while (q.next()) {
-            LinhaItem l;
-            l.codigo = q.value(1).toInt();
-            l.produto = q.value(2);
-            l.codItem = texto(q, 2);
-            l.descricao = texto(q, 3);
-            l.unidade = q.value(4).toInt();
-            l.cfop = texto(q, 5);
-            l.cstIcms = texto(q, 6);
-            l.cstIpi = texto(q, 7);
-            l.cstPis = texto(q, 8);
-            l.cstCofins = texto(q, 9);
-            double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
-                                        &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
-                                        &l.vlOpr };
-            for (int c = 0; c < 19; ++c)
-                *valores[c] = q.value(10 + c).toDouble();
-            m_linhas[q.value(0).toInt()].push_back(std::move(l));
-        }
+        m_tem = m_q.next();
     }
-    // The document's lines in the registers' order.
+    // The document's lines in the registers' order. Documents come in the cursor's order.
     template <class F>
     void de(int c100, F&& f)
     {
-        auto it = m_linhas.find(c100);
-        if (it == m_linhas.end())
-            return;
-        QVector<LinhaItem>& v = *it;
-        std::sort(v.begin(), v.end(), [](const LinhaItem& a, const LinhaItem& b) {
+        m_doc.clear();
+        while (m_tem && m_q.value(0).toInt() == c100) {
+            m_doc.push_back(ler());
+            m_tem = m_q.next();
+        }
+        std::sort(m_doc.begin(), m_doc.end(), [](const LinhaItem& a, const LinhaItem& b) {
             if (a.produto.isNull() != b.produto.isNull())
                 return a.produto.isNull();
             const int pa = a.produto.toInt(), pb = b.produto.toInt();
             return pa != pb ? pa < pb : a.codigo < b.codigo;
         });
-        for (const LinhaItem& l : v)
+        for (const LinhaItem& l : m_doc)
             f(l);
-        m_linhas.erase(it);
     }
 
 private:
-    QString texto(const QSqlQuery& q, int i)
+    LinhaItem ler()
     {
-        const QVariant x = q.value(i);
+        LinhaItem l;
+        l.codigo = m_q.value(1).toInt();
+        l.produto = m_q.value(2);
+        l.codItem = texto(2);
+        l.descricao = texto(3);
+        l.unidade = m_q.value(4).toInt();
+        l.cfop = texto(5);
+        l.cstIcms = texto(6);
+        l.cstIpi = texto(7);
+        l.cstPis = texto(8);
+        l.cstCofins = texto(9);
+        double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
+                                    &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
+                                    &l.vlOpr };
+        for (int c = 0; c < 19; ++c)
+            *valores[c] = m_q.value(10 + c).toDouble();
+        return l;
+    }
+    QString texto(int i)
+    {
+        const QVariant x = m_q.value(i);
         if (x.isNull())
             return {};
         QString s = x.toString();
@@ -279,8 +284,46 @@ private:
             k = m_textos.insert(s, s);
         return *k;
     }
-    QHash<int, QVector<LinhaItem>> m_linhas;
+    QSqlQuery m_q;
+    bool m_tem = false;
+    QVector<LinhaItem> m_doc;
     QHash<QString, QString> m_textos;
+};
+
+// The documents written so far and how many the month has, for the screen; block C written to
+// the file every page of documents, so the registers of one page at most are held.
+class Andamento {
+public:
+    Andamento(TDados& dados, int sped, int pagina, const std::function<void(int, int)>& progresso, std::function<void()> escreverPagina)
+        : m_pagina(std::max(pagina, 1))
+        , m_progresso(progresso)
+        , m_escrever(std::move(escreverPagina))
+    {
+        if (m_progresso) {
+            m_total = dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65')"), { sped })
+                          .toInt();
+            m_progresso(0, m_total);
+        }
+    }
+    void documentoEscrito()
+    {
+        if (++m_feitos % m_pagina != 0)
+            return;
+        m_escrever();
+        if (m_progresso)
+            m_progresso(m_feitos, m_total);
+    }
+    void fim()
+    {
+        if (m_progresso)
+            m_progresso(m_feitos, std::max(m_total, m_feitos));
+    }
+
+private:
+    const int m_pagina;
+    const std::function<void(int, int)>& m_progresso;
+    std::function<void()> m_escrever;
+    int m_feitos = 0, m_total = 0;
 };
 
 // The C100 fields both files share; the amounts only for a document neither cancelled nor denied.
@@ -466,7 +509,8 @@ int OrdinalCstPisCofins(const QString& cst)
     return i < 0 ? static_cast<int>(sp::TVORaCstPis::stpisNenhum) : i;
 }
 
-void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
+void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                      const std::function<void(int, int)>& progresso)
 {
     using namespace sf;
     const Fontes f = lerFontes(dados, c);
@@ -500,6 +544,9 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     // Block C: the documents of models 55 and 65; item lines for entries only.
     s.Bloco_C.RegistroC001New().IND_MOV = c.SemMovimento ? TVORaIndMov::imSemDados : TVORaIndMov::imComDados;
     if (!c.SemMovimento) {
+        // Block 0 is complete: the file is begun, and block C goes to it a page at a time.
+        s.IniciaGeracao();
+        Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
         ItensPorDocumento itens(dados, c.CodSped, true);
         Filhos totais(dados, kTotais, c.CodSped);
         for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
@@ -558,7 +605,9 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 soma.linhas = true;
             });
             conferirTotais(d, soma, apuracao.erros);
+            andamento.documentoEscrito();
         }
+        andamento.fim();
     }
 
     // Block E: the ICMS assessment from the month's analytic lines; the IPI one (industries)
@@ -616,7 +665,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     ind.IND_GIAF1 = ind.IND_GIAF3 = ind.IND_GIAF4 = ind.IND_REST_RESSARC_COMPL_ICMS = QStringLiteral("N");
 }
 
-void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao)
+void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                             const std::function<void(int, int)>& progresso)
 {
     using namespace sp;
     const Fontes f = lerFontes(dados, c);
@@ -678,6 +728,8 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     for (const auto& a : apuracao.creditosAnteriores)
         apuracaoPc.creditoAnterior(a);
     const auto m = [](double v) { return Currency::fromDouble(v); };
+    // Block 0 is complete: block C goes to the file a page of documents at a time.
+    Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
     ItensPorDocumento itens(dados, c.CodSped, false);
     for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
@@ -756,7 +808,9 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
             apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
         }
+        andamento.documentoEscrito();
     }
+    andamento.fim();
 
     // Block M from the totals; block 1 controls the credits of earlier months.
     apuracaoPc.preencher(s.Bloco_M, c.dtIni);

@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace quorel {
 
 class TDados;
@@ -26,6 +28,9 @@ struct CamposSped {
     bool Inventario = false;
     QString Recibo;                               // the replaced file's receipt (EFD-Contribuições)
     int CodSped = 0;
+    // The documents whose registers go to the file at a time: a run holds one page's registers,
+    // whatever the month's size.
+    int documentosPorPagina = 500;
     bool substituto() const { return Tipo == u"SUBSTITUTO"; }
 };
 
@@ -58,7 +63,13 @@ struct ApuracaoSped {
     QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditos;
 };
 
-void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao);
-void MapearSpedContribuicoes(spedpiscofins::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao);
+// Each begins the writer's file and writes block C to it a page of documents at a time (the
+// registers of one page held at most, the item lines read by one forward cursor); SaveFileTXT
+// then writes the rest. `progresso` hears the
+// documents written and the month's count, at the start and after each page.
+void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                      const std::function<void(int, int)>& progresso = {});
+void MapearSpedContribuicoes(spedpiscofins::TVORaSPEDPisCofins& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
+                             const std::function<void(int, int)>& progresso = {});
 
 } // namespace quorel

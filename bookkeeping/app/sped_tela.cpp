@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -111,6 +112,14 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     raiz->addLayout(form);
     // The last run: its figures and its conference (errors first, then what the accountant
     // completes).
+    // The documents of the month written into the file, while it is written.
+    m_progresso = new QProgressBar;
+    m_progresso->setObjectName(QStringLiteral("pbDocumentos"));
+    m_progresso->setFormat(QStringLiteral("%v de %m documentos"));
+    m_progresso->setRange(0, 1);
+    m_progresso->setValue(0);
+    m_progresso->setVisible(false);
+    raiz->addWidget(m_progresso);
     m_resumo = new QLabel;
     m_resumo->setObjectName(QStringLiteral("lbResumo"));
     m_resumo->setWordWrap(true);
@@ -133,6 +142,13 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     connect(m_fim, &QDateEdit::editingFinished, this, &TelaSped::dtFimExit);
     connect(m_contador, &QComboBox::currentIndexChanged, this, &TelaSped::NomeCaminho);
     m_logica.aoPasso = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    m_logica.aoDocumentos = [this](int feitos, int total) {
+        m_progresso->setVisible(true);
+        m_progresso->setRange(0, std::max(total, 1));
+        m_progresso->setValue(feitos);
+        m_progresso->setFormat(total > 0 ? QStringLiteral("%1 de %2 documentos").arg(feitos).arg(total) : QStringLiteral("Nenhum documento no mês"));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     m_logica.abrirContador = [this, &dialogos] {
         const TelaRegistrada* tela = telaRegistrada(QStringLiteral("MnContador"));
         if (!tela || !tela->fabrica)

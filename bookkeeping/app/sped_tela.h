@@ -2,8 +2,9 @@
 // The two SPED windows over GeracaoSped: "Sped Fiscal " (TFrmSpedSf) and "Sped Contribuições"
 // (TFrmSpedSP). Company (the login one), accountant, period (the last closed month; a month not
 // over ends today), type, "Sem Movimento" and the inventory option or the receipt number; the
-// file's full path follows the period. After a run the conference (errors, what was left for
-// the accountant) and the figures of the assessment show on the window. F2 generates, F8 opens
+// file's full path follows the period. While the file is written a bar counts the month's
+// documents written; after a run the conference (errors, what was left for the accountant) and
+// the figures of the assessment show on the window. F2 generates, F8 opens
 // the folder of the tax files, Esc closes, Enter moves to the next field (the keys reach the
 // window whatever field has focus). A missing accountant offers the accountant's register.
 #include "bookkeeping/app/sped_geracao.h"
@@ -16,6 +17,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace quorel {
@@ -51,6 +53,7 @@ protected:
     QPushButton *m_executar = nullptr, *m_sair = nullptr, *m_abrirPasta = nullptr;
     QPlainTextEdit* m_erros = nullptr;
     QLabel* m_resumo = nullptr;
+    QProgressBar* m_progresso = nullptr;
     QDate m_hoje;
 };
 

@@ -166,6 +166,8 @@ void RegistrosAutoridade::lerXml(const QByteArray& xml, DocumentoAutoridade& d)
                 item.cstPis = v;
             else if (tag == QLatin1String("vBC"))
                 item.vBCPis = numeroXml(v);
+            else if (tag == QLatin1String("pPIS"))
+                item.pPis = numeroXml(v);
             else if (tag == QLatin1String("vPIS"))
                 item.vPis = numeroXml(v);
         } else if (em("COFINS") && !em("COFINSST") && pai.startsWith(QLatin1String("COFINS"))) {
@@ -173,6 +175,8 @@ void RegistrosAutoridade::lerXml(const QByteArray& xml, DocumentoAutoridade& d)
                 item.cstCofins = v;
             else if (tag == QLatin1String("vBC"))
                 item.vBCCofins = numeroXml(v);
+            else if (tag == QLatin1String("pCOFINS"))
+                item.pCofins = numeroXml(v);
             else if (tag == QLatin1String("vCOFINS"))
                 item.vCofins = numeroXml(v);
         }
@@ -1460,8 +1464,12 @@ ResultadoConferencia conferirSpedFiscal(FontesConferencia& f)
     return r;
 }
 
-// EFD-Contribuições: the PIS and COFINS of the month's authorised exits per CST, in the document
-// records and in block M.
+// EFD-Contribuições: the PIS and COFINS of the month's taxed authorised exits (CST 01) per rate,
+// against block M. M210/M610 declare the base of the month per rate (the sum of the lines' bases)
+// and the contribution computed on it once: the base times the rate, rounded to the cent; the
+// lines' own contributions, each rounded, may add up to a few cents more or less, and the
+// validator holds the file to the computed figure. A base reduced in M215/M615 (returned sales of
+// the cumulative regime) is taken off before the rate.
 ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
 {
     const Livros& l = livros(f);
@@ -1477,39 +1485,51 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
         if (d->status != 100 || f.autoridade.canceladas.contains(d->chave))
             continue;
         for (const ItemAutoridade& i : d->itens) {
-            Totais& p = pis[{ i.cstPis, QString(), 0 }];
-            p.base += i.vBCPis;
-            p.imposto += i.vPis;
-            Totais& c = cofins[{ i.cstCofins, QString(), 0 }];
-            c.base += i.vBCCofins;
-            c.imposto += i.vCofins;
+            if (i.cstPis == QLatin1String("01"))
+                pis[{ i.cstPis, QString(), aliquotaCentesimos(i.pPis) }].base += i.vBCPis;
+            if (i.cstCofins == QLatin1String("01"))
+                cofins[{ i.cstCofins, QString(), aliquotaCentesimos(i.pCofins) }].base += i.vBCCofins;
         }
     }
-    // M210 and M610: the contribution of the month's revenue per CST.
+    // Block M as the layout places its fields: M210/M610 COD_CONT, VL_REC_BRT, VL_BC_CONT, then
+    // (from layout 3.1.0, 16 fields) the two base adjustments and the adjusted base before the
+    // rate (field 8; field 5 in the 13-field layout); the contribution of the period is the last
+    // field. M215/M615: IND_AJ_BC ("0" a reduction, "1" an addition), VL_AJ_BC.
     QMap<ChaveFiscal, Totais> m210, m610;
+    QMap<ChaveFiscal, Currency> ajusteM210, ajusteM610;
+    ChaveFiscal ultima;
+    const auto valor = [](const QString& v) { return Currency::parse(QString(v).replace(u',', u'.')).value_or(Currency()); };
     for (const QString& linha : lerArquivo(arquivo)) {
         const QStringList c = linha.split(u'|');
         if (c.size() < 3)
             continue;
-        if (c[1] == QLatin1String("M210") && c.size() > 12) {
-            Totais& x = m210[{ QStringLiteral("01"), QString(), 0 }];
-            x.base += Currency::parse(c[5]).value_or(Currency()) ;
-            x.imposto += Currency::parse(c[c.size() - 2]).value_or(Currency());
-        } else if (c[1] == QLatin1String("M610") && c.size() > 12) {
-            Totais& x = m610[{ QStringLiteral("01"), QString(), 0 }];
-            x.base += Currency::parse(c[5]).value_or(Currency());
-            x.imposto += Currency::parse(c[c.size() - 2]).value_or(Currency());
+        const bool m2 = c[1] == QLatin1String("M210"), m6 = c[1] == QLatin1String("M610");
+        if ((m2 || m6) && c.size() >= 15) {
+            const QString aliquota = c.size() >= 18 ? c[8] : c[5];
+            ultima = { QStringLiteral("01"), QString(), aliquotaCentesimos(valor(aliquota)) };
+            Totais& x = (m2 ? m210 : m610)[ultima];
+            x.base += valor(c[4]);
+            x.imposto += valor(c[c.size() - 2]);
+        } else if ((c[1] == QLatin1String("M215") || c[1] == QLatin1String("M615")) && c.size() > 4) {
+            const Currency v = valor(c[3]);
+            (c[1] == QLatin1String("M215") ? ajusteM210 : ajusteM610)[ultima] += c[2] == QLatin1String("0") ? Currency() - v : v;
         }
     }
-    QMap<ChaveFiscal, Totais> pisTributado, cofinsTributado;
-    for (auto it = pis.cbegin(); it != pis.cend(); ++it)
-        if (std::get<0>(it.key()) == QLatin1String("01"))
-            pisTributado[it.key()] = it.value();
-    for (auto it = cofins.cbegin(); it != cofins.cend(); ++it)
-        if (std::get<0>(it.key()) == QLatin1String("01"))
-            cofinsTributado[it.key()] = it.value();
-    compararTotais(r, QStringLiteral("M210 (PIS)"), pisTributado, m210);
-    compararTotais(r, QStringLiteral("M610 (COFINS)"), cofinsTributado, m610);
+    // The contribution the documents give: each rate's base, adjusted as the file says, times the
+    // rate, rounded half up once.
+    const auto contribuicoes = [](QMap<ChaveFiscal, Totais>& esperado, const QMap<ChaveFiscal, Currency>& ajustes) {
+        for (auto it = esperado.begin(); it != esperado.end(); ++it) {
+            const long long base = (it.value().base + ajustes.value(it.key())).raw();
+            const long long aliquota = std::get<2>(it.key());   // hundredths of a percent
+            // A base in cents times a rate in hundredths of a percent is exact in the amount's four
+            // places: only the rounding to the cent is left.
+            it.value().imposto = centavos(Currency::fromRaw(base * aliquota / 10000));
+        }
+    };
+    contribuicoes(pis, ajusteM210);
+    contribuicoes(cofins, ajusteM610);
+    compararTotais(r, QStringLiteral("M210 (PIS)"), pis, m210);
+    compararTotais(r, QStringLiteral("M610 (COFINS)"), cofins, m610);
     return r;
 }
 

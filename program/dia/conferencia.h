@@ -48,7 +48,7 @@ namespace quorel::dia {
 // One item of a document the authority holds.
 struct ItemAutoridade {
     QString cProd, cEAN, cfop, cst, cstPis, cstCofins;
-    Currency qtd, vProd, vDesc, vOutro, vFrete, vSeg, vBC, pICMS, vICMS, vBCPis, vPis, vBCCofins, vCofins;
+    Currency qtd, vProd, vDesc, vOutro, vFrete, vSeg, vBC, pICMS, vICMS, vBCPis, pPis, vPis, vBCCofins, pCofins, vCofins;
 };
 
 struct DocumentoAutoridade {

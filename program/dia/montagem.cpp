@@ -238,6 +238,10 @@ void montarRetaguarda(TDados& d, const OpcoesMontagem& o)
     c.executar(QStringLiteral("INSERT INTO CONTADOR (CODIGO, NOME, CPF, CRC, CEP, ENDERECO, NUMERO, BAIRRO, FONE, EMAIL, COD_MUN, UF, "
                               "FK_EMPRESA) VALUES (1, 'CONTADORA DA LOJA', '52998224725', 'MG012345O', '30130000', 'RUA DOS CONTADORES', "
                               "'10', 'CENTRO', '3133335555', 'contadora@loja.test', 3106200, 'MG', 1)"));
+    // The SPED settings of a shop of the normal regime on real profit: PIS/COFINS non-cumulative
+    // (1.65 % and 7.6 %), credits taken directly, the basic rates.
+    c.executar(QStringLiteral("INSERT INTO SPED_CONFIG (FK_EMPRESA, IND_PERFIL, IND_ATIV, COD_INC_TRIB, IND_APRO_CRED, COD_TIPO_CONT) "
+                              "VALUES (1, 'A', 'C', '1', '1', '1')"));
 }
 
 } // namespace

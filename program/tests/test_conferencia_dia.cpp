@@ -430,6 +430,75 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
     }
 }
 
+// Block M of the EFD-Contribuições against the month's taxed exits: M210/M610 declare each rate's
+// base (the lines' bases summed) and the contribution computed once on it. Three lines of 10.10
+// at 1.65 % carry 0.17 of PIS each (0.51), where the base of 30.30 gives 0.50; at 7.6 % the lines
+// carry 0.77 each (2.31) and the base 2.30. The file is read in both layouts (13 and 16 fields),
+// a base reduced in M215 taken off before the rate.
+TEST_F(ConferenciaDoMes, BlocoMContraABaseDoMesVezesAAliquota)
+{
+    QTemporaryDir pasta;
+    autoridade.documentos.clear();
+    dia::DocumentoAutoridade d;
+    d.chave = chaveDoDia(1);
+    d.modelo = 65;
+    d.status = 100;
+    d.emissao = QDate(2026, 11, 2);
+    for (int k = 0; k < 3; ++k) {
+        dia::ItemAutoridade i;
+        i.cProd = QStringLiteral("1");
+        i.vProd = Currency::parse(u"10.10").value();
+        i.cstPis = i.cstCofins = QStringLiteral("01");
+        i.vBCPis = i.vBCCofins = i.vProd;
+        i.pPis = Currency::parse(u"1.65").value();
+        i.vPis = Currency::parse(u"0.17").value();
+        i.pCofins = Currency::parse(u"7.6").value();
+        i.vCofins = Currency::parse(u"0.77").value();
+        d.itens << i;
+    }
+    autoridade.documentos.insert(d.chave, d);
+    razao << QJsonObject { { QStringLiteral("op"), QStringLiteral("sped-fiscal") }, { QStringLiteral("estado"), QStringLiteral("feito") },
+                           { QStringLiteral("proc"), QStringLiteral("retaguarda") }, { QStringLiteral("id"), QStringLiteral("r-sped") },
+                           { QStringLiteral("inicio"), QStringLiteral("2026-11-01") }, { QStringLiteral("fim"), QStringLiteral("2026-11-30") } };
+    int n = 0;
+    const auto conferir = [&](const QStringList& linhas) {
+        QFile a(pasta.filePath(QStringLiteral("%1_SPC_112026.txt").arg(++n)));
+        EXPECT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write(linhas.join(QStringLiteral("\r\n")).toLatin1());
+        a.close();
+        dia::FontesConferencia f = fontes();
+        f.arquivosFiscais = { a.fileName() };
+        for (const dia::Conferencia& x : dia::conferenciasDoMes())
+            if (x.nome == QStringLiteral("EFD-Contribuições"))
+                return x.conferir(f).diferencas.join(u'\n');
+        return QStringLiteral("<sem a conferência>");
+    };
+    // 16 fields (layout 3.1.0 on): the base in field 4, the rate in field 8, the contribution last.
+    const auto m210 = [](const char* reg, const char* base, const char* aliq, const char* valor) {
+        return QStringLiteral("|%1|01|%2|%2|0,00|0,00|%2|%3|||%4|0,00|0,00|0,00|0,00|%4|")
+            .arg(QString::fromLatin1(reg), QString::fromLatin1(base), QString::fromLatin1(aliq), QString::fromLatin1(valor));
+    };
+    const QString certo = conferir({ m210("M210", "30,30", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30") });
+    EXPECT_EQ(certo, QString());
+    const QString treze = conferir({ QStringLiteral("|M210|01|30,30|30,30|1,6500|||0,50|0,00|0,00|0,00|0,00|0,50|"),
+                                     QStringLiteral("|M610|01|30,30|30,30|7,6000|||2,30|0,00|0,00|0,00|0,00|2,30|") });
+    EXPECT_EQ(treze, QString());
+    // The lines' contributions summed is not what the layout asks for.
+    const QString somaDasLinhas = conferir({ m210("M210", "30,30", "1,6500", "0,51"), m210("M610", "30,30", "7,6000", "2,31") });
+    EXPECT_TRUE(somaDasLinhas.contains(QStringLiteral("M210 (PIS), CST 01 CFOP  1.65 %: arquivo 0.00 / base 30.30 / imposto 0.51; "
+                                                      "documentos 0.00 / base 30.30 / imposto 0.50")))
+        << somaDasLinhas.toStdString();
+    EXPECT_TRUE(somaDasLinhas.contains(QStringLiteral("M610 (COFINS)"))) << somaDasLinhas.toStdString();
+    // A base that is not the lines' is named, whatever its contribution.
+    const QString base = conferir({ m210("M210", "30,00", "1,6500", "0,50"), m210("M610", "30,30", "7,6000", "2,30") });
+    EXPECT_TRUE(base.contains(QStringLiteral("arquivo 0.00 / base 30.00 / imposto 0.50"))) << base.toStdString();
+    EXPECT_FALSE(base.contains(QStringLiteral("M610"))) << base.toStdString();
+    // A returned sale taking 10.10 off the PIS base: 20.20 at 1.65 % is 0.33.
+    const QString reduzida = conferir({ m210("M210", "30,30", "1,6500", "0,33"), QStringLiteral("|M215|0|10,10|03||||01|"),
+                                        m210("M610", "30,30", "7,6000", "2,30") });
+    EXPECT_EQ(reduzida, QString());
+}
+
 // The simulator's request log as it writes it: an authorisation, a rejection, a cancellation and
 // a correction letter.
 TEST(RegistrosAutoridadeDoMes, LeAutorizacoesCancelamentosECartasDoLog)

@@ -46,6 +46,13 @@ protected:
                 return x;
         return {};
     }
+    // The documents of the month's last run (models 55 and 65), as the screen counts them.
+    int contarDocumentos()
+    {
+        return valor("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = (SELECT MAX(CODIGO) FROM SPED WHERE FK_EMPRESA = 1) "
+                     "AND COD_MOD IN ('55', '65')")
+            .toInt();
+    }
     static QStringList doRegistro(const QStringList& l, const QString& reg)
     {
         QStringList r;
@@ -392,6 +399,42 @@ TEST_F(MesApurado, SaldosDeUmMesParaOutro)
 }
 
 // The three files of a month without a window, as the simulated shop's day asks for them.
+// The files are written a page of documents at a time: whatever the page, each file is the same
+// byte for byte (a page of one document crosses a page at every document, entries and exits, a
+// page of the EFD ICMS/IPI file without any entry's lines included), and the screen hears the
+// month's documents counted from none to all.
+TEST_F(MesApurado, ArquivoIgualQualquerQueSejaAPagina)
+{
+    for (const auto tipo : { GeracaoSped::Arquivo::Fiscal, GeracaoSped::Arquivo::Contribuicoes }) {
+        QByteArray referencia;
+        for (const int pagina : { 1500, 1, 2, 3 }) {
+            GeracaoSped g(dados, dialogos, tipo, QDate(2023, 4, 10));
+            g.campos.documentosPorPagina = pagina;
+            QList<std::pair<int, int>> andamento;
+            g.aoDocumentos = [&andamento](int feitos, int total) { andamento.push_back({ feitos, total }); };
+            ASSERT_EQ(rodar(g), GeracaoSped::Resultado::Gerado) << juntar(g.erros).toStdString();
+            QFile f(g.arquivoGerado);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (referencia.isEmpty())
+                referencia = bytes;
+            EXPECT_EQ(bytes, referencia) << "página de " << pagina << " documentos";
+            const int documentos = contarDocumentos();
+            ASSERT_GT(documentos, 3);
+            ASSERT_FALSE(andamento.isEmpty());
+            EXPECT_EQ(andamento.first(), std::make_pair(0, documentos));
+            EXPECT_EQ(andamento.last(), std::make_pair(documentos, documentos));
+            for (qsizetype i = 1; i < andamento.size(); ++i)
+                EXPECT_LE(andamento[i - 1].first, andamento[i].first);
+            if (pagina == 1) {
+                EXPECT_EQ(andamento.size(), documentos + 2) << "the start, each page and the end";
+                EXPECT_EQ(validarArquivoSped(g.arquivoGerado, tipo == GeracaoSped::Arquivo::Fiscal ? ArquivoSped::Fiscal : ArquivoSped::Contribuicoes),
+                          QStringList());
+            }
+        }
+    }
+}
+
 TEST_F(MesApurado, TresArquivosDoMesSemJanela)
 {
     const ArquivosDoMes a = gerarArquivosDoMes(dados, QDate(2023, 3, 1), QDate(2023, 3, 31), false, QDate(2023, 4, 5));

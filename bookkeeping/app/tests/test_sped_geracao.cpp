@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace quorel::teste {
@@ -536,6 +537,15 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     const QString conferencia = f->findChild<QPlainTextEdit*>(QStringLiteral("memoError"))->toPlainText();
     EXPECT_TRUE(conferencia.startsWith(QStringLiteral("PARA O CONTADOR: Bloco H:"))) << conferencia.toStdString();
     EXPECT_TRUE(f->findChild<QLabel*>(QStringLiteral("lbResumo"))->text().startsWith(QStringLiteral("ICMS a recolher: R$ 0,00   Saldo credor a transportar: R$ 128,70")));
+    // The documents of the month counted while the file was written, all of them at the end.
+    auto* andamento = f->findChild<QProgressBar*>(QStringLiteral("pbDocumentos"));
+    ASSERT_NE(andamento, nullptr);
+    const int documentos = valor("SELECT COUNT(*) FROM SPED_C100 WHERE COD_MOD IN ('55', '65')").toInt();
+    ASSERT_GT(documentos, 0);
+    EXPECT_TRUE(andamento->isVisible());
+    EXPECT_EQ(andamento->maximum(), documentos);
+    EXPECT_EQ(andamento->value(), documentos);
+    EXPECT_EQ(andamento->text(), QStringLiteral("%1 de %1 documentos").arg(documentos));
     capturar(f, QStringLiteral("sped_fiscal_gerado"));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_H005").toInt(), 1);
     tecla(f, Qt::Key_Escape);
