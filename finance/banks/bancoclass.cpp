@@ -751,7 +751,10 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         t.DataCredito = data400(l, 296);
         t.setCarteira(QStringView(CampoCurto(pos(l, posCarteira, 3))));
-        t.setNossoNumero(DefineNossoNumeroRetorno(l));
+        // The field DefineNossoNumeroRetorno takes (no reader using this one replaces it), made in
+        // the file's shared texts rather than as a text of its own for every title.
+        t.setNossoNumero(textos.texto(pos(l, DefinePosicaoNossoNumeroRetorno(),
+                                          b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno())));
 
         if (codigo == 19) {
             static const QString kAceito = QStringLiteral("A - Aceito"), kDesprezado = QStringLiteral("D - Desprezado");

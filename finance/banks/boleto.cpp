@@ -311,6 +311,103 @@ TVORaDadosNFe& TVORaTitulo::CriarNFeNaLista()
     return ListaDadosNFe().emplace_back();
 }
 
+void TVORaTitulo::ParteRara::criar()
+{
+    if (m_reserva) {
+        m_p = m_reserva->criar();
+        m_daReserva = true;
+    } else {
+        m_p = new TVORaTituloRaros();
+    }
+}
+
+void TVORaTitulo::ParteRara::largar()
+{
+    if (!m_p)
+        return;
+    if (m_daReserva)
+        m_p->~TVORaTituloRaros();
+    else
+        delete m_p;
+    m_p = nullptr;
+    m_daReserva = false;
+}
+
+// A part in a list's room stays there: the moved-to title gets a copy of its own.
+TVORaTitulo::ParteRara::ParteRara(ParteRara&& o)
+{
+    if (o.m_daReserva) {
+        m_p = new TVORaTituloRaros(std::move(*o.m_p));
+    } else {
+        m_p = o.m_p;
+        o.m_p = nullptr;
+    }
+}
+
+TVORaTitulo::ParteRara& TVORaTitulo::ParteRara::operator=(const ParteRara& o)
+{
+    if (this != &o) {
+        TVORaTituloRaros* copia = o.m_p ? new TVORaTituloRaros(*o.m_p) : nullptr;
+        largar();
+        m_p = copia;
+    }
+    return *this;
+}
+
+TVORaTitulo::ParteRara& TVORaTitulo::ParteRara::operator=(ParteRara&& o)
+{
+    if (this == &o)
+        return *this;
+    if (o.m_daReserva) {
+        TVORaTituloRaros* copia = new TVORaTituloRaros(std::move(*o.m_p));
+        largar();
+        m_p = copia;
+    } else {
+        largar();
+        m_p = o.m_p;
+        o.m_p = nullptr;
+    }
+    return *this;
+}
+
+ReservaRaros::~ReservaRaros()
+{
+    for (const Bloco& b : m_blocos)
+        ::operator delete(b.partes, std::align_val_t(alignof(TVORaTituloRaros)));
+}
+
+TVORaTituloRaros* ReservaRaros::criar()
+{
+    // Blocks double from 16 parts, so a list of thousands makes few of them.
+    if (m_blocos.empty() || m_blocos.back().usados == m_blocos.back().capacidade) {
+        const std::size_t n = m_blocos.empty() ? 16 : m_blocos.back().capacidade * 2;
+        void* memoria = ::operator new(n * sizeof(TVORaTituloRaros), std::align_val_t(alignof(TVORaTituloRaros)));
+        m_blocos.push_back({static_cast<TVORaTituloRaros*>(memoria), n, 0});
+    }
+    Bloco& b = m_blocos.back();
+    TVORaTituloRaros* p = new (b.partes + b.usados) TVORaTituloRaros();
+    ++b.usados;
+    return p;
+}
+
+void ReservaRaros::esvaziar()
+{
+    if (m_blocos.size() == 1) {
+        m_blocos.front().usados = 0;
+        return;
+    }
+    std::size_t total = 0;
+    for (const Bloco& b : m_blocos) {
+        total += b.capacidade;
+        ::operator delete(b.partes, std::align_val_t(alignof(TVORaTituloRaros)));
+    }
+    m_blocos.clear();
+    if (total == 0)
+        return;
+    void* memoria = ::operator new(total * sizeof(TVORaTituloRaros), std::align_val_t(alignof(TVORaTituloRaros)));
+    m_blocos.push_back({static_cast<TVORaTituloRaros*>(memoria), total, 0});
+}
+
 const TVORaTituloRaros& TVORaTituloRaros::vazios()
 {
     static const TVORaTituloRaros v;
@@ -384,6 +481,7 @@ void TListadeBoletos::Clear()
         if (b.capacidade > m_blocos[maior].capacidade)
             maior = k;
     }
+    m_raros.esvaziar();
     for (std::size_t k = 0; k < m_blocos.size(); ++k)
         if (k != maior)
             ::operator delete(m_blocos[k].titulos, std::align_val_t(alignof(TVORaTitulo)));
@@ -433,6 +531,7 @@ TVORaTitulo& TListadeBoletos::Criar(TVORaBoleto* boleto)
     m_itens.reserve(m_itens.size() + 1);
     Bloco& b = m_blocos.back();
     TVORaTitulo* t = new (b.titulos + b.usados) TVORaTitulo(boleto);
+    t->m_raros.m_reserva = &m_raros;
     ++b.usados;
     m_itens.push_back(t);
     return *t;

@@ -120,6 +120,30 @@ struct TVORaTituloRaros {
     static const TVORaTituloRaros& vazios();
 };
 
+// Room for the seldom-held parts of a list's titles: a return that names each payer makes
+// thousands of them, and one piece of memory for each (and its release) cost as much as reading the
+// rest of the title. Parts are made in blocks; each is destroyed by its title, the blocks are given
+// back (the largest kept for the next list) when the list is emptied.
+class ReservaRaros {
+public:
+    ReservaRaros() = default;
+    ReservaRaros(const ReservaRaros&) = delete;
+    ReservaRaros& operator=(const ReservaRaros&) = delete;
+    ~ReservaRaros();
+    // A blank part in the room.
+    TVORaTituloRaros* criar();
+    // Once every part made here was destroyed: the room is empty again, its memory kept in one
+    // block as large as all the list needed, so the next list of the same size makes no block.
+    void esvaziar();
+
+private:
+    struct Bloco {
+        TVORaTituloRaros* partes;
+        std::size_t capacidade, usados;
+    };
+    std::vector<Bloco> m_blocos;
+};
+
 class TVORaTitulo {
 public:
     explicit TVORaTitulo(TVORaBoleto* boleto);
@@ -234,7 +258,7 @@ public:
 #undef QUOREL_TITULO_RARO
     TVORaDadosNFe& CriarNFeNaLista();
     // Whether the seldom-held part was ever written (a return's titles mostly have none).
-    bool temRaros() const { return m_raros != nullptr; }
+    bool temRaros() const { return m_raros.get() != nullptr; }
 
     // Position of this title in its component's list (-1 when not there).
     int indice() const;
@@ -242,28 +266,37 @@ public:
     void GerarPDF();
 
 private:
+    friend class TListadeBoletos;
     void AtualizaDadosProtesto();
     void AtualizaDadosNegativacao();
-    TVORaTituloRaros& raros()
-    {
-        if (!m_raros)
-            m_raros.reset(new TVORaTituloRaros());
-        return *m_raros;
-    }
-    const TVORaTituloRaros& lerRaros() const { return m_raros ? *m_raros : TVORaTituloRaros::vazios(); }
+    TVORaTituloRaros& raros() { return m_raros.fazer(); }
+    const TVORaTituloRaros& lerRaros() const { return m_raros.get() ? *m_raros.get() : TVORaTituloRaros::vazios(); }
 
-    // A copied title gets its own copy of the part.
-    struct ParteRara : std::unique_ptr<TVORaTituloRaros> {
+    // A title of a list makes its part in the list's room for them (ReservaRaros); any other, or
+    // a copy or move of one, holds its own on the heap, so no part outlives the room it was made in.
+    class ParteRara {
+    public:
         ParteRara() = default;
-        ParteRara(const ParteRara& o) : std::unique_ptr<TVORaTituloRaros>(o ? std::make_unique<TVORaTituloRaros>(*o) : nullptr) {}
-        ParteRara(ParteRara&&) noexcept = default;
-        ParteRara& operator=(const ParteRara& o)
+        ParteRara(const ParteRara& o) : m_p(o.m_p ? new TVORaTituloRaros(*o.m_p) : nullptr) {}
+        ParteRara(ParteRara&& o);
+        ParteRara& operator=(const ParteRara& o);
+        ParteRara& operator=(ParteRara&& o);
+        ~ParteRara() { largar(); }
+        TVORaTituloRaros* get() const { return m_p; }
+        TVORaTituloRaros& fazer()
         {
-            if (this != &o)
-                reset(o ? new TVORaTituloRaros(*o) : nullptr);
-            return *this;
+            if (!m_p)
+                criar();
+            return *m_p;
         }
-        ParteRara& operator=(ParteRara&&) noexcept = default;
+
+    private:
+        friend class TListadeBoletos;
+        void criar();
+        void largar();
+        TVORaTituloRaros* m_p = nullptr;
+        ReservaRaros* m_reserva = nullptr; // where a list's title makes its part
+        bool m_daReserva = false;          // m_p lives in m_reserva's room
     };
     ParteRara m_raros;
 
@@ -303,6 +336,8 @@ private:
     std::vector<TVORaTitulo*> m_itens;
     std::vector<std::unique_ptr<TVORaTitulo>> m_avulsos; // those handed in by Add
     std::vector<Bloco> m_blocos;
+    ReservaRaros m_raros; // emptied by Clear once its titles are gone
+
 };
 
 class TVORaBoleto {

@@ -8,6 +8,7 @@
 #include "finance/banks/util.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorel::bancos {
 
@@ -905,17 +906,28 @@ void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
         {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
         {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
     };
-    // An amount is blanks, or digits in one run with blanks only around them.
+    // An amount is blanks, or digits in one run with blanks only around them. The bytes are looked
+    // at once: digits and 0x20 alone (nearly every field) decide it there; a field with anything
+    // else passes only when it is blank in the wider sense (a tab, a no-break space).
     const auto valor = [](LinhaRetorno v) {
-        if (v.trimmed().isEmpty())
-            return true;
+        // Digits alone or blanks alone, told by two words that overlap over a field of 8 to 16.
+        if (const qsizetype n = v.size(); n >= 8 && n <= 16) {
+            quint64 a, b;
+            std::memcpy(&a, v.data(), 8);
+            std::memcpy(&b, v.data() + n - 8, 8);
+            constexpr quint64 brancos = 0x2020202020202020ULL, altos = 0xF0F0F0F0F0F0F0F0ULL,
+                              tres = 0x3030303030303030ULL, seis = 0x0606060606060606ULL;
+            const auto digitos = [](quint64 x) { return (x & altos) == tres && ((x + seis) & altos) == tres; };
+            if ((a == brancos && b == brancos) || (digitos(a) && digitos(b)))
+                return true;
+        }
         int trechos = 0;
         bool antesDigito = false;
         for (qsizetype k = 0; k < v.size(); ++k) {
             const unsigned char c = v.byte(k);
             const bool digito = c >= '0' && c <= '9';
             if (!digito && c != ' ')
-                return false;
+                return v.trimmed().isEmpty();
             trechos += digito && !antesDigito;
             antesDigito = digito;
         }

@@ -389,6 +389,11 @@ TEST(CrediSIS, Cnab400RetornoComValoresImpossiveisRecusado)
             {2, 254, "00000001234,5",
              "Linha 2 do arquivo de retorno, campo ValorRecebido (posições 254 a 266): \"00000001234,5\" não é um valor."},
             {4, 176, "310224", "Linha 4 do arquivo de retorno, campo DataCredito (posições 176 a 181): \"310224\" não é uma data."},
+            // Eight blanks at one end and anything else at the other: neither blank nor one run of digits.
+            {2, 267, "        12,50",
+             "Linha 2 do arquivo de retorno, campo ValorMoraJuros (posições 267 a 279): \"        12,50\" não é um valor."},
+            {2, 280, "00000000 0001",
+             "Linha 2 do arquivo de retorno, campo ValorOutrosCreditos (posições 280 a 292): \"00000000 0001\" não é um valor."},
         };
         for (const Caso& c : casos) {
             QStringList l = bom;

@@ -114,6 +114,42 @@ TEST(ModeloBoleto, ParteRaraDoTituloFeitaNaPrimeiraEscrita)
     EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Maria"));
 }
 
+// A list's titles make their payers in the list's own room: a title copied or moved out keeps
+// its payer after the list is emptied and its room used again, and a payer made after Clear starts
+// blank, never with an earlier title's texts.
+TEST(ModeloBoleto, PagadoresDaListaNaMemoriaDaLista)
+{
+    TVORaBoleto b;
+    teste::configurarBB(b);
+    for (int i = 1; i <= 40; ++i)
+        b.CriarTituloNaLista().Sacado().NomeSacado = QStringLiteral("Pagador %1").arg(i);
+    TVORaTitulo copia = b.ListadeBoletos[3];
+    TVORaTitulo movido = std::move(b.ListadeBoletos[7]);
+    TVORaTitulo atribuido(&b);
+    atribuido = std::move(b.ListadeBoletos[9]);
+    b.ListadeBoletos[11] = b.ListadeBoletos[12];
+    b.ListadeBoletos[12].Sacado().NomeSacado = QStringLiteral("Mudado");
+    EXPECT_EQ(std::as_const(b.ListadeBoletos[11]).Sacado().NomeSacado, QStringLiteral("Pagador 13"));
+    b.ListadeBoletos.Clear();
+    for (int i = 1; i <= 60; ++i) {
+        TVORaTitulo& t = b.CriarTituloNaLista();
+        EXPECT_TRUE(t.Sacado().NomeSacado.isEmpty()) << i;
+        EXPECT_TRUE(t.Sacado().SacadoAvalista.NomeAvalista.isEmpty()) << i;
+        t.Sacado().NomeSacado = QStringLiteral("Novo %1").arg(i);
+        t.Sacado().SacadoAvalista.NomeAvalista = QStringLiteral("Avalista %1").arg(i);
+    }
+    EXPECT_EQ(std::as_const(copia).Sacado().NomeSacado, QStringLiteral("Pagador 4"));
+    EXPECT_EQ(std::as_const(movido).Sacado().NomeSacado, QStringLiteral("Pagador 8"));
+    EXPECT_EQ(std::as_const(atribuido).Sacado().NomeSacado, QStringLiteral("Pagador 10"));
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(std::as_const(b.ListadeBoletos[i]).Sacado().NomeSacado, QStringLiteral("Novo %1").arg(i + 1));
+    // The titles still in the list make their parts in its room again after a move into them.
+    b.ListadeBoletos[0] = std::move(movido);
+    EXPECT_EQ(std::as_const(b.ListadeBoletos[0]).Sacado().NomeSacado, QStringLiteral("Pagador 8"));
+    b.ListadeBoletos.Clear();
+    EXPECT_TRUE(std::as_const(b.CriarTituloNaLista()).Sacado().NomeSacado.isEmpty());
+}
+
 TEST(ModeloBoleto, ListaLimpaFazTitulosNovosNaMesmaMemoria)
 {
     TVORaBoleto b;
