@@ -5,6 +5,7 @@
 // test declares those of its model); lists are anything with Count() and operator[]; enums are
 // written as their numbers, dates with their time spec, so that nothing a reader sets is hidden.
 #include "base/currency.h"
+#include "base/errors.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -76,5 +77,27 @@ private:
     QString m_caminho;
     QStringList m_linhas;
 };
+
+// What a document reader gives, one text after the other into the same model: each reading's
+// failure message (empty when none), then the whole model under the name raiz.
+template <typename Leitura, typename Modelo>
+QString despejoDaLeitura(const QStringList& textos, const char* raiz)
+{
+    Modelo m;
+    Despejo d;
+    for (const QString& xml : textos) {
+        Leitura r(m);
+        r.Leitor.Arquivo = xml;
+        QString erro;
+        try {
+            r.LerXml();
+        } catch (const Erro& e) {
+            erro = e.mensagem();
+        }
+        d("erro", erro);
+        d(raiz, m);
+    }
+    return d.texto();
+}
 
 } // namespace quorel::teste

@@ -5,7 +5,6 @@
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/cfe_leitura.h"
 
-#include "base/errors.h"
 #include "testsupport/despejo.h"
 #include "testsupport/fontes.h"
 #include "testsupport/referencias.h"
@@ -189,26 +188,7 @@ QString todosCom(std::initializer_list<std::pair<const char*, const char*>> troc
     return t;
 }
 
-// What reading gives, one text after the other into the same model: each failure's message,
-// then the whole model as it was left.
-QString despejoDe(const QStringList& textos)
-{
-    TCFe m;
-    teste::Despejo d;
-    for (const QString& xml : textos) {
-        TCFeR r(m);
-        r.Leitor.Arquivo = xml;
-        QString erro;
-        try {
-            r.LerXml();
-        } catch (const Erro& e) {
-            erro = e.mensagem();
-        }
-        d("erro", erro);
-        d("CFe", m);
-    }
-    return d.texto();
-}
+QString despejoDe(const QStringList& textos) { return teste::despejoDaLeitura<TCFeR, TCFe>(textos, "CFe"); }
 
 } // namespace cfe_despejo
 

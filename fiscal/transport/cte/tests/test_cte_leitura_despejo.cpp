@@ -5,7 +5,6 @@
 // QUOREL_REGRAVAR_REFERENCIAS=1 writes the dumps again.
 #include "comum.h"
 
-#include "base/errors.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/transport/cte/leitura.h"
 #include "testsupport/despejo.h"
@@ -539,25 +538,7 @@ namespace cte_despejo {
 
 QString pasta() { return caminhoFonte(u"/fiscal/transport/cte/tests/leitura"); }
 
-// What reading gives: the failure's message, if any, then the whole model as it was left.
-QString despejoDe(const QStringList& documentos)
-{
-    TCTe m;
-    teste::Despejo d;
-    for (const QString& xml : documentos) {
-        TCTeR r(m);
-        r.Leitor.Arquivo = xml;
-        QString erro;
-        try {
-            r.LerXml();
-        } catch (const Erro& e) {
-            erro = e.mensagem();
-        }
-        d("erro", erro);
-        d("CTe", m);
-    }
-    return d.texto();
-}
+QString despejoDe(const QStringList& textos) { return teste::despejoDaLeitura<TCTeR, TCTe>(textos, "CTe"); }
 
 QString todos(const char* versao = "4.00")
 {
