@@ -47,13 +47,13 @@ int paraInteiro(const QString& texto)
 // ---- The groups' tables ----------------------------------------------------------------------
 
 // Identification before the date and time of issue, and after them.
-const Campo<Tide> kIdeNumeros[] = {inteiro("cUF", &Tide::cUF), inteiro("cNF", &Tide::cNF), inteiro("mod", &Tide::modelo),
+constexpr Campo<Tide> kIdeNumeros[] = {inteiro("cUF", &Tide::cUF), inteiro("cNF", &Tide::cNF), inteiro("mod", &Tide::modelo),
                                    inteiro("nserieSAT", &Tide::nserieSAT), inteiro("nCFe", &Tide::nCFe)};
-const Campo<Tide> kIdeAplicativo[] = {inteiro("cDV", &Tide::cDV), texto("CNPJ", &Tide::CNPJ), texto("signAC", &Tide::signAC),
+constexpr Campo<Tide> kIdeAplicativo[] = {inteiro("cDV", &Tide::cDV), texto("CNPJ", &Tide::CNPJ), texto("signAC", &Tide::signAC),
                                       texto("assinaturaQRCODE", &Tide::assinaturaQRCODE),
                                       inteiro("numeroCaixa", &Tide::numeroCaixa)};
 // The issuer's texts and codes replace the model's only when the text holds them.
-const Campo<TEmit> kEmit[] = {
+constexpr Campo<TEmit> kEmit[] = {
     cnpjcpf(&TEmit::CNPJ).opcional(),
     texto("xNome", &TEmit::xNome).opcional(),
     texto("xFant", &TEmit::xFant).opcional(),
@@ -63,49 +63,49 @@ const Campo<TEmit> kEmit[] = {
     codigo<&TEmit::cRegTribISSQN, StrToRegTribISSQN>("cRegTribISSQN").opcional(),
     codigo<&TEmit::indRatISSQN, StrToindRatISSQN>("indRatISSQN").opcional(),
 };
-const Campo<TenderEmit> kEnderEmit[] = {texto("xLgr", &TenderEmit::xLgr),       texto("nro", &TenderEmit::nro),
+constexpr Campo<TenderEmit> kEnderEmit[] = {texto("xLgr", &TenderEmit::xLgr),       texto("nro", &TenderEmit::nro),
                                         texto("xCpl", &TenderEmit::xCpl),       texto("xBairro", &TenderEmit::xBairro),
                                         texto("xMun", &TenderEmit::xMun),       inteiro("CEP", &TenderEmit::CEP)};
-const Campo<TDest> kDest[] = {cnpjcpf(&TDest::CNPJCPF), texto("xNome", &TDest::xNome)};
-const Campo<TEntrega> kEntrega[] = {texto("xLgr", &TEntrega::xLgr),       texto("nro", &TEntrega::nro),
+constexpr Campo<TDest> kDest[] = {cnpjcpf(&TDest::CNPJCPF), texto("xNome", &TDest::xNome)};
+constexpr Campo<TEntrega> kEntrega[] = {texto("xLgr", &TEntrega::xLgr),       texto("nro", &TEntrega::nro),
                                     texto("xCpl", &TEntrega::xCpl),       texto("xBairro", &TEntrega::xBairro),
                                     texto("xMun", &TEntrega::xMun),       texto("UF", &TEntrega::UF)};
 
-const Campo<TTotal> kTotal[] = {valor("vCFe", &TTotal::vCFe), valor("vCFeLei12741", &TTotal::vCFeLei12741)};
-const Campo<TICMSTot> kICMSTot[] = {valor("vICMS", &TICMSTot::vICMS),     valor("vProd", &TICMSTot::vProd),
+constexpr Campo<TTotal> kTotal[] = {valor("vCFe", &TTotal::vCFe), valor("vCFeLei12741", &TTotal::vCFeLei12741)};
+constexpr Campo<TICMSTot> kICMSTot[] = {valor("vICMS", &TICMSTot::vICMS),     valor("vProd", &TICMSTot::vProd),
                                     valor("vDesc", &TICMSTot::vDesc),     valor("vPIS", &TICMSTot::vPIS),
                                     valor("vCOFINS", &TICMSTot::vCOFINS), valor("vPISST", &TICMSTot::vPISST),
                                     valor("vCOFINSST", &TICMSTot::vCOFINSST), valor("vOutro", &TICMSTot::vOutro)};
-const Campo<TISSQNtot> kISSQNtot[] = {valor("vBC", &TISSQNtot::vBC),         valor("vISS", &TISSQNtot::vISS),
+constexpr Campo<TISSQNtot> kISSQNtot[] = {valor("vBC", &TISSQNtot::vBC),         valor("vISS", &TISSQNtot::vISS),
                                       valor("vPIS", &TISSQNtot::vPIS),       valor("vCOFINS", &TISSQNtot::vCOFINS),
                                       valor("vPISST", &TISSQNtot::vPISST),   valor("vCOFINSST", &TISSQNtot::vCOFINSST)};
-const Campo<TDescAcrEntr> kDescAcr[] = {valor("vDescSubtot", &TDescAcrEntr::vDescSubtot),
+constexpr Campo<TDescAcrEntr> kDescAcr[] = {valor("vDescSubtot", &TDescAcrEntr::vDescSubtot),
                                         valor("vAcresSubtot", &TDescAcrEntr::vAcresSubtot)};
-const Campo<TMPCollection> kPgto[] = {valor("vTroco", &TMPCollection::vTroco)};
-const Campo<TMPCollectionItem> kMP[] = {codigo<&TMPCollectionItem::cMP, StrToCodigoMP>("cMP"), valor("vMP", &TMPCollectionItem::vMP),
+constexpr Campo<TMPCollection> kPgto[] = {valor("vTroco", &TMPCollection::vTroco)};
+constexpr Campo<TMPCollectionItem> kMP[] = {codigo<&TMPCollectionItem::cMP, StrToCodigoMP>("cMP"), valor("vMP", &TMPCollectionItem::vMP),
                                         inteiro("cAdmC", &TMPCollectionItem::cAdmC)};
 
-const Campo<TProd> kProd[] = {texto("cProd", &TProd::cProd), texto("cEAN", &TProd::cEAN), texto("xProd", &TProd::xProd),
+constexpr Campo<TProd> kProd[] = {texto("cProd", &TProd::cProd), texto("cEAN", &TProd::cEAN), texto("xProd", &TProd::xProd),
                               texto("NCM", &TProd::NCM)};
-const Campo<TProd> kProdValores[] = {
+constexpr Campo<TProd> kProdValores[] = {
     texto("CFOP", &TProd::CFOP),         texto("uCom", &TProd::uCom),         valor("qCom", &TProd::qCom),
     decimal("vUnCom", &TProd::vUnCom, tcDe10), valor("vProd", &TProd::vProd), valor("vDesc", &TProd::vDesc),
     valor("vOutro", &TProd::vOutro),     valor("vItem", &TProd::vItem),       valor("vRatDesc", &TProd::vRatDesc),
     valor("vRatAcr", &TProd::vRatAcr)};
-const Campo<TImposto> kImposto[] = {valor("vItem12741", &TImposto::vItem12741)};
-const Campo<TICMS> kICMS[] = {valor("pICMS", &TICMS::pICMS), valor("vICMS", &TICMS::vICMS)};
-const Campo<TPIS> kPIS[] = {codigo<&TPIS::CST, StrToCSTPIS>("CST"), valor("vBC", &TPIS::vBC),
+constexpr Campo<TImposto> kImposto[] = {valor("vItem12741", &TImposto::vItem12741)};
+constexpr Campo<TICMS> kICMS[] = {valor("pICMS", &TICMS::pICMS), valor("vICMS", &TICMS::vICMS)};
+constexpr Campo<TPIS> kPIS[] = {codigo<&TPIS::CST, StrToCSTPIS>("CST"), valor("vBC", &TPIS::vBC),
                             valor("pPIS", &TPIS::pPIS),               valor("vPIS", &TPIS::vPIS),
                             valor("qBCProd", &TPIS::qBCProd),         valor("vAliqProd", &TPIS::vAliqProd)};
-const Campo<TPISST> kPISST[] = {valor("vBC", &TPISST::vBc), valor("pPIS", &TPISST::pPis), valor("qBCProd", &TPISST::qBCProd),
+constexpr Campo<TPISST> kPISST[] = {valor("vBC", &TPISST::vBc), valor("pPIS", &TPISST::pPis), valor("qBCProd", &TPISST::qBCProd),
                                 valor("vAliqProd", &TPISST::vAliqProd), valor("vPIS", &TPISST::vPIS)};
-const Campo<TCOFINS> kCOFINS[] = {codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST"), valor("vBC", &TCOFINS::vBC),
+constexpr Campo<TCOFINS> kCOFINS[] = {codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST"), valor("vBC", &TCOFINS::vBC),
                                   valor("pCOFINS", &TCOFINS::pCOFINS),         valor("qBCProd", &TCOFINS::qBCProd),
                                   valor("vAliqProd", &TCOFINS::vAliqProd),     valor("vCOFINS", &TCOFINS::vCOFINS)};
-const Campo<TCOFINSST> kCOFINSST[] = {valor("vBC", &TCOFINSST::vBC), valor("pCOFINS", &TCOFINSST::pCOFINS),
+constexpr Campo<TCOFINSST> kCOFINSST[] = {valor("vBC", &TCOFINSST::vBC), valor("pCOFINS", &TCOFINSST::pCOFINS),
                                       valor("qBCProd", &TCOFINSST::qBCProd), valor("vAliqProd", &TCOFINSST::vAliqProd),
                                       valor("vCOFINS", &TCOFINSST::vCOFINS)};
-const Campo<TISSQN> kISSQN[] = {valor("vDeducISSQN", &TISSQN::vDeducISSQN), valor("vBC", &TISSQN::vBC),
+constexpr Campo<TISSQN> kISSQN[] = {valor("vDeducISSQN", &TISSQN::vDeducISSQN), valor("vBC", &TISSQN::vBC),
                                 valor("vAliq", &TISSQN::vAliq),             valor("vISSQN", &TISSQN::vISSQN),
                                 inteiro("cMunFG", &TISSQN::cMunFG),         texto("cListServ", &TISSQN::cListServ),
                                 texto("cServTribMun", &TISSQN::cServTribMun), inteiro("cNatOp", &TISSQN::cNatOp)};

@@ -176,35 +176,65 @@ constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const 
     return c;
 }
 
-// The rows of tabela that hold in the layout versao, read from the current group into g.
+namespace detalhe {
+// One row's element read into the member at destino, of the type its form names (a code is its
+// caller's). Out of the templates, so that each group type adds only the choice of its member.
+inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCampo casas, bool seHouver, void* destino)
+{
+    switch (forma) {
+    case Forma::Texto:
+    case Forma::CNPJCPF: {
+        const QString lido = forma == Forma::Texto ? c.texto(tag) : c.l.rCampoCNPJCPF();
+        if (!seHouver || !lido.trimmed().isEmpty()) *static_cast<QString*>(destino) = lido;
+        break;
+    }
+    case Forma::Bruto: *static_cast<QString*>(destino) = c.bruto(tag); break;
+    case Forma::Inteiro: *static_cast<int*>(destino) = c.inteiro(tag); break;
+    case Forma::InteiroObrigatorio: *static_cast<int*>(destino) = c.inteiroObrigatorio(tag); break;
+    case Forma::Decimal: *static_cast<double*>(destino) = c.decimal(tag, casas); break;
+    case Forma::Moeda: *static_cast<Currency*>(destino) = c.moeda(tag, casas); break;
+    case Forma::DataDia: *static_cast<QDateTime*>(destino) = c.dataDia(tag); break;
+    case Forma::DataHoraFuso: *static_cast<QDateTime*>(destino) = c.dataHoraFuso(tag); break;
+    case Forma::Hora: *static_cast<QDateTime*>(destino) = c.hora(tag); break;
+    case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
+    case Forma::Codigo: break;
+    }
+}
+} // namespace detalhe
+
+// The rows of a table that hold in the layout versao, read in order from the current group into g.
+template <typename G>
+void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, double versao)
+{
+    for (const Campo<G>* f = linhas; f != linhas + n; ++f) {
+        if (versao < f->versaoMinima || (f->versaoLimite > 0 && versao >= f->versaoLimite)) continue;
+        void* destino = nullptr;
+        switch (f->forma) {
+        case Forma::Texto:
+        case Forma::Bruto:
+        case Forma::CNPJCPF: destino = &(g.*f->texto); break;
+        case Forma::Inteiro:
+        case Forma::InteiroObrigatorio: destino = &(g.*f->inteiro); break;
+        case Forma::Decimal: destino = &(g.*f->decimal); break;
+        case Forma::Moeda: destino = &(g.*f->moeda); break;
+        case Forma::DataDia:
+        case Forma::DataHoraFuso:
+        case Forma::Hora: destino = &(g.*f->data); break;
+        case Forma::Flag: destino = &(g.*f->flag); break;
+        case Forma::Codigo: {
+            const QString lido = c.texto(f->tag);
+            if (!f->seHouver || !lido.isEmpty()) f->codigo(g, lido);
+            continue;
+        }
+        }
+        detalhe::lerValor(c, f->forma, f->tag, f->casas, f->seHouver, destino);
+    }
+}
+
 template <typename G, std::size_t N>
 void lerCampos(const Campos& c, G& g, const Campo<G> (&tabela)[N], double versao = 0)
 {
-    for (const Campo<G>& f : tabela) {
-        if (versao < f.versaoMinima || (f.versaoLimite > 0 && versao >= f.versaoLimite)) continue;
-        switch (f.forma) {
-        case Forma::Texto:
-        case Forma::CNPJCPF: {
-            const QString lido = f.forma == Forma::Texto ? c.texto(f.tag) : c.l.rCampoCNPJCPF();
-            if (!f.seHouver || !lido.trimmed().isEmpty()) g.*f.texto = lido;
-            break;
-        }
-        case Forma::Bruto: g.*f.texto = c.bruto(f.tag); break;
-        case Forma::Inteiro: g.*f.inteiro = c.inteiro(f.tag); break;
-        case Forma::InteiroObrigatorio: g.*f.inteiro = c.inteiroObrigatorio(f.tag); break;
-        case Forma::Decimal: g.*f.decimal = c.decimal(f.tag, f.casas); break;
-        case Forma::Moeda: g.*f.moeda = c.moeda(f.tag, f.casas); break;
-        case Forma::DataDia: g.*f.data = c.dataDia(f.tag); break;
-        case Forma::DataHoraFuso: g.*f.data = c.dataHoraFuso(f.tag); break;
-        case Forma::Hora: g.*f.data = c.hora(f.tag); break;
-        case Forma::Flag: g.*f.flag = c.flag(f.tag); break;
-        case Forma::Codigo: {
-            const QString lido = c.texto(f.tag);
-            if (!f.seHouver || !lido.isEmpty()) f.codigo(g, lido);
-            break;
-        }
-        }
-    }
+    lerCampos(c, g, tabela, N, versao);
 }
 
 // The sub-group tag of the current group (cut out at level nivel) read through tabela into g;

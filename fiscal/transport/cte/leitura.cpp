@@ -48,7 +48,7 @@ QString antesDe(const QString& grupo, const char* sub)
 
 // ---- The groups' tables, in the order the layout gives their elements ------------------------
 
-const Campo<TIde> kIde[] = {
+constexpr Campo<TIde> kIde[] = {
     inteiro("cUF", &TIde::cUF),
     obrigatorio("cCT", &TIde::cCT),
     obrigatorio("CFOP", &TIde::CFOP),
@@ -86,20 +86,20 @@ const Campo<TIde> kIde[] = {
     dataHoraFuso("dhSaidaOrig", &TIde::dhSaidaOrig),
     dataHoraFuso("dhChegadaDest", &TIde::dhChegadaDest),
 };
-const Campo<TinfPercursoCollectionItem> kPercurso[] = {texto("UFPer", &TinfPercursoCollectionItem::UFPer)};
+constexpr Campo<TinfPercursoCollectionItem> kPercurso[] = {texto("UFPer", &TinfPercursoCollectionItem::UFPer)};
 
 // The elements of a party that every party group has.
 template <typename P>
 void lerParte(const Campos& c, P& p)
 {
-    static const Campo<P> campos[] = {cnpjcpf(&P::CNPJCPF), texto("IE", &P::IE), texto("xNome", &P::xNome),
+    static constexpr Campo<P> campos[] = {cnpjcpf(&P::CNPJCPF), texto("IE", &P::IE), texto("xNome", &P::xNome),
                                       texto("fone", &P::fone), texto("email", &P::email)};
     lerCampos(c, p, campos);
 }
 
-const Campo<TEndereco> kEndereco[] = {inteiro("CEP", &TEndereco::CEP), inteiro("cPais", &TEndereco::cPais),
+constexpr Campo<TEndereco> kEndereco[] = {inteiro("CEP", &TEndereco::CEP), inteiro("cPais", &TEndereco::cPais),
                                       texto("xPais", &TEndereco::xPais)};
-const Campo<TEnderEmit> kEnderEmit[] = {inteiro("CEP", &TEnderEmit::CEP), texto("fone", &TEnderEmit::fone)};
+constexpr Campo<TEnderEmit> kEnderEmit[] = {inteiro("CEP", &TEnderEmit::CEP), texto("fone", &TEnderEmit::fone)};
 
 // An address group (the current group) with its country.
 void lerEndereco(const Campos& c, TEndereco& e)
@@ -116,31 +116,31 @@ void lerEnderEmit(const Campos& c, TEnderEmit& e)
     lerCampos(c, e, kEnderEmit);
 }
 
-const Campo<TCompl> kCompl[] = {texto("xCaracAd", &TCompl::xCaracAd), texto("xCaracSer", &TCompl::xCaracSer),
+constexpr Campo<TCompl> kCompl[] = {texto("xCaracAd", &TCompl::xCaracAd), texto("xCaracSer", &TCompl::xCaracSer),
                                 texto("xEmi", &TCompl::xEmi),         texto("origCalc", &TCompl::origCalc),
                                 texto("destCalc", &TCompl::destCalc), texto("xObs", &TCompl::xObs)};
-const Campo<TFluxo> kFluxo[] = {texto("xOrig", &TFluxo::xOrig), texto("xDest", &TFluxo::xDest), texto("xRota", &TFluxo::xRota)};
-const Campo<TPassCollectionItem> kPass[] = {texto("xPass", &TPassCollectionItem::xPass)};
-const Campo<TSemData> kSemData[] = {codigo<&TSemData::tpPer, StrToTpDataPeriodo>("tpPer")};
-const Campo<TComData> kComData[] = {codigo<&TComData::tpPer, StrToTpDataPeriodo>("tpPer"), dataDia("dProg", &TComData::dProg)};
-const Campo<TNoPeriodo> kNoPeriodo[] = {codigo<&TNoPeriodo::tpPer, StrToTpDataPeriodo>("tpPer"),
+constexpr Campo<TFluxo> kFluxo[] = {texto("xOrig", &TFluxo::xOrig), texto("xDest", &TFluxo::xDest), texto("xRota", &TFluxo::xRota)};
+constexpr Campo<TPassCollectionItem> kPass[] = {texto("xPass", &TPassCollectionItem::xPass)};
+constexpr Campo<TSemData> kSemData[] = {codigo<&TSemData::tpPer, StrToTpDataPeriodo>("tpPer")};
+constexpr Campo<TComData> kComData[] = {codigo<&TComData::tpPer, StrToTpDataPeriodo>("tpPer"), dataDia("dProg", &TComData::dProg)};
+constexpr Campo<TNoPeriodo> kNoPeriodo[] = {codigo<&TNoPeriodo::tpPer, StrToTpDataPeriodo>("tpPer"),
                                         dataDia("dIni", &TNoPeriodo::dIni), dataDia("dFim", &TNoPeriodo::dFim)};
-const Campo<TSemHora> kSemHora[] = {codigo<&TSemHora::tpHor, StrToTpHorarioIntervalo>("tpHor")};
-const Campo<TComHora> kComHora[] = {codigo<&TComHora::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hProg", &TComHora::hProg)};
-const Campo<TNoInter> kNoInter[] = {codigo<&TNoInter::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hIni", &TNoInter::hIni),
+constexpr Campo<TSemHora> kSemHora[] = {codigo<&TSemHora::tpHor, StrToTpHorarioIntervalo>("tpHor")};
+constexpr Campo<TComHora> kComHora[] = {codigo<&TComHora::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hProg", &TComHora::hProg)};
+constexpr Campo<TNoInter> kNoInter[] = {codigo<&TNoInter::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hIni", &TNoInter::hIni),
                                     hora("hFim", &TNoInter::hFim)};
 
-const Campo<TEmit> kEmit[] = {cnpjcpf(&TEmit::CNPJ),           texto("IE", &TEmit::IE),
+constexpr Campo<TEmit> kEmit[] = {cnpjcpf(&TEmit::CNPJ),           texto("IE", &TEmit::IE),
                               texto("IEST", &TEmit::IEST),      texto("xNome", &TEmit::xNome),
                               texto("xFant", &TEmit::xFant),    codigo<&TEmit::CRT, StrToCRTCTe>("CRT")};
-const Campo<TLocColeta> kLocal[] = {cnpjcpf(&TLocColeta::CNPJCPF), texto("xNome", &TLocColeta::xNome)};
-const Campo<TRem> kRem[] = {texto("IE", &TRem::IE), texto("xFant", &TRem::xFant), texto("fone", &TRem::fone),
+constexpr Campo<TLocColeta> kLocal[] = {cnpjcpf(&TLocColeta::CNPJCPF), texto("xNome", &TLocColeta::xNome)};
+constexpr Campo<TRem> kRem[] = {texto("IE", &TRem::IE), texto("xFant", &TRem::xFant), texto("fone", &TRem::fone),
                             texto("email", &TRem::email)};
-const Campo<TDest> kDest[] = {texto("IE", &TDest::IE), texto("fone", &TDest::fone), texto("ISUF", &TDest::ISUF),
+constexpr Campo<TDest> kDest[] = {texto("IE", &TDest::IE), texto("fone", &TDest::fone), texto("ISUF", &TDest::ISUF),
                               texto("email", &TDest::email)};
 
 // A carried note or other document: the elements its group holds in every layout and place.
-const Campo<TInfNFCollectionItem> kInfNF[] = {
+constexpr Campo<TInfNFCollectionItem> kInfNF[] = {
     texto("nRoma", &TInfNFCollectionItem::nRoma),
     texto("nPed", &TInfNFCollectionItem::nPed),
     codigo<&TInfNFCollectionItem::modelo, StrToModeloNF>("mod"),
@@ -157,9 +157,9 @@ const Campo<TInfNFCollectionItem> kInfNF[] = {
     moeda("nPeso", &TInfNFCollectionItem::nPeso, tcDe3),
     texto("PIN", &TInfNFCollectionItem::PIN),
 };
-const Campo<TInfNFeCollectionItem> kInfNFe[] = {texto("chave", &TInfNFeCollectionItem::chave),
+constexpr Campo<TInfNFeCollectionItem> kInfNFe[] = {texto("chave", &TInfNFeCollectionItem::chave),
                                                 texto("PIN", &TInfNFeCollectionItem::PIN)};
-const Campo<TInfOutrosCollectionItem> kInfOutros[] = {
+constexpr Campo<TInfOutrosCollectionItem> kInfOutros[] = {
     codigo<&TInfOutrosCollectionItem::tpDoc, StrToTpDocumento>("tpDoc"),
     texto("descOutros", &TInfOutrosCollectionItem::descOutros),
     texto("nDoc", &TInfOutrosCollectionItem::nDoc),
@@ -167,106 +167,106 @@ const Campo<TInfOutrosCollectionItem> kInfOutros[] = {
     moeda("vDocFisc", &TInfOutrosCollectionItem::vDocFisc),
 };
 
-const Campo<TinfEspecieCollectionItem> kEspecie[] = {
+constexpr Campo<TinfEspecieCollectionItem> kEspecie[] = {
     codigo<&TinfEspecieCollectionItem::tpEspecie, StrToTEspecie>("tpEspecie"),
     decimal("vEspecie", &TinfEspecieCollectionItem::vEspecie),
     codigo<&TinfEspecieCollectionItem::tpNumerario, StrTotpNumerario>("tpNumerario"),
     texto("xMoedaEstr", &TinfEspecieCollectionItem::xMoedaEstr),
 };
-const Campo<TinfVeiculoCollectionItem> kVeiculoGTV[] = {texto("placa", &TinfVeiculoCollectionItem::placa),
+constexpr Campo<TinfVeiculoCollectionItem> kVeiculoGTV[] = {texto("placa", &TinfVeiculoCollectionItem::placa),
                                                         texto("UF", &TinfVeiculoCollectionItem::UF),
                                                         texto("RNTRC", &TinfVeiculoCollectionItem::RNTRC)};
 
-const Campo<TVPrest> kVPrest[] = {moeda("vTPrest", &TVPrest::vTPrest), moeda("vRec", &TVPrest::vRec)};
-const Campo<TCompCollectionItem> kComp[] = {texto("xNome", &TCompCollectionItem::xNome), moeda("vComp", &TCompCollectionItem::vComp)};
-const Campo<TImp> kImp[] = {moeda("vTotTrib", &TImp::vTotTrib), texto("infAdFisco", &TImp::infAdFisco)};
-const Campo<TICMSUFFim> kICMSUFFim[] = {
+constexpr Campo<TVPrest> kVPrest[] = {moeda("vTPrest", &TVPrest::vTPrest), moeda("vRec", &TVPrest::vRec)};
+constexpr Campo<TCompCollectionItem> kComp[] = {texto("xNome", &TCompCollectionItem::xNome), moeda("vComp", &TCompCollectionItem::vComp)};
+constexpr Campo<TImp> kImp[] = {moeda("vTotTrib", &TImp::vTotTrib), texto("infAdFisco", &TImp::infAdFisco)};
+constexpr Campo<TICMSUFFim> kICMSUFFim[] = {
     moeda("vBCUFFim", &TICMSUFFim::vBCUFFim),     moeda("pFCPUFFim", &TICMSUFFim::pFCPUFFim),
     moeda("pICMSUFFim", &TICMSUFFim::pICMSUFFim), moeda("pICMSInter", &TICMSUFFim::pICMSInter),
     moeda("pICMSInterPart", &TICMSUFFim::pICMSInterPart), moeda("vFCPUFFim", &TICMSUFFim::vFCPUFFim),
     moeda("vICMSUFFim", &TICMSUFFim::vICMSUFFim), moeda("vICMSUFIni", &TICMSUFFim::vICMSUFIni),
 };
-const Campo<TinfTribFed> kTribFed[] = {moeda("vPIS", &TinfTribFed::vPIS), moeda("vCOFINS", &TinfTribFed::vCOFINS),
+constexpr Campo<TinfTribFed> kTribFed[] = {moeda("vPIS", &TinfTribFed::vPIS), moeda("vCOFINS", &TinfTribFed::vCOFINS),
                                        moeda("vIR", &TinfTribFed::vIR),   moeda("vINSS", &TinfTribFed::vINSS),
                                        moeda("vCSLL", &TinfTribFed::vCSLL)};
 
-const Campo<TCST00> kICMS00[] = {codigo<&TCST00::CST, StrToCSTICMS>("CST"), moeda("vBC", &TCST00::vBC),
+constexpr Campo<TCST00> kICMS00[] = {codigo<&TCST00::CST, StrToCSTICMS>("CST"), moeda("vBC", &TCST00::vBC),
                                  moeda("pICMS", &TCST00::pICMS), moeda("vICMS", &TCST00::vICMS)};
-const Campo<TCST20> kICMS20[] = {codigo<&TCST20::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST20::pRedBC),
+constexpr Campo<TCST20> kICMS20[] = {codigo<&TCST20::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST20::pRedBC),
                                  moeda("vBC", &TCST20::vBC), moeda("pICMS", &TCST20::pICMS), moeda("vICMS", &TCST20::vICMS)};
-const Campo<TCST45> kICMS45[] = {codigo<&TCST45::CST, StrToCSTICMS>("CST")};
-const Campo<TCST60> kICMS60[] = {codigo<&TCST60::CST, StrToCSTICMS>("CST"), moeda("vBCSTRet", &TCST60::vBCSTRet),
+constexpr Campo<TCST45> kICMS45[] = {codigo<&TCST45::CST, StrToCSTICMS>("CST")};
+constexpr Campo<TCST60> kICMS60[] = {codigo<&TCST60::CST, StrToCSTICMS>("CST"), moeda("vBCSTRet", &TCST60::vBCSTRet),
                                  moeda("vICMSSTRet", &TCST60::vICMSSTRet), moeda("pICMSSTRet", &TCST60::pICMSSTRet),
                                  moeda("vCred", &TCST60::vCred)};
-const Campo<TCST90> kICMS90[] = {codigo<&TCST90::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST90::pRedBC),
+constexpr Campo<TCST90> kICMS90[] = {codigo<&TCST90::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST90::pRedBC),
                                  moeda("vBC", &TCST90::vBC), moeda("pICMS", &TCST90::pICMS), moeda("vICMS", &TCST90::vICMS),
                                  moeda("vCred", &TCST90::vCred)};
-const Campo<TICMSOutraUF> kICMSOutraUF[] = {
+constexpr Campo<TICMSOutraUF> kICMSOutraUF[] = {
     codigo<&TICMSOutraUF::CST, StrToCSTICMS>("CST"), moeda("pRedBCOutraUF", &TICMSOutraUF::pRedBCOutraUF),
     moeda("vBCOutraUF", &TICMSOutraUF::vBCOutraUF), moeda("pICMSOutraUF", &TICMSOutraUF::pICMSOutraUF),
     moeda("vICMSOutraUF", &TICMSOutraUF::vICMSOutraUF)};
-const Campo<TICMSSN> kICMSSN[] = {codigo<&TICMSSN::CST, StrToCSTICMS>("CST").desde(3), inteiro("indSN", &TICMSSN::indSN)};
+constexpr Campo<TICMSSN> kICMSSN[] = {codigo<&TICMSSN::CST, StrToCSTICMS>("CST").desde(3), inteiro("indSN", &TICMSSN::indSN)};
 
-const Campo<TinfServico> kServico[] = {texto("xDescServ", &TinfServico::xDescServ), moeda("qCarga", &TinfServico::qCarga, tcDe4)};
-const Campo<TinfDocRefCollectionItem> kDocRef[] = {
+constexpr Campo<TinfServico> kServico[] = {texto("xDescServ", &TinfServico::xDescServ), moeda("qCarga", &TinfServico::qCarga, tcDe4)};
+constexpr Campo<TinfDocRefCollectionItem> kDocRef[] = {
     bruto("nDoc", &TinfDocRefCollectionItem::nDoc),         texto("serie", &TinfDocRefCollectionItem::serie),
     texto("subserie", &TinfDocRefCollectionItem::subserie), dataDia("dEmi", &TinfDocRefCollectionItem::dEmi),
     moeda("vDoc", &TinfDocRefCollectionItem::vDoc),         texto("chBPe", &TinfDocRefCollectionItem::chBPe)};
-const Campo<TInfCarga> kCarga[] = {moeda("vCarga", &TInfCarga::vCarga), texto("proPred", &TInfCarga::proPred),
+constexpr Campo<TInfCarga> kCarga[] = {moeda("vCarga", &TInfCarga::vCarga), texto("proPred", &TInfCarga::proPred),
                                    texto("xOutCat", &TInfCarga::xOutCat), moeda("vCargaAverb", &TInfCarga::vCargaAverb)};
-const Campo<TInfQCollectionItem> kInfQ[] = {texto("tpMed", &TInfQCollectionItem::tpMed),
+constexpr Campo<TInfQCollectionItem> kInfQ[] = {texto("tpMed", &TInfQCollectionItem::tpMed),
                                             moeda("qCarga", &TInfQCollectionItem::qCarga, tcDe4)};
-const Campo<TSegCollectionItem> kSeg[] = {
+constexpr Campo<TSegCollectionItem> kSeg[] = {
     codigo<&TSegCollectionItem::respSeg, StrToTpRspSeguro>("respSeg"), texto("xSeg", &TSegCollectionItem::xSeg),
     texto("nApol", &TSegCollectionItem::nApol), texto("nAver", &TSegCollectionItem::nAver),
     moeda("vCarga", &TSegCollectionItem::vCarga)};
-const Campo<TDuto> kDuto[] = {moeda("vTar", &TDuto::vTar, tcDe6), dataDia("dIni", &TDuto::dIni), dataDia("dFim", &TDuto::dFim)};
-const Campo<TMultimodal> kMultimodal[] = {
+constexpr Campo<TDuto> kDuto[] = {moeda("vTar", &TDuto::vTar, tcDe6), dataDia("dIni", &TDuto::dIni), dataDia("dFim", &TDuto::dFim)};
+constexpr Campo<TMultimodal> kMultimodal[] = {
     texto("COTM", &TMultimodal::COTM), codigo<&TMultimodal::indNegociavel, StrToindNegociavel>("indNegociavel"),
     texto("xSeg", &TMultimodal::xSeg), texto("CNPJ", &TMultimodal::CNPJ),
     texto("nApol", &TMultimodal::nApol), texto("nAver", &TMultimodal::nAver)};
-const Campo<TPeriCollectionItem> kPeri[] = {
+constexpr Campo<TPeriCollectionItem> kPeri[] = {
     texto("nONU", &TPeriCollectionItem::nONU),           texto("xNomeAE", &TPeriCollectionItem::xNomeAE),
     texto("xClaRisco", &TPeriCollectionItem::xClaRisco), texto("grEmb", &TPeriCollectionItem::grEmb),
     texto("qTotProd", &TPeriCollectionItem::qTotProd),   texto("qVolTipo", &TPeriCollectionItem::qVolTipo),
     texto("pontoFulgor", &TPeriCollectionItem::pontoFulgor), texto("qTotEmb", &TPeriCollectionItem::qTotEmb),
     codigo<&TPeriCollectionItem::uniAP, StrToUniMed>("uniAP")};
-const Campo<TVeicNovosCollectionItem> kVeicNovos[] = {
+constexpr Campo<TVeicNovosCollectionItem> kVeicNovos[] = {
     texto("chassi", &TVeicNovosCollectionItem::chassi), texto("cCor", &TVeicNovosCollectionItem::cCor),
     texto("xCor", &TVeicNovosCollectionItem::xCor),     texto("cMod", &TVeicNovosCollectionItem::cMod),
     moeda("vUnit", &TVeicNovosCollectionItem::vUnit),   moeda("vFrete", &TVeicNovosCollectionItem::vFrete)};
-const Campo<TFat> kFat[] = {texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc),
+constexpr Campo<TFat> kFat[] = {texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc),
                             moeda("vLiq", &TFat::vLiq)};
-const Campo<TDupCollectionItem> kDup[] = {texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
+constexpr Campo<TDupCollectionItem> kDup[] = {texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
                                           moeda("vDup", &TDupCollectionItem::vDup)};
-const Campo<TinfGTVeCollectionItem> kGTVe[] = {texto("chCTe", &TinfGTVeCollectionItem::chCTe)};
-const Campo<TinfGTVeCompCollectionItem> kGTVeComp[] = {
+constexpr Campo<TinfGTVeCollectionItem> kGTVe[] = {texto("chCTe", &TinfGTVeCollectionItem::chCTe)};
+constexpr Campo<TinfGTVeCompCollectionItem> kGTVeComp[] = {
     codigo<&TinfGTVeCompCollectionItem::tpComp, StrTotpComp>("tpComp"), moeda("vComp", &TinfGTVeCompCollectionItem::vComp),
     texto("xComp", &TinfGTVeCompCollectionItem::xComp)};
-const Campo<TinfCTeMultimodalCollectionItem> kMultimodalVinc[] = {
+constexpr Campo<TinfCTeMultimodalCollectionItem> kMultimodalVinc[] = {
     texto("chCTeMultimodal", &TinfCTeMultimodalCollectionItem::chCTeMultimodal)};
 
-const Campo<TEmiDocAntCollectionItem> kEmiDocAnt[] = {
+constexpr Campo<TEmiDocAntCollectionItem> kEmiDocAnt[] = {
     cnpjcpf(&TEmiDocAntCollectionItem::CNPJCPF), texto("IE", &TEmiDocAntCollectionItem::IE),
     texto("UF", &TEmiDocAntCollectionItem::UF), texto("xNome", &TEmiDocAntCollectionItem::xNome)};
-const Campo<TIdDocAntPapCollectionItem> kDocAntPap[] = {
+constexpr Campo<TIdDocAntPapCollectionItem> kDocAntPap[] = {
     codigo<&TIdDocAntPapCollectionItem::tpDoc, StrToTpDocumentoAnterior>("tpDoc"),
     texto("serie", &TIdDocAntPapCollectionItem::serie), texto("subser", &TIdDocAntPapCollectionItem::subser),
     texto("nDoc", &TIdDocAntPapCollectionItem::nDoc), dataDia("dEmi", &TIdDocAntPapCollectionItem::dEmi)};
 // The electronic previous document's key: a different element from layout 3.00 on.
-const Campo<TIdDocAntEleCollectionItem> kDocAntEle[] = {texto("chave", &TIdDocAntEleCollectionItem::chave).antes(3),
+constexpr Campo<TIdDocAntEleCollectionItem> kDocAntEle[] = {texto("chave", &TIdDocAntEleCollectionItem::chave).antes(3),
                                                         texto("chCTe", &TIdDocAntEleCollectionItem::chCTe).desde(3)};
 
-const Campo<TRodo> kRodo[] = {texto("RNTRC", &TRodo::RNTRC), dataDia("dPrev", &TRodo::dPrev),
+constexpr Campo<TRodo> kRodo[] = {texto("RNTRC", &TRodo::RNTRC), dataDia("dPrev", &TRodo::dPrev),
                               codigo<&TRodo::lota, StrToTpLotacao>("lota"), texto("CIOT", &TRodo::CIOT)};
-const Campo<TOccCollectionItem> kOcc[] = {texto("serie", &TOccCollectionItem::serie), inteiro("nOcc", &TOccCollectionItem::nOcc),
+constexpr Campo<TOccCollectionItem> kOcc[] = {texto("serie", &TOccCollectionItem::serie), inteiro("nOcc", &TOccCollectionItem::nOcc),
                                           dataDia("dEmi", &TOccCollectionItem::dEmi)};
-const Campo<TEmiOCC> kEmiOcc[] = {texto("CNPJ", &TEmiOCC::CNPJ), texto("cInt", &TEmiOCC::cInt), texto("IE", &TEmiOCC::IE),
+constexpr Campo<TEmiOCC> kEmiOcc[] = {texto("CNPJ", &TEmiOCC::CNPJ), texto("cInt", &TEmiOCC::cInt), texto("IE", &TEmiOCC::IE),
                                   texto("UF", &TEmiOCC::UF), texto("fone", &TEmiOCC::fone)};
-const Campo<TValePedCollectionItem> kValePed[] = {
+constexpr Campo<TValePedCollectionItem> kValePed[] = {
     texto("CNPJForn", &TValePedCollectionItem::CNPJForn), texto("nCompra", &TValePedCollectionItem::nCompra),
     texto("CNPJPg", &TValePedCollectionItem::CNPJPg), moeda("vValePed", &TValePedCollectionItem::vValePed)};
-const Campo<TVeicCollectionItem> kVeic[] = {
+constexpr Campo<TVeicCollectionItem> kVeic[] = {
     texto("cInt", &TVeicCollectionItem::cInt),
     texto("RENAVAM", &TVeicCollectionItem::RENAVAM),
     texto("placa", &TVeicCollectionItem::placa),
@@ -278,66 +278,66 @@ const Campo<TVeicCollectionItem> kVeic[] = {
     codigo<&TVeicCollectionItem::tpRod, StrToTpRodado>("tpRod"),
     codigo<&TVeicCollectionItem::tpCar, StrToTpCarroceria>("tpCar"),
 };
-const Campo<TProp> kProp[] = {cnpjcpf(&TProp::CNPJCPF), texto("RNTRC", &TProp::RNTRC), texto("xNome", &TProp::xNome),
+constexpr Campo<TProp> kProp[] = {cnpjcpf(&TProp::CNPJCPF), texto("RNTRC", &TProp::RNTRC), texto("xNome", &TProp::xNome),
                               texto("IE", &TProp::IE),  texto("UF", &TProp::UF),       codigo<&TProp::tpProp, StrToTpProp>("tpProp")};
-const Campo<TLacreCollectionItem> kLacre[] = {texto("nLacre", &TLacreCollectionItem::nLacre)};
-const Campo<TMotoCollectionItem> kMoto[] = {texto("xNome", &TMotoCollectionItem::xNome), texto("CPF", &TMotoCollectionItem::CPF)};
+constexpr Campo<TLacreCollectionItem> kLacre[] = {texto("nLacre", &TLacreCollectionItem::nLacre)};
+constexpr Campo<TMotoCollectionItem> kMoto[] = {texto("xNome", &TMotoCollectionItem::xNome), texto("CPF", &TMotoCollectionItem::CPF)};
 
-const Campo<TRodoOS> kRodoOS[] = {texto("TAF", &TRodoOS::TAF), texto("NroRegEstadual", &TRodoOS::NroRegEstadual)};
-const Campo<TVeicOS> kVeicOS[] = {texto("placa", &TVeicOS::placa), texto("RENAVAM", &TVeicOS::RENAVAM)};
-const Campo<TPropOS> kPropOS[] = {cnpjcpf(&TPropOS::CNPJCPF), texto("TAF", &TPropOS::TAF),
+constexpr Campo<TRodoOS> kRodoOS[] = {texto("TAF", &TRodoOS::TAF), texto("NroRegEstadual", &TRodoOS::NroRegEstadual)};
+constexpr Campo<TVeicOS> kVeicOS[] = {texto("placa", &TVeicOS::placa), texto("RENAVAM", &TVeicOS::RENAVAM)};
+constexpr Campo<TPropOS> kPropOS[] = {cnpjcpf(&TPropOS::CNPJCPF), texto("TAF", &TPropOS::TAF),
                                   texto("NroRegEstadual", &TPropOS::NroRegEstadual), texto("xNome", &TPropOS::xNome),
                                   texto("IE", &TPropOS::IE), texto("UF", &TPropOS::UF),
                                   codigo<&TPropOS::tpProp, StrToTpProp>("tpProp")};
-const Campo<TinfFretamento> kFretamento[] = {codigo<&TinfFretamento::tpFretamento, StrToTpFretamento>("tpFretamento"),
+constexpr Campo<TinfFretamento> kFretamento[] = {codigo<&TinfFretamento::tpFretamento, StrToTpFretamento>("tpFretamento"),
                                              dataHoraFuso("dhViagem", &TinfFretamento::dhViagem)};
 
-const Campo<TAereo> kAereo[] = {inteiro("nMinu", &TAereo::nMinu), texto("nOCA", &TAereo::nOCA),
+constexpr Campo<TAereo> kAereo[] = {inteiro("nMinu", &TAereo::nMinu), texto("nOCA", &TAereo::nOCA),
                                 dataDia("dPrevAereo", &TAereo::dPrevAereo), texto("xLAgEmi", &TAereo::xLAgEmi),
                                 texto("IdT", &TAereo::IdT)};
-const Campo<TTarifa> kTarifa[] = {texto("CL", &TTarifa::CL), texto("cTar", &TTarifa::cTar), moeda("vTar", &TTarifa::vTar)};
-const Campo<TNatCarga> kNatCarga[] = {texto("xDime", &TNatCarga::xDime), texto("cIMP", &TNatCarga::cIMP)};
+constexpr Campo<TTarifa> kTarifa[] = {texto("CL", &TTarifa::CL), texto("cTar", &TTarifa::cTar), moeda("vTar", &TTarifa::vTar)};
+constexpr Campo<TNatCarga> kNatCarga[] = {texto("xDime", &TNatCarga::xDime), texto("cIMP", &TNatCarga::cIMP)};
 
-const Campo<TAquav> kAquav[] = {
+constexpr Campo<TAquav> kAquav[] = {
     moeda("vPrest", &TAquav::vPrest), moeda("vAFRMM", &TAquav::vAFRMM), texto("nBooking", &TAquav::nBooking),
     texto("nCtrl", &TAquav::nCtrl),   texto("xNavio", &TAquav::xNavio), texto("nViag", &TAquav::nViag),
     codigo<&TAquav::direc, StrToTpDirecao>("direc"), texto("prtEmb", &TAquav::prtEmb), texto("prtTrans", &TAquav::prtTrans),
     texto("prtDest", &TAquav::prtDest), codigo<&TAquav::tpNav, StrToTpNavegacao>("tpNav"), texto("irin", &TAquav::irin)};
-const Campo<TBalsaCollectionItem> kBalsa[] = {texto("xBalsa", &TBalsaCollectionItem::xBalsa)};
-const Campo<TdetContCollectionItem> kDetCont[] = {texto("nCont", &TdetContCollectionItem::nCont)};
-const Campo<TInfNFAquavCollectionItem> kNFAquav[] = {texto("serie", &TInfNFAquavCollectionItem::serie),
+constexpr Campo<TBalsaCollectionItem> kBalsa[] = {texto("xBalsa", &TBalsaCollectionItem::xBalsa)};
+constexpr Campo<TdetContCollectionItem> kDetCont[] = {texto("nCont", &TdetContCollectionItem::nCont)};
+constexpr Campo<TInfNFAquavCollectionItem> kNFAquav[] = {texto("serie", &TInfNFAquavCollectionItem::serie),
                                                      texto("nDoc", &TInfNFAquavCollectionItem::nDoc),
                                                      decimal("unidRat", &TInfNFAquavCollectionItem::unidRat)};
-const Campo<TInfNFeAquavCollectionItem> kNFeAquav[] = {texto("chave", &TInfNFeAquavCollectionItem::chave),
+constexpr Campo<TInfNFeAquavCollectionItem> kNFeAquav[] = {texto("chave", &TInfNFeAquavCollectionItem::chave),
                                                        decimal("unidRat", &TInfNFeAquavCollectionItem::unidRat)};
 
 // The freight value sits in the railway group up to layout 2.00 and in the mutual traffic from 3.00.
-const Campo<TFerrov> kFerrov[] = {codigo<&TFerrov::tpTraf, StrToTpTrafego>("tpTraf"), texto("fluxo", &TFerrov::fluxo),
+constexpr Campo<TFerrov> kFerrov[] = {codigo<&TFerrov::tpTraf, StrToTpTrafego>("tpTraf"), texto("fluxo", &TFerrov::fluxo),
                                   texto("idTrem", &TFerrov::idTrem), moeda("vFrete", &TFerrov::vFrete).antes(3)};
-const Campo<TTrafMut> kTrafMut[] = {codigo<&TTrafMut::respFat, StrToTrafegoMutuo>("respFat"),
+constexpr Campo<TTrafMut> kTrafMut[] = {codigo<&TTrafMut::respFat, StrToTrafegoMutuo>("respFat"),
                                     codigo<&TTrafMut::ferrEmi, StrToTrafegoMutuo>("ferrEmi"),
                                     texto("chCTeFerroOrigem", &TTrafMut::chCTeFerroOrigem).desde(3)};
-const Campo<TFerroEnvCollectionItem> kFerroEnv[] = {
+constexpr Campo<TFerroEnvCollectionItem> kFerroEnv[] = {
     texto("CNPJ", &TFerroEnvCollectionItem::CNPJ), texto("cInt", &TFerroEnvCollectionItem::cInt),
     texto("IE", &TFerroEnvCollectionItem::IE), texto("xNome", &TFerroEnvCollectionItem::xNome)};
-const Campo<TEnderFerro> kEnderFerro[] = {inteiro("CEP", &TEnderFerro::CEP)};
-const Campo<TDetVagCollectionItem> kDetVag[] = {
+constexpr Campo<TEnderFerro> kEnderFerro[] = {inteiro("CEP", &TEnderFerro::CEP)};
+constexpr Campo<TDetVagCollectionItem> kDetVag[] = {
     inteiro("nVag", &TDetVagCollectionItem::nVag), moeda("cap", &TDetVagCollectionItem::cap),
     texto("tpVag", &TDetVagCollectionItem::tpVag), moeda("pesoR", &TDetVagCollectionItem::pesoR),
     moeda("pesoBC", &TDetVagCollectionItem::pesoBC)};
 
-const Campo<TInfCteSub> kCteSub[] = {texto("chCte", &TInfCteSub::chCte), texto("refCteAnu", &TInfCteSub::refCteAnu).desde(3),
+constexpr Campo<TInfCteSub> kCteSub[] = {texto("chCte", &TInfCteSub::chCte), texto("refCteAnu", &TInfCteSub::refCteAnu).desde(3),
                                      codigo<&TInfCteSub::indAlteraToma, StrToTIndicador>("indAlteraToma").opcional()};
-const Campo<TTomaICMS> kTomaICMS[] = {texto("refNFe", &TTomaICMS::refNFe), texto("refCte", &TTomaICMS::refCte)};
-const Campo<TRefNF> kRefNF[] = {cnpjcpf(&TRefNF::CNPJCPF),         texto("mod", &TRefNF::modelo),
+constexpr Campo<TTomaICMS> kTomaICMS[] = {texto("refNFe", &TTomaICMS::refNFe), texto("refCte", &TTomaICMS::refCte)};
+constexpr Campo<TRefNF> kRefNF[] = {cnpjcpf(&TRefNF::CNPJCPF),         texto("mod", &TRefNF::modelo),
                                 inteiro("serie", &TRefNF::serie),   inteiro("subserie", &TRefNF::subserie),
                                 inteiro("nro", &TRefNF::nro),       moeda("valor", &TRefNF::valor),
                                 dataDia("dEmi", &TRefNF::dEmi)};
 
 // The completed document's key: a different element from layout 3.00 on.
-const Campo<TInfCteComp> kCteComp[] = {texto("chave", &TInfCteComp::chave).antes(3), texto("chCTe", &TInfCteComp::chave).desde(3)};
-const Campo<TInfCteAnu> kCteAnu[] = {texto("chCte", &TInfCteAnu::chCTe), dataDia("dEmi", &TInfCteAnu::dEmi)};
-const Campo<TProcCTe> kProtocolo[] = {
+constexpr Campo<TInfCteComp> kCteComp[] = {texto("chave", &TInfCteComp::chave).antes(3), texto("chCTe", &TInfCteComp::chave).desde(3)};
+constexpr Campo<TInfCteAnu> kCteAnu[] = {texto("chCte", &TInfCteAnu::chCTe), dataDia("dEmi", &TInfCteAnu::dEmi)};
+constexpr Campo<TProcCTe> kProtocolo[] = {
     codigo<&TProcCTe::tpAmb, StrToTpAmb>("tpAmb"), texto("verAplic", &TProcCTe::verAplic), texto("chCTe", &TProcCTe::chCTe),
     dataHoraFuso("dhRecbto", &TProcCTe::dhRecbto), texto("nProt", &TProcCTe::nProt),   texto("digVal", &TProcCTe::digVal),
     inteiro("cStat", &TProcCTe::cStat),            texto("xMotivo", &TProcCTe::xMotivo), inteiro("cMsg", &TProcCTe::cMsg),
