@@ -1,29 +1,31 @@
 #include "fiscal/sat/cfe_leitura.h"
 
 #include "base/errors.h"
+#include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/sat/cfe_comum.h"
 
 namespace quorel::cfe {
+
+using namespace leitura;
 
 namespace {
 
 constexpr Currency kVersao007 = Currency::fromRaw(700);
 constexpr Currency kVersao008 = Currency::fromRaw(800);
 
-// Field readers over the tag reader's current group.
-struct Campos {
-    TLeitor& l;
-    QString texto(const QString& tag) const { return l.rCampo(tcStr, tag).toString(); }
-    int inteiro(const QString& tag) const { return l.rCampo(tcInt, tag).toInt(); }
-    // Numbers are kept with the model's four places.
-    Currency decimal(const QString& tag) const { return Currency::fromDouble(l.rCampo(tcDe4, tag).toDouble()); }
-    QDate data(const QString& tag) const { return l.rCampo(tcDatCFe, tag).toDateTime().date(); }
-    QTime hora(const QString& tag) const
-    {
-        const QDateTime dt = l.rCampo(tcHorCFe, tag).toDateTime();
-        return dt.isNull() ? QTime(0, 0) : dt.time();
-    }
-};
+// Numbers are kept with the model's four places.
+template <typename G>
+constexpr Campo<G> valor(const char* tag, Currency G::*membro)
+{
+    return moeda(tag, membro, tcDe4);
+}
+
+QDate data(TLeitor& l, const char* tag) { return l.rCampo(tcDatCFe, QString::fromLatin1(tag)).toDateTime().date(); }
+QTime hora(TLeitor& l, const char* tag)
+{
+    const QDateTime dt = l.rCampo(tcHorCFe, QString::fromLatin1(tag)).toDateTime();
+    return dt.isNull() ? QTime(0, 0) : dt.time();
+}
 
 // The item text: from the first "<det nItem=" of the stretch to the end of its first "</det>".
 QString proximoItem(const QString& trecho)
@@ -42,6 +44,86 @@ int paraInteiro(const QString& texto)
     return n;
 }
 
+// ---- The groups' tables ----------------------------------------------------------------------
+
+// Identification before the date and time of issue, and after them.
+constexpr Campo<Tide> kIdeNumeros[] = {inteiro("cUF", &Tide::cUF), inteiro("cNF", &Tide::cNF), inteiro("mod", &Tide::modelo),
+                                   inteiro("nserieSAT", &Tide::nserieSAT), inteiro("nCFe", &Tide::nCFe)};
+constexpr Campo<Tide> kIdeAplicativo[] = {inteiro("cDV", &Tide::cDV), texto("CNPJ", &Tide::CNPJ), texto("signAC", &Tide::signAC),
+                                      texto("assinaturaQRCODE", &Tide::assinaturaQRCODE),
+                                      inteiro("numeroCaixa", &Tide::numeroCaixa)};
+// The issuer's texts and codes replace the model's only when the text holds them.
+constexpr Campo<TEmit> kEmit[] = {
+    cnpjcpf(&TEmit::CNPJ).opcional(),
+    texto("xNome", &TEmit::xNome).opcional(),
+    texto("xFant", &TEmit::xFant).opcional(),
+    texto("IE", &TEmit::IE).opcional(),
+    texto("IM", &TEmit::IM).opcional(),
+    codigo<&TEmit::cRegTrib, StrToRegTrib>("cRegTrib").opcional(),
+    codigo<&TEmit::cRegTribISSQN, StrToRegTribISSQN>("cRegTribISSQN").opcional(),
+    codigo<&TEmit::indRatISSQN, StrToindRatISSQN>("indRatISSQN").opcional(),
+};
+constexpr Campo<TenderEmit> kEnderEmit[] = {texto("xLgr", &TenderEmit::xLgr),       texto("nro", &TenderEmit::nro),
+                                        texto("xCpl", &TenderEmit::xCpl),       texto("xBairro", &TenderEmit::xBairro),
+                                        texto("xMun", &TenderEmit::xMun),       inteiro("CEP", &TenderEmit::CEP)};
+constexpr Campo<TDest> kDest[] = {cnpjcpf(&TDest::CNPJCPF), texto("xNome", &TDest::xNome)};
+constexpr Campo<TEntrega> kEntrega[] = {texto("xLgr", &TEntrega::xLgr),       texto("nro", &TEntrega::nro),
+                                    texto("xCpl", &TEntrega::xCpl),       texto("xBairro", &TEntrega::xBairro),
+                                    texto("xMun", &TEntrega::xMun),       texto("UF", &TEntrega::UF)};
+
+constexpr Campo<TTotal> kTotal[] = {valor("vCFe", &TTotal::vCFe), valor("vCFeLei12741", &TTotal::vCFeLei12741)};
+constexpr Campo<TICMSTot> kICMSTot[] = {valor("vICMS", &TICMSTot::vICMS),     valor("vProd", &TICMSTot::vProd),
+                                    valor("vDesc", &TICMSTot::vDesc),     valor("vPIS", &TICMSTot::vPIS),
+                                    valor("vCOFINS", &TICMSTot::vCOFINS), valor("vPISST", &TICMSTot::vPISST),
+                                    valor("vCOFINSST", &TICMSTot::vCOFINSST), valor("vOutro", &TICMSTot::vOutro)};
+constexpr Campo<TISSQNtot> kISSQNtot[] = {valor("vBC", &TISSQNtot::vBC),         valor("vISS", &TISSQNtot::vISS),
+                                      valor("vPIS", &TISSQNtot::vPIS),       valor("vCOFINS", &TISSQNtot::vCOFINS),
+                                      valor("vPISST", &TISSQNtot::vPISST),   valor("vCOFINSST", &TISSQNtot::vCOFINSST)};
+constexpr Campo<TDescAcrEntr> kDescAcr[] = {valor("vDescSubtot", &TDescAcrEntr::vDescSubtot),
+                                        valor("vAcresSubtot", &TDescAcrEntr::vAcresSubtot)};
+constexpr Campo<TMPCollection> kPgto[] = {valor("vTroco", &TMPCollection::vTroco)};
+constexpr Campo<TMPCollectionItem> kMP[] = {codigo<&TMPCollectionItem::cMP, StrToCodigoMP>("cMP"), valor("vMP", &TMPCollectionItem::vMP),
+                                        inteiro("cAdmC", &TMPCollectionItem::cAdmC)};
+
+constexpr Campo<TProd> kProd[] = {texto("cProd", &TProd::cProd), texto("cEAN", &TProd::cEAN), texto("xProd", &TProd::xProd),
+                              texto("NCM", &TProd::NCM)};
+constexpr Campo<TProd> kProdValores[] = {
+    texto("CFOP", &TProd::CFOP),         texto("uCom", &TProd::uCom),         valor("qCom", &TProd::qCom),
+    decimal("vUnCom", &TProd::vUnCom, tcDe10), valor("vProd", &TProd::vProd), valor("vDesc", &TProd::vDesc),
+    valor("vOutro", &TProd::vOutro),     valor("vItem", &TProd::vItem),       valor("vRatDesc", &TProd::vRatDesc),
+    valor("vRatAcr", &TProd::vRatAcr)};
+constexpr Campo<TImposto> kImposto[] = {valor("vItem12741", &TImposto::vItem12741)};
+constexpr Campo<TICMS> kICMS[] = {valor("pICMS", &TICMS::pICMS), valor("vICMS", &TICMS::vICMS)};
+constexpr Campo<TPIS> kPIS[] = {codigo<&TPIS::CST, StrToCSTPIS>("CST"), valor("vBC", &TPIS::vBC),
+                            valor("pPIS", &TPIS::pPIS),               valor("vPIS", &TPIS::vPIS),
+                            valor("qBCProd", &TPIS::qBCProd),         valor("vAliqProd", &TPIS::vAliqProd)};
+constexpr Campo<TPISST> kPISST[] = {valor("vBC", &TPISST::vBc), valor("pPIS", &TPISST::pPis), valor("qBCProd", &TPISST::qBCProd),
+                                valor("vAliqProd", &TPISST::vAliqProd), valor("vPIS", &TPISST::vPIS)};
+constexpr Campo<TCOFINS> kCOFINS[] = {codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST"), valor("vBC", &TCOFINS::vBC),
+                                  valor("pCOFINS", &TCOFINS::pCOFINS),         valor("qBCProd", &TCOFINS::qBCProd),
+                                  valor("vAliqProd", &TCOFINS::vAliqProd),     valor("vCOFINS", &TCOFINS::vCOFINS)};
+constexpr Campo<TCOFINSST> kCOFINSST[] = {valor("vBC", &TCOFINSST::vBC), valor("pCOFINS", &TCOFINSST::pCOFINS),
+                                      valor("qBCProd", &TCOFINSST::qBCProd), valor("vAliqProd", &TCOFINSST::vAliqProd),
+                                      valor("vCOFINS", &TCOFINSST::vCOFINS)};
+constexpr Campo<TISSQN> kISSQN[] = {valor("vDeducISSQN", &TISSQN::vDeducISSQN), valor("vBC", &TISSQN::vBC),
+                                valor("vAliq", &TISSQN::vAliq),             valor("vISSQN", &TISSQN::vISSQN),
+                                inteiro("cMunFG", &TISSQN::cMunFG),         texto("cListServ", &TISSQN::cListServ),
+                                texto("cServTribMun", &TISSQN::cServTribMun), inteiro("cNatOp", &TISSQN::cNatOp)};
+
+// The observations to the tax authority: each takes its field name from its own start tag.
+template <typename Lista>
+void lerObservacoes(TLeitor& l, int nivel, const char* tag, Lista& lista, TobsFiscoCollection* copia = nullptr)
+{
+    const Campos c{l};
+    const QString t = QString::fromLatin1(tag);
+    for (int n = 1; !l.rExtrai(nivel, t, {}, n).isEmpty(); ++n) {
+        TobsFiscoCollectionItem& obs = lista.New();
+        obs.xCampo = l.rAtributo(QStringLiteral("xCampo"));
+        obs.xTexto = c.texto("xTexto");
+        if (copia) copia->New() = obs;
+    }
+}
+
 } // namespace
 
 bool TCFeR::LerXml()
@@ -50,13 +132,12 @@ bool TCFeR::LerXml()
     const Campos c{Leitor};
     const QString documento = Leitor.Arquivo;
 
-    // 1. The quote of the attributes decides how item numbers are cut.
+    // The quote of the attributes decides how item numbers are cut.
     const QChar aspas = documento.contains(u"versao='") ? u'\'' : u'"';
 
-    // 2. A signed text replaces the model.
+    // A signed text replaces the model.
     if (documento.contains(u"<nserieSAT>")) cfe.Clear();
 
-    // 3.
     if (!Leitor.rExtrai(1, QStringLiteral("infCFe")).isEmpty()) {
         cfe.infCFe.ID = Leitor.rAtributo(QStringLiteral("Id")).toUpper().remove(QStringLiteral("CFE"));
         if (const auto v = Currency::parse(Leitor.rAtributo(QStringLiteral("versao")))) cfe.infCFe.versao = *v;
@@ -67,139 +148,39 @@ bool TCFeR::LerXml()
         if (ok) cfe.infCFe.versaoSB = sb;
     }
 
-    // 4.
-    if (!Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) {
+    if (lerGrupo(c, 1, "ide", cfe.ide, kIdeNumeros)) {
         Tide& ide = cfe.ide;
-        ide.cUF = c.inteiro(QStringLiteral("cUF"));
-        ide.cNF = c.inteiro(QStringLiteral("cNF"));
-        ide.modelo = c.inteiro(QStringLiteral("mod"));
-        ide.nserieSAT = c.inteiro(QStringLiteral("nserieSAT"));
-        ide.nCFe = c.inteiro(QStringLiteral("nCFe"));
-        ide.setDEmi(c.data(QStringLiteral("dEmi")));
-        ide.setHEmi(c.hora(QStringLiteral("hEmi")));
-        ide.cDV = c.inteiro(QStringLiteral("cDV"));
+        ide.setDEmi(data(Leitor, "dEmi"));
+        ide.setHEmi(hora(Leitor, "hEmi"));
+        lerCampos(c, ide, kIdeAplicativo);
         bool ok = false;
-        ide.tpAmb = StrToTpAmb(ok, c.texto(QStringLiteral("tpAmb")));
+        ide.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
         if (!ok) ide.tpAmb = TpcnTipoAmbiente::taProducao;
-        ide.CNPJ = c.texto(QStringLiteral("CNPJ"));
-        ide.signAC = c.texto(QStringLiteral("signAC"));
-        ide.assinaturaQRCODE = c.texto(QStringLiteral("assinaturaQRCODE"));
-        ide.numeroCaixa = c.inteiro(QStringLiteral("numeroCaixa"));
     }
 
-    // 5. The issuer's texts replace the model's only when the text holds them.
-    if (!Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty()) {
-        TEmit& emitente = cfe.Emit;
-        auto seHouver = [](QString& destino, const QString& lido) {
-            if (!lido.trimmed().isEmpty()) destino = lido;
-        };
-        seHouver(emitente.CNPJ, Leitor.rCampoCNPJCPF());
-        seHouver(emitente.xNome, c.texto(QStringLiteral("xNome")));
-        seHouver(emitente.xFant, c.texto(QStringLiteral("xFant")));
-        seHouver(emitente.IE, c.texto(QStringLiteral("IE")));
-        seHouver(emitente.IM, c.texto(QStringLiteral("IM")));
-        bool ok = false;
-        if (const QString s = c.texto(QStringLiteral("cRegTrib")); !s.isEmpty()) emitente.cRegTrib = StrToRegTrib(ok, s);
-        if (const QString s = c.texto(QStringLiteral("cRegTribISSQN")); !s.isEmpty())
-            emitente.cRegTribISSQN = StrToRegTribISSQN(ok, s);
-        if (const QString s = c.texto(QStringLiteral("indRatISSQN")); !s.isEmpty())
-            emitente.indRatISSQN = StrToindRatISSQN(ok, s);
-        if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) {
-            TenderEmit& e = emitente.EnderEmit;
-            e.xLgr = c.texto(QStringLiteral("xLgr"));
-            e.nro = c.texto(QStringLiteral("nro"));
-            e.xCpl = c.texto(QStringLiteral("xCpl"));
-            e.xBairro = c.texto(QStringLiteral("xBairro"));
-            e.xMun = c.texto(QStringLiteral("xMun"));
-            e.CEP = c.inteiro(QStringLiteral("CEP"));
-        }
-    }
+    if (lerGrupo(c, 1, "emit", cfe.Emit, kEmit)) lerGrupo(c, 2, "enderEmit", cfe.Emit.EnderEmit, kEnderEmit);
+    lerGrupo(c, 1, "dest", cfe.Dest, kDest);
+    lerGrupo(c, 1, "entrega", cfe.Entrega, kEntrega);
 
-    // 6, 7.
-    if (!Leitor.rExtrai(1, QStringLiteral("dest")).isEmpty()) {
-        cfe.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
-        cfe.Dest.xNome = c.texto(QStringLiteral("xNome"));
-    }
-    if (!Leitor.rExtrai(1, QStringLiteral("entrega")).isEmpty()) {
-        TEntrega& e = cfe.Entrega;
-        e.xLgr = c.texto(QStringLiteral("xLgr"));
-        e.nro = c.texto(QStringLiteral("nro"));
-        e.xCpl = c.texto(QStringLiteral("xCpl"));
-        e.xBairro = c.texto(QStringLiteral("xBairro"));
-        e.xMun = c.texto(QStringLiteral("xMun"));
-        e.UF = c.texto(QStringLiteral("UF"));
-    }
-
-    // 8.
     LerItens(aspas);
     Leitor.Arquivo = documento;
 
-    // 9.
-    if (!Leitor.rExtrai(1, QStringLiteral("total")).isEmpty()) {
-        TTotal& t = cfe.Total;
-        t.vCFe = c.decimal(QStringLiteral("vCFe"));
-        t.vCFeLei12741 = c.decimal(QStringLiteral("vCFeLei12741"));
-        if (!Leitor.rExtrai(2, QStringLiteral("ICMSTot")).isEmpty()) {
-            TICMSTot& i = t.ICMSTot;
-            i.vICMS = c.decimal(QStringLiteral("vICMS"));
-            i.vProd = c.decimal(QStringLiteral("vProd"));
-            i.vDesc = c.decimal(QStringLiteral("vDesc"));
-            i.vPIS = c.decimal(QStringLiteral("vPIS"));
-            i.vCOFINS = c.decimal(QStringLiteral("vCOFINS"));
-            i.vPISST = c.decimal(QStringLiteral("vPISST"));
-            i.vCOFINSST = c.decimal(QStringLiteral("vCOFINSST"));
-            i.vOutro = c.decimal(QStringLiteral("vOutro"));
-        }
-        if (!Leitor.rExtrai(2, QStringLiteral("ISSQNtot")).isEmpty()) {
-            TISSQNtot& s = t.ISSQNtot;
-            s.vBC = c.decimal(QStringLiteral("vBC"));
-            s.vISS = c.decimal(QStringLiteral("vISS"));
-            s.vPIS = c.decimal(QStringLiteral("vPIS"));
-            s.vCOFINS = c.decimal(QStringLiteral("vCOFINS"));
-            s.vPISST = c.decimal(QStringLiteral("vPISST"));
-            s.vCOFINSST = c.decimal(QStringLiteral("vCOFINSST"));
-        }
-        if (!Leitor.rExtrai(2, QStringLiteral("DescAcrEntr")).isEmpty()) {
-            t.DescAcrEntr.vDescSubtot = c.decimal(QStringLiteral("vDescSubtot"));
-            t.DescAcrEntr.vAcresSubtot = c.decimal(QStringLiteral("vAcresSubtot"));
-        }
+    if (lerGrupo(c, 1, "total", cfe.Total, kTotal)) {
+        lerGrupo(c, 2, "ICMSTot", cfe.Total.ICMSTot, kICMSTot);
+        lerGrupo(c, 2, "ISSQNtot", cfe.Total.ISSQNtot, kISSQNtot);
+        lerGrupo(c, 2, "DescAcrEntr", cfe.Total.DescAcrEntr, kDescAcr);
     }
 
-    // 10.
-    if (!Leitor.rExtrai(1, QStringLiteral("pgto")).isEmpty()) {
-        cfe.Pagto.vTroco = c.decimal(QStringLiteral("vTroco"));
-        for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("MP"), {}, n).isEmpty(); ++n) {
-            TMPCollectionItem& mp = cfe.Pagto.New();
-            bool ok = false;
-            mp.cMP = StrToCodigoMP(ok, c.texto(QStringLiteral("cMP")));
-            mp.vMP = c.decimal(QStringLiteral("vMP"));
-            mp.cAdmC = c.inteiro(QStringLiteral("cAdmC"));
-        }
-    }
+    if (lerGrupo(c, 1, "pgto", cfe.Pagto, kPgto)) lerLista(c, 2, "MP", cfe.Pagto, kMP);
 
-    // 11. Up to layout 0.07 the observations sit in infAdic and count at both levels.
+    // Up to layout 0.07 the observations sit in infAdic and count at both levels; from 0.08 they
+    // sit in infCFe.
     if (!Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty()) {
-        cfe.InfAdic.infCpl = c.texto(QStringLiteral("infCpl"));
-        if (cfe.infCFe.versao <= kVersao007) {
-            for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("obsFisco"), {}, n).isEmpty(); ++n) {
-                TobsFiscoCollectionItem& obs = cfe.InfAdic.obsFisco.New();
-                obs.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
-                obs.xTexto = c.texto(QStringLiteral("xTexto"));
-                cfe.obsFisco.New() = obs;
-            }
-        }
+        cfe.InfAdic.infCpl = c.texto("infCpl");
+        if (cfe.infCFe.versao <= kVersao007) lerObservacoes(Leitor, 2, "obsFisco", cfe.InfAdic.obsFisco, &cfe.obsFisco);
     }
+    if (cfe.infCFe.versao >= kVersao008) lerObservacoes(Leitor, 1, "obsFisco", cfe.obsFisco);
 
-    // 12.
-    if (cfe.infCFe.versao >= kVersao008) {
-        for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("obsFisco"), {}, n).isEmpty(); ++n) {
-            TobsFiscoCollectionItem& obs = cfe.obsFisco.New();
-            obs.xCampo = Leitor.rAtributo(QStringLiteral("xCampo"));
-            obs.xTexto = c.texto(QStringLiteral("xTexto"));
-        }
-    }
-
-    // 13.
     detalhe::lerAssinatura(Leitor, cfe.signature);
     return true;
 }
@@ -230,96 +211,41 @@ void TCFeR::LerItens(QChar aspas)
         cfe.Det.New();
         TDetCollectionItem& item = cfe.Det.Items(indice);
         item.nItem = numero;
-        item.infAdProd = c.texto(QStringLiteral("infAdProd"));
+        item.infAdProd = c.texto("infAdProd");
 
-        if (!Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) {
+        if (lerGrupo(c, 2, "prod", item.Prod, kProd)) {
             TProd& p = item.Prod;
-            p.cProd = c.texto(QStringLiteral("cProd"));
-            p.cEAN = c.texto(QStringLiteral("cEAN"));
-            p.xProd = c.texto(QStringLiteral("xProd"));
-            p.NCM = c.texto(QStringLiteral("NCM"));
-            if (comCEST) p.CEST = c.texto(QStringLiteral("CEST"));
-            p.CFOP = c.texto(QStringLiteral("CFOP"));
-            p.uCom = c.texto(QStringLiteral("uCom"));
-            p.qCom = c.decimal(QStringLiteral("qCom"));
-            p.vUnCom = Leitor.rCampo(tcDe10, QStringLiteral("vUnCom")).toDouble();
-            p.vProd = c.decimal(QStringLiteral("vProd"));
-            p.indRegra = c.texto(QStringLiteral("indRegra")) == u"T" ? TpcnindRegra::irTruncamento
-                                                                      : TpcnindRegra::irArredondamento;
-            p.vDesc = c.decimal(QStringLiteral("vDesc"));
-            p.vOutro = c.decimal(QStringLiteral("vOutro"));
-            p.vItem = c.decimal(QStringLiteral("vItem"));
-            p.vRatDesc = c.decimal(QStringLiteral("vRatDesc"));
-            p.vRatAcr = c.decimal(QStringLiteral("vRatAcr"));
+            if (comCEST) p.CEST = c.texto("CEST");
+            lerCampos(c, p, kProdValores);
+            // Fuel is the item sold by truncation.
+            p.indRegra = c.texto("indRegra") == u"T" ? TpcnindRegra::irTruncamento : TpcnindRegra::irArredondamento;
             p.EhCombustivel = p.indRegra == TpcnindRegra::irTruncamento;
             for (int n = 1; !Leitor.rExtrai(3, QStringLiteral("obsFiscoDet"), {}, n).isEmpty(); ++n) {
                 TobsFiscoDetCollectionItem& obs = p.obsFiscoDet.New();
                 obs.xCampoDet = Leitor.rAtributo(QStringLiteral("xCampoDet"));
-                obs.xTextoDet = c.texto(QStringLiteral("xTextoDet"));
+                obs.xTextoDet = c.texto("xTextoDet");
             }
         }
 
-        if (!Leitor.rExtrai(2, QStringLiteral("imposto")).isEmpty()) {
+        if (lerGrupo(c, 2, "imposto", item.Imposto, kImposto)) {
             TImposto& imp = item.Imposto;
             bool ok = false;
-            imp.vItem12741 = c.decimal(QStringLiteral("vItem12741"));
-            if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty()) {
-                imp.ICMS.orig = StrToOrig(ok, c.texto(QStringLiteral("Orig")));
+            // Codes outside their tables read as no origin and no situation.
+            if (lerGrupo(c, 3, "ICMS", imp.ICMS, kICMS)) {
+                imp.ICMS.orig = StrToOrig(ok, c.texto("Orig"));
                 if (!ok) imp.ICMS.orig = TpcnOrigemMercadoria::oeNacional;
-                imp.ICMS.CST = StrToCSTICMS(ok, c.texto(QStringLiteral("CST")));
+                imp.ICMS.CST = StrToCSTICMS(ok, c.texto("CST"));
                 if (!ok) imp.ICMS.CST = TpcnCSTIcms::cstVazio;
-                const QString csosn = c.texto(QStringLiteral("CSOSN"));
+                const QString csosn = c.texto("CSOSN");
                 imp.ICMS.CSOSN = csosn.isEmpty() ? TpcnCSOSNIcms::csosnVazio
-                                                 : StrToCSOSNIcms(ok, QString::number(c.inteiro(QStringLiteral("CSOSN"))));
-                imp.ICMS.pICMS = c.decimal(QStringLiteral("pICMS"));
-                imp.ICMS.vICMS = c.decimal(QStringLiteral("vICMS"));
+                                                 : StrToCSOSNIcms(ok, QString::number(c.inteiro("CSOSN")));
             }
-            if (!Leitor.rExtrai(3, QStringLiteral("PIS")).isEmpty()) {
-                TPIS& pis = imp.PIS;
-                pis.CST = StrToCSTPIS(ok, c.texto(QStringLiteral("CST")));
-                pis.vBC = c.decimal(QStringLiteral("vBC"));
-                pis.pPIS = c.decimal(QStringLiteral("pPIS"));
-                pis.vPIS = c.decimal(QStringLiteral("vPIS"));
-                pis.qBCProd = c.decimal(QStringLiteral("qBCProd"));
-                pis.vAliqProd = c.decimal(QStringLiteral("vAliqProd"));
-            }
-            if (!Leitor.rExtrai(3, QStringLiteral("PISST")).isEmpty()) {
-                TPISST& st = imp.PISST;
-                st.vBc = c.decimal(QStringLiteral("vBC"));
-                st.pPis = c.decimal(QStringLiteral("pPIS"));
-                st.qBCProd = c.decimal(QStringLiteral("qBCProd"));
-                st.vAliqProd = c.decimal(QStringLiteral("vAliqProd"));
-                st.vPIS = c.decimal(QStringLiteral("vPIS"));
-            }
-            if (!Leitor.rExtrai(3, QStringLiteral("COFINS")).isEmpty()) {
-                TCOFINS& cof = imp.COFINS;
-                cof.CST = StrToCSTCOFINS(ok, c.texto(QStringLiteral("CST")));
-                cof.vBC = c.decimal(QStringLiteral("vBC"));
-                cof.pCOFINS = c.decimal(QStringLiteral("pCOFINS"));
-                cof.qBCProd = c.decimal(QStringLiteral("qBCProd"));
-                cof.vAliqProd = c.decimal(QStringLiteral("vAliqProd"));
-                cof.vCOFINS = c.decimal(QStringLiteral("vCOFINS"));
-            }
-            if (!Leitor.rExtrai(3, QStringLiteral("COFINSST")).isEmpty()) {
-                TCOFINSST& st = imp.COFINSST;
-                st.vBC = c.decimal(QStringLiteral("vBC"));
-                st.pCOFINS = c.decimal(QStringLiteral("pCOFINS"));
-                st.qBCProd = c.decimal(QStringLiteral("qBCProd"));
-                st.vAliqProd = c.decimal(QStringLiteral("vAliqProd"));
-                st.vCOFINS = c.decimal(QStringLiteral("vCOFINS"));
-            }
-            if (!Leitor.rExtrai(3, QStringLiteral("ISSQN")).isEmpty()) {
-                TISSQN& iss = imp.ISSQN;
-                iss.vDeducISSQN = c.decimal(QStringLiteral("vDeducISSQN"));
-                iss.vBC = c.decimal(QStringLiteral("vBC"));
-                iss.vAliq = c.decimal(QStringLiteral("vAliq"));
-                iss.vISSQN = c.decimal(QStringLiteral("vISSQN"));
-                iss.cMunFG = c.inteiro(QStringLiteral("cMunFG"));
-                iss.cListServ = c.texto(QStringLiteral("cListServ"));
-                iss.cServTribMun = c.texto(QStringLiteral("cServTribMun"));
-                iss.cNatOp = c.inteiro(QStringLiteral("cNatOp"));
-                iss.indIncFisc = StrToindIncentivo(ok, QString::number(c.inteiro(QStringLiteral("indIncFisc"))));
-            }
+            lerGrupo(c, 3, "PIS", imp.PIS, kPIS);
+            lerGrupo(c, 3, "PISST", imp.PISST, kPISST);
+            lerGrupo(c, 3, "COFINS", imp.COFINS, kCOFINS);
+            lerGrupo(c, 3, "COFINSST", imp.COFINSST, kCOFINSST);
+            if (lerGrupo(c, 3, "ISSQN", imp.ISSQN, kISSQN))
+                imp.ISSQN.indIncFisc = StrToindIncentivo(ok, QString::number(c.inteiro("indIncFisc")));
         }
         ++indice;
     }

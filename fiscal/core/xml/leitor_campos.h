@@ -1,6 +1,7 @@
 #pragma once
 // Field readers shared by the document readers built on TLeitor: typed reads of the current
-// group's elements whose conversion errors name the element, the first attribute after a marker
+// group's elements whose conversion errors name the element, tables of such reads (Campo rows
+// read by lerCampos), the first attribute after a marker
 // of the whole text, and the cargo units of a carried document (the same groups in the CT-e and
 // the MDF-e).
 #include "base/errors.h"
@@ -14,6 +15,8 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace quorel::leitura {
 
@@ -63,6 +66,200 @@ private:
         }
     }
 };
+
+// ---- Field tables ------------------------------------------------------------------------------
+// Most of a reader is runs of elements read one to one into members of a group: those runs are
+// tables of Campo rows (the element, how its text converts, the member it fills), read in order by
+// lerCampos, so that an element that fails to convert leaves filled the members of the rows before
+// it, and the reader's own code keeps only what differs: which groups it cuts out, repeated groups,
+// and the members that depend on more than their own element.
+
+enum class Forma : quint8 {
+    Texto,                // the text, entities undone
+    Bruto,                // the text as written
+    Inteiro,              // the digits of the text; 0 when none
+    InteiroObrigatorio,   // the text must be an integer (Campos::inteiroObrigatorio)
+    Decimal,              // a double with the row's places
+    Moeda,                // Currency with the row's places
+    DataDia,              // a date alone, at midnight; null when absent
+    DataHoraFuso,         // a date-time with the offset it was written with
+    Hora,                 // a time of day the layout requires
+    Flag,                 // "1" or anything else
+    Codigo,               // the text through the code table of the member's type
+    CNPJCPF,              // whichever of CNPJ and CPF the group holds (no element of its own)
+};
+
+template <typename G>
+struct Campo {
+    const char* tag = nullptr;
+    Forma forma = Forma::Texto;
+    TpcnTipoCampo casas = tcDe2;
+    // An optional element whose absence keeps what the member held (a blank text, or an empty
+    // code, is absent too).
+    bool seHouver = false;
+    double versaoMinima = 0;   // read only from this layout on
+    double versaoLimite = 0;   // and before this one (0: no end)
+    union {
+        QString G::*texto;
+        int G::*inteiro;
+        double G::*decimal;
+        Currency G::*moeda;
+        QDateTime G::*data;
+        TIndicador G::*flag;
+        void (*codigo)(G&, const QString&);
+    };
+
+    constexpr Campo desde(double versao) const { Campo c = *this; c.versaoMinima = versao; return c; }
+    constexpr Campo antes(double versao) const { Campo c = *this; c.versaoLimite = versao; return c; }
+    constexpr Campo opcional() const { Campo c = *this; c.seHouver = true; return c; }
+};
+
+namespace detalhe {
+template <typename>
+struct GrupoDe;
+template <typename G, typename M>
+struct GrupoDe<M G::*> {
+    using tipo = G;
+    using membro = M;
+};
+template <typename G, typename M>
+constexpr Campo<G> campo(const char* tag, Forma forma, M G::*membro, TpcnTipoCampo casas = tcDe2)
+{
+    Campo<G> c;
+    c.tag = tag;
+    c.forma = forma;
+    c.casas = casas;
+    if constexpr (std::is_same_v<M, QString>) c.texto = membro;
+    else if constexpr (std::is_same_v<M, int>) c.inteiro = membro;
+    else if constexpr (std::is_same_v<M, double>) c.decimal = membro;
+    else if constexpr (std::is_same_v<M, Currency>) c.moeda = membro;
+    else if constexpr (std::is_same_v<M, QDateTime>) c.data = membro;
+    else c.flag = membro;
+    return c;
+}
+} // namespace detalhe
+
+template <typename G> constexpr Campo<G> texto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Texto, m); }
+template <typename G> constexpr Campo<G> bruto(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Bruto, m); }
+template <typename G> constexpr Campo<G> cnpjcpf(QString G::*m) { return detalhe::campo(nullptr, Forma::CNPJCPF, m); }
+template <typename G> constexpr Campo<G> inteiro(const char* t, int G::*m) { return detalhe::campo(t, Forma::Inteiro, m); }
+template <typename G>
+constexpr Campo<G> obrigatorio(const char* t, int G::*m) { return detalhe::campo(t, Forma::InteiroObrigatorio, m); }
+template <typename G>
+constexpr Campo<G> decimal(const char* t, double G::*m, TpcnTipoCampo casas = tcDe2)
+{
+    return detalhe::campo(t, Forma::Decimal, m, casas);
+}
+template <typename G>
+constexpr Campo<G> moeda(const char* t, Currency G::*m, TpcnTipoCampo casas = tcDe2)
+{
+    return detalhe::campo(t, Forma::Moeda, m, casas);
+}
+template <typename G> constexpr Campo<G> dataDia(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataDia, m); }
+template <typename G>
+constexpr Campo<G> dataHoraFuso(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHoraFuso, m); }
+template <typename G> constexpr Campo<G> hora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::Hora, m); }
+template <typename G> constexpr Campo<G> flag(const char* t, TIndicador G::*m) { return detalhe::campo(t, Forma::Flag, m); }
+// A coded element: Membro's value from its text through Codec (a code outside the table gives
+// the codec's fallback).
+template <auto Membro, typename detalhe::GrupoDe<decltype(Membro)>::membro (*Codec)(bool&, const QString&)>
+constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const char* t)
+{
+    using G = typename detalhe::GrupoDe<decltype(Membro)>::tipo;
+    Campo<G> c;
+    c.tag = t;
+    c.forma = Forma::Codigo;
+    c.codigo = [](G& g, const QString& texto) {
+        bool ok = false;
+        g.*Membro = Codec(ok, texto);
+    };
+    return c;
+}
+
+namespace detalhe {
+// One row's element read into the member at destino, of the type its form names (a code is its
+// caller's). Out of the templates, so that each group type adds only the choice of its member.
+inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCampo casas, bool seHouver, void* destino)
+{
+    switch (forma) {
+    case Forma::Texto:
+    case Forma::CNPJCPF: {
+        const QString lido = forma == Forma::Texto ? c.texto(tag) : c.l.rCampoCNPJCPF();
+        if (!seHouver || !lido.trimmed().isEmpty()) *static_cast<QString*>(destino) = lido;
+        break;
+    }
+    case Forma::Bruto: *static_cast<QString*>(destino) = c.bruto(tag); break;
+    case Forma::Inteiro: *static_cast<int*>(destino) = c.inteiro(tag); break;
+    case Forma::InteiroObrigatorio: *static_cast<int*>(destino) = c.inteiroObrigatorio(tag); break;
+    case Forma::Decimal: *static_cast<double*>(destino) = c.decimal(tag, casas); break;
+    case Forma::Moeda: *static_cast<Currency*>(destino) = c.moeda(tag, casas); break;
+    case Forma::DataDia: *static_cast<QDateTime*>(destino) = c.dataDia(tag); break;
+    case Forma::DataHoraFuso: *static_cast<QDateTime*>(destino) = c.dataHoraFuso(tag); break;
+    case Forma::Hora: *static_cast<QDateTime*>(destino) = c.hora(tag); break;
+    case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
+    case Forma::Codigo: break;
+    }
+}
+} // namespace detalhe
+
+// The rows of a table that hold in the layout versao, read in order from the current group into g.
+template <typename G>
+void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, double versao)
+{
+    for (const Campo<G>* f = linhas; f != linhas + n; ++f) {
+        if (versao < f->versaoMinima || (f->versaoLimite > 0 && versao >= f->versaoLimite)) continue;
+        void* destino = nullptr;
+        switch (f->forma) {
+        case Forma::Texto:
+        case Forma::Bruto:
+        case Forma::CNPJCPF: destino = &(g.*f->texto); break;
+        case Forma::Inteiro:
+        case Forma::InteiroObrigatorio: destino = &(g.*f->inteiro); break;
+        case Forma::Decimal: destino = &(g.*f->decimal); break;
+        case Forma::Moeda: destino = &(g.*f->moeda); break;
+        case Forma::DataDia:
+        case Forma::DataHoraFuso:
+        case Forma::Hora: destino = &(g.*f->data); break;
+        case Forma::Flag: destino = &(g.*f->flag); break;
+        case Forma::Codigo: {
+            const QString lido = c.texto(f->tag);
+            if (!f->seHouver || !lido.isEmpty()) f->codigo(g, lido);
+            continue;
+        }
+        }
+        detalhe::lerValor(c, f->forma, f->tag, f->casas, f->seHouver, destino);
+    }
+}
+
+template <typename G, std::size_t N>
+void lerCampos(const Campos& c, G& g, const Campo<G> (&tabela)[N], double versao = 0)
+{
+    lerCampos(c, g, tabela, N, versao);
+}
+
+// The sub-group tag of the current group (cut out at level nivel) read through tabela into g;
+// false, with g untouched, when there is none.
+template <typename G, std::size_t N>
+bool lerGrupo(const Campos& c, int nivel, const char* tag, G& g, const Campo<G> (&tabela)[N], double versao = 0)
+{
+    if (c.l.rExtrai(nivel, QString::fromLatin1(tag)).isEmpty()) return false;
+    lerCampos(c, g, tabela, versao);
+    return true;
+}
+
+// Every occurrence of the repeated group tag (cut out at level nivel) read through tabela into a
+// new item of lista; depois, when given, reads the rest of each item while its group is current.
+template <typename Lista, typename G, std::size_t N, typename Depois = std::nullptr_t>
+void lerLista(const Campos& c, int nivel, const char* tag, Lista& lista, const Campo<G> (&tabela)[N], double versao = 0,
+              Depois depois = nullptr)
+{
+    const QString t = QString::fromLatin1(tag);
+    for (int n = 1; !c.l.rExtrai(nivel, t, {}, n).isEmpty(); ++n) {
+        G& item = lista.New();
+        lerCampos(c, item, tabela, versao);
+        if constexpr (!std::is_same_v<Depois, std::nullptr_t>) depois(item);
+    }
+}
 
 // A document type declaration or an entity has no place in a fiscal document: such a text goes
 // to the safe parser, and its refusal stops the reading.

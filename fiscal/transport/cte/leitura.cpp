@@ -8,7 +8,7 @@
 
 namespace quorel::cte {
 
-using leitura::Campos;
+using namespace leitura;
 
 namespace {
 
@@ -46,37 +46,302 @@ QString antesDe(const QString& grupo, const char* sub)
     return a < 0 ? grupo : grupo.left(a);
 }
 
+// ---- The groups' tables, in the order the layout gives their elements ------------------------
+
+constexpr Campo<TIde> kIde[] = {
+    inteiro("cUF", &TIde::cUF),
+    obrigatorio("cCT", &TIde::cCT),
+    obrigatorio("CFOP", &TIde::CFOP),
+    texto("natOp", &TIde::natOp),
+    codigo<&TIde::forPag, StrTotpforPag>("forPag").antes(3),
+    obrigatorio("mod", &TIde::modelo),
+    inteiro("serie", &TIde::serie),
+    inteiro("nCT", &TIde::nCT),
+    dataHoraFuso("dhEmi", &TIde::dhEmi),
+    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
+    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
+    inteiro("cDV", &TIde::cDV),
+    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
+    codigo<&TIde::tpCTe, StrTotpCTe>("tpCTe"),
+    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
+    texto("verProc", &TIde::verProc),
+    flag("indGlobalizado", &TIde::indGlobalizado).desde(3),
+    texto("refCTE", &TIde::refCTe),
+    inteiro("cMunEnv", &TIde::cMunEnv),
+    texto("xMunEnv", &TIde::xMunEnv),
+    texto("UFEnv", &TIde::UFEnv),
+    codigo<&TIde::modal, StrToTpModal>("modal"),
+    codigo<&TIde::tpServ, StrToTpServ>("tpServ"),
+    inteiro("cMunIni", &TIde::cMunIni),
+    texto("xMunIni", &TIde::xMunIni),
+    texto("UFIni", &TIde::UFIni),
+    inteiro("cMunFim", &TIde::cMunFim),
+    texto("xMunFim", &TIde::xMunFim),
+    texto("UFFim", &TIde::UFFim),
+    codigo<&TIde::retira, StrToTpRetira>("retira"),
+    texto("xDetRetira", &TIde::xDetRetira),
+    dataHoraFuso("dhCont", &TIde::dhCont),
+    texto("xJust", &TIde::xJust),
+    codigo<&TIde::indIEToma, StrToindIEDest>("indIEToma").desde(3),
+    dataHoraFuso("dhSaidaOrig", &TIde::dhSaidaOrig),
+    dataHoraFuso("dhChegadaDest", &TIde::dhChegadaDest),
+};
+constexpr Campo<TinfPercursoCollectionItem> kPercurso[] = {texto("UFPer", &TinfPercursoCollectionItem::UFPer)};
+
+// The elements of a party that every party group has.
+template <typename P>
+void lerParte(const Campos& c, P& p)
+{
+    static constexpr Campo<P> campos[] = {cnpjcpf(&P::CNPJCPF), texto("IE", &P::IE), texto("xNome", &P::xNome),
+                                      texto("fone", &P::fone), texto("email", &P::email)};
+    lerCampos(c, p, campos);
+}
+
+constexpr Campo<TEndereco> kEndereco[] = {inteiro("CEP", &TEndereco::CEP), inteiro("cPais", &TEndereco::cPais),
+                                      texto("xPais", &TEndereco::xPais)};
+constexpr Campo<TEnderEmit> kEnderEmit[] = {inteiro("CEP", &TEnderEmit::CEP), texto("fone", &TEnderEmit::fone)};
+
+// An address group (the current group) with its country.
+void lerEndereco(const Campos& c, TEndereco& e)
+{
+    LerLogradouro(c, e);
+    lerCampos(c, e, kEndereco);
+}
+
+// The issuer's address, and the GTV-e's places of departure and arrival, whose phone is read too
+// so that a document written again keeps it.
+void lerEnderEmit(const Campos& c, TEnderEmit& e)
+{
+    LerLogradouro(c, e);
+    lerCampos(c, e, kEnderEmit);
+}
+
+constexpr Campo<TCompl> kCompl[] = {texto("xCaracAd", &TCompl::xCaracAd), texto("xCaracSer", &TCompl::xCaracSer),
+                                texto("xEmi", &TCompl::xEmi),         texto("origCalc", &TCompl::origCalc),
+                                texto("destCalc", &TCompl::destCalc), texto("xObs", &TCompl::xObs)};
+constexpr Campo<TFluxo> kFluxo[] = {texto("xOrig", &TFluxo::xOrig), texto("xDest", &TFluxo::xDest), texto("xRota", &TFluxo::xRota)};
+constexpr Campo<TPassCollectionItem> kPass[] = {texto("xPass", &TPassCollectionItem::xPass)};
+constexpr Campo<TSemData> kSemData[] = {codigo<&TSemData::tpPer, StrToTpDataPeriodo>("tpPer")};
+constexpr Campo<TComData> kComData[] = {codigo<&TComData::tpPer, StrToTpDataPeriodo>("tpPer"), dataDia("dProg", &TComData::dProg)};
+constexpr Campo<TNoPeriodo> kNoPeriodo[] = {codigo<&TNoPeriodo::tpPer, StrToTpDataPeriodo>("tpPer"),
+                                        dataDia("dIni", &TNoPeriodo::dIni), dataDia("dFim", &TNoPeriodo::dFim)};
+constexpr Campo<TSemHora> kSemHora[] = {codigo<&TSemHora::tpHor, StrToTpHorarioIntervalo>("tpHor")};
+constexpr Campo<TComHora> kComHora[] = {codigo<&TComHora::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hProg", &TComHora::hProg)};
+constexpr Campo<TNoInter> kNoInter[] = {codigo<&TNoInter::tpHor, StrToTpHorarioIntervalo>("tpHor"), hora("hIni", &TNoInter::hIni),
+                                    hora("hFim", &TNoInter::hFim)};
+
+constexpr Campo<TEmit> kEmit[] = {cnpjcpf(&TEmit::CNPJ),           texto("IE", &TEmit::IE),
+                              texto("IEST", &TEmit::IEST),      texto("xNome", &TEmit::xNome),
+                              texto("xFant", &TEmit::xFant),    codigo<&TEmit::CRT, StrToCRTCTe>("CRT")};
+constexpr Campo<TLocColeta> kLocal[] = {cnpjcpf(&TLocColeta::CNPJCPF), texto("xNome", &TLocColeta::xNome)};
+constexpr Campo<TRem> kRem[] = {texto("IE", &TRem::IE), texto("xFant", &TRem::xFant), texto("fone", &TRem::fone),
+                            texto("email", &TRem::email)};
+constexpr Campo<TDest> kDest[] = {texto("IE", &TDest::IE), texto("fone", &TDest::fone), texto("ISUF", &TDest::ISUF),
+                              texto("email", &TDest::email)};
 
 // A carried note or other document: the elements its group holds in every layout and place.
-void lerInfNF(const Campos& c, TInfNFCollectionItem& i)
-{
-    bool ok = false;
-    i.nRoma = c.texto("nRoma");
-    i.nPed = c.texto("nPed");
-    i.modelo = StrToModeloNF(ok, c.texto("mod"));
-    i.serie = c.texto("serie");
-    i.nDoc = c.bruto("nDoc");
-    i.dEmi = c.dataDia("dEmi");
-    i.vBC = c.moeda("vBC");
-    i.vICMS = c.moeda("vICMS");
-    i.vBCST = c.moeda("vBCST");
-    i.vST = c.moeda("vST");
-    i.vProd = c.moeda("vProd");
-    i.vNF = c.moeda("vNF");
-    i.nCFOP = c.inteiro("nCFOP");
-    i.nPeso = c.moeda("nPeso", tcDe3);
-    i.PIN = c.texto("PIN");
-}
+constexpr Campo<TInfNFCollectionItem> kInfNF[] = {
+    texto("nRoma", &TInfNFCollectionItem::nRoma),
+    texto("nPed", &TInfNFCollectionItem::nPed),
+    codigo<&TInfNFCollectionItem::modelo, StrToModeloNF>("mod"),
+    texto("serie", &TInfNFCollectionItem::serie),
+    bruto("nDoc", &TInfNFCollectionItem::nDoc),
+    dataDia("dEmi", &TInfNFCollectionItem::dEmi),
+    moeda("vBC", &TInfNFCollectionItem::vBC),
+    moeda("vICMS", &TInfNFCollectionItem::vICMS),
+    moeda("vBCST", &TInfNFCollectionItem::vBCST),
+    moeda("vST", &TInfNFCollectionItem::vST),
+    moeda("vProd", &TInfNFCollectionItem::vProd),
+    moeda("vNF", &TInfNFCollectionItem::vNF),
+    inteiro("nCFOP", &TInfNFCollectionItem::nCFOP),
+    moeda("nPeso", &TInfNFCollectionItem::nPeso, tcDe3),
+    texto("PIN", &TInfNFCollectionItem::PIN),
+};
+constexpr Campo<TInfNFeCollectionItem> kInfNFe[] = {texto("chave", &TInfNFeCollectionItem::chave),
+                                                texto("PIN", &TInfNFeCollectionItem::PIN)};
+constexpr Campo<TInfOutrosCollectionItem> kInfOutros[] = {
+    codigo<&TInfOutrosCollectionItem::tpDoc, StrToTpDocumento>("tpDoc"),
+    texto("descOutros", &TInfOutrosCollectionItem::descOutros),
+    texto("nDoc", &TInfOutrosCollectionItem::nDoc),
+    dataDia("dEmi", &TInfOutrosCollectionItem::dEmi),
+    moeda("vDocFisc", &TInfOutrosCollectionItem::vDocFisc),
+};
 
-void lerInfOutros(const Campos& c, TInfOutrosCollectionItem& i)
-{
-    bool ok = false;
-    i.tpDoc = StrToTpDocumento(ok, c.texto("tpDoc"));
-    i.descOutros = c.texto("descOutros");
-    i.nDoc = c.texto("nDoc");
-    i.dEmi = c.dataDia("dEmi");
-    i.vDocFisc = c.moeda("vDocFisc");
-}
+constexpr Campo<TinfEspecieCollectionItem> kEspecie[] = {
+    codigo<&TinfEspecieCollectionItem::tpEspecie, StrToTEspecie>("tpEspecie"),
+    decimal("vEspecie", &TinfEspecieCollectionItem::vEspecie),
+    codigo<&TinfEspecieCollectionItem::tpNumerario, StrTotpNumerario>("tpNumerario"),
+    texto("xMoedaEstr", &TinfEspecieCollectionItem::xMoedaEstr),
+};
+constexpr Campo<TinfVeiculoCollectionItem> kVeiculoGTV[] = {texto("placa", &TinfVeiculoCollectionItem::placa),
+                                                        texto("UF", &TinfVeiculoCollectionItem::UF),
+                                                        texto("RNTRC", &TinfVeiculoCollectionItem::RNTRC)};
+
+constexpr Campo<TVPrest> kVPrest[] = {moeda("vTPrest", &TVPrest::vTPrest), moeda("vRec", &TVPrest::vRec)};
+constexpr Campo<TCompCollectionItem> kComp[] = {texto("xNome", &TCompCollectionItem::xNome), moeda("vComp", &TCompCollectionItem::vComp)};
+constexpr Campo<TImp> kImp[] = {moeda("vTotTrib", &TImp::vTotTrib), texto("infAdFisco", &TImp::infAdFisco)};
+constexpr Campo<TICMSUFFim> kICMSUFFim[] = {
+    moeda("vBCUFFim", &TICMSUFFim::vBCUFFim),     moeda("pFCPUFFim", &TICMSUFFim::pFCPUFFim),
+    moeda("pICMSUFFim", &TICMSUFFim::pICMSUFFim), moeda("pICMSInter", &TICMSUFFim::pICMSInter),
+    moeda("pICMSInterPart", &TICMSUFFim::pICMSInterPart), moeda("vFCPUFFim", &TICMSUFFim::vFCPUFFim),
+    moeda("vICMSUFFim", &TICMSUFFim::vICMSUFFim), moeda("vICMSUFIni", &TICMSUFFim::vICMSUFIni),
+};
+constexpr Campo<TinfTribFed> kTribFed[] = {moeda("vPIS", &TinfTribFed::vPIS), moeda("vCOFINS", &TinfTribFed::vCOFINS),
+                                       moeda("vIR", &TinfTribFed::vIR),   moeda("vINSS", &TinfTribFed::vINSS),
+                                       moeda("vCSLL", &TinfTribFed::vCSLL)};
+
+constexpr Campo<TCST00> kICMS00[] = {codigo<&TCST00::CST, StrToCSTICMS>("CST"), moeda("vBC", &TCST00::vBC),
+                                 moeda("pICMS", &TCST00::pICMS), moeda("vICMS", &TCST00::vICMS)};
+constexpr Campo<TCST20> kICMS20[] = {codigo<&TCST20::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST20::pRedBC),
+                                 moeda("vBC", &TCST20::vBC), moeda("pICMS", &TCST20::pICMS), moeda("vICMS", &TCST20::vICMS)};
+constexpr Campo<TCST45> kICMS45[] = {codigo<&TCST45::CST, StrToCSTICMS>("CST")};
+constexpr Campo<TCST60> kICMS60[] = {codigo<&TCST60::CST, StrToCSTICMS>("CST"), moeda("vBCSTRet", &TCST60::vBCSTRet),
+                                 moeda("vICMSSTRet", &TCST60::vICMSSTRet), moeda("pICMSSTRet", &TCST60::pICMSSTRet),
+                                 moeda("vCred", &TCST60::vCred)};
+constexpr Campo<TCST90> kICMS90[] = {codigo<&TCST90::CST, StrToCSTICMS>("CST"), moeda("pRedBC", &TCST90::pRedBC),
+                                 moeda("vBC", &TCST90::vBC), moeda("pICMS", &TCST90::pICMS), moeda("vICMS", &TCST90::vICMS),
+                                 moeda("vCred", &TCST90::vCred)};
+constexpr Campo<TICMSOutraUF> kICMSOutraUF[] = {
+    codigo<&TICMSOutraUF::CST, StrToCSTICMS>("CST"), moeda("pRedBCOutraUF", &TICMSOutraUF::pRedBCOutraUF),
+    moeda("vBCOutraUF", &TICMSOutraUF::vBCOutraUF), moeda("pICMSOutraUF", &TICMSOutraUF::pICMSOutraUF),
+    moeda("vICMSOutraUF", &TICMSOutraUF::vICMSOutraUF)};
+constexpr Campo<TICMSSN> kICMSSN[] = {codigo<&TICMSSN::CST, StrToCSTICMS>("CST").desde(3), inteiro("indSN", &TICMSSN::indSN)};
+
+constexpr Campo<TinfServico> kServico[] = {texto("xDescServ", &TinfServico::xDescServ), moeda("qCarga", &TinfServico::qCarga, tcDe4)};
+constexpr Campo<TinfDocRefCollectionItem> kDocRef[] = {
+    bruto("nDoc", &TinfDocRefCollectionItem::nDoc),         texto("serie", &TinfDocRefCollectionItem::serie),
+    texto("subserie", &TinfDocRefCollectionItem::subserie), dataDia("dEmi", &TinfDocRefCollectionItem::dEmi),
+    moeda("vDoc", &TinfDocRefCollectionItem::vDoc),         texto("chBPe", &TinfDocRefCollectionItem::chBPe)};
+constexpr Campo<TInfCarga> kCarga[] = {moeda("vCarga", &TInfCarga::vCarga), texto("proPred", &TInfCarga::proPred),
+                                   texto("xOutCat", &TInfCarga::xOutCat), moeda("vCargaAverb", &TInfCarga::vCargaAverb)};
+constexpr Campo<TInfQCollectionItem> kInfQ[] = {texto("tpMed", &TInfQCollectionItem::tpMed),
+                                            moeda("qCarga", &TInfQCollectionItem::qCarga, tcDe4)};
+constexpr Campo<TSegCollectionItem> kSeg[] = {
+    codigo<&TSegCollectionItem::respSeg, StrToTpRspSeguro>("respSeg"), texto("xSeg", &TSegCollectionItem::xSeg),
+    texto("nApol", &TSegCollectionItem::nApol), texto("nAver", &TSegCollectionItem::nAver),
+    moeda("vCarga", &TSegCollectionItem::vCarga)};
+constexpr Campo<TDuto> kDuto[] = {moeda("vTar", &TDuto::vTar, tcDe6), dataDia("dIni", &TDuto::dIni), dataDia("dFim", &TDuto::dFim)};
+constexpr Campo<TMultimodal> kMultimodal[] = {
+    texto("COTM", &TMultimodal::COTM), codigo<&TMultimodal::indNegociavel, StrToindNegociavel>("indNegociavel"),
+    texto("xSeg", &TMultimodal::xSeg), texto("CNPJ", &TMultimodal::CNPJ),
+    texto("nApol", &TMultimodal::nApol), texto("nAver", &TMultimodal::nAver)};
+constexpr Campo<TPeriCollectionItem> kPeri[] = {
+    texto("nONU", &TPeriCollectionItem::nONU),           texto("xNomeAE", &TPeriCollectionItem::xNomeAE),
+    texto("xClaRisco", &TPeriCollectionItem::xClaRisco), texto("grEmb", &TPeriCollectionItem::grEmb),
+    texto("qTotProd", &TPeriCollectionItem::qTotProd),   texto("qVolTipo", &TPeriCollectionItem::qVolTipo),
+    texto("pontoFulgor", &TPeriCollectionItem::pontoFulgor), texto("qTotEmb", &TPeriCollectionItem::qTotEmb),
+    codigo<&TPeriCollectionItem::uniAP, StrToUniMed>("uniAP")};
+constexpr Campo<TVeicNovosCollectionItem> kVeicNovos[] = {
+    texto("chassi", &TVeicNovosCollectionItem::chassi), texto("cCor", &TVeicNovosCollectionItem::cCor),
+    texto("xCor", &TVeicNovosCollectionItem::xCor),     texto("cMod", &TVeicNovosCollectionItem::cMod),
+    moeda("vUnit", &TVeicNovosCollectionItem::vUnit),   moeda("vFrete", &TVeicNovosCollectionItem::vFrete)};
+constexpr Campo<TFat> kFat[] = {texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc),
+                            moeda("vLiq", &TFat::vLiq)};
+constexpr Campo<TDupCollectionItem> kDup[] = {texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
+                                          moeda("vDup", &TDupCollectionItem::vDup)};
+constexpr Campo<TinfGTVeCollectionItem> kGTVe[] = {texto("chCTe", &TinfGTVeCollectionItem::chCTe)};
+constexpr Campo<TinfGTVeCompCollectionItem> kGTVeComp[] = {
+    codigo<&TinfGTVeCompCollectionItem::tpComp, StrTotpComp>("tpComp"), moeda("vComp", &TinfGTVeCompCollectionItem::vComp),
+    texto("xComp", &TinfGTVeCompCollectionItem::xComp)};
+constexpr Campo<TinfCTeMultimodalCollectionItem> kMultimodalVinc[] = {
+    texto("chCTeMultimodal", &TinfCTeMultimodalCollectionItem::chCTeMultimodal)};
+
+constexpr Campo<TEmiDocAntCollectionItem> kEmiDocAnt[] = {
+    cnpjcpf(&TEmiDocAntCollectionItem::CNPJCPF), texto("IE", &TEmiDocAntCollectionItem::IE),
+    texto("UF", &TEmiDocAntCollectionItem::UF), texto("xNome", &TEmiDocAntCollectionItem::xNome)};
+constexpr Campo<TIdDocAntPapCollectionItem> kDocAntPap[] = {
+    codigo<&TIdDocAntPapCollectionItem::tpDoc, StrToTpDocumentoAnterior>("tpDoc"),
+    texto("serie", &TIdDocAntPapCollectionItem::serie), texto("subser", &TIdDocAntPapCollectionItem::subser),
+    texto("nDoc", &TIdDocAntPapCollectionItem::nDoc), dataDia("dEmi", &TIdDocAntPapCollectionItem::dEmi)};
+// The electronic previous document's key: a different element from layout 3.00 on.
+constexpr Campo<TIdDocAntEleCollectionItem> kDocAntEle[] = {texto("chave", &TIdDocAntEleCollectionItem::chave).antes(3),
+                                                        texto("chCTe", &TIdDocAntEleCollectionItem::chCTe).desde(3)};
+
+constexpr Campo<TRodo> kRodo[] = {texto("RNTRC", &TRodo::RNTRC), dataDia("dPrev", &TRodo::dPrev),
+                              codigo<&TRodo::lota, StrToTpLotacao>("lota"), texto("CIOT", &TRodo::CIOT)};
+constexpr Campo<TOccCollectionItem> kOcc[] = {texto("serie", &TOccCollectionItem::serie), inteiro("nOcc", &TOccCollectionItem::nOcc),
+                                          dataDia("dEmi", &TOccCollectionItem::dEmi)};
+constexpr Campo<TEmiOCC> kEmiOcc[] = {texto("CNPJ", &TEmiOCC::CNPJ), texto("cInt", &TEmiOCC::cInt), texto("IE", &TEmiOCC::IE),
+                                  texto("UF", &TEmiOCC::UF), texto("fone", &TEmiOCC::fone)};
+constexpr Campo<TValePedCollectionItem> kValePed[] = {
+    texto("CNPJForn", &TValePedCollectionItem::CNPJForn), texto("nCompra", &TValePedCollectionItem::nCompra),
+    texto("CNPJPg", &TValePedCollectionItem::CNPJPg), moeda("vValePed", &TValePedCollectionItem::vValePed)};
+constexpr Campo<TVeicCollectionItem> kVeic[] = {
+    texto("cInt", &TVeicCollectionItem::cInt),
+    texto("RENAVAM", &TVeicCollectionItem::RENAVAM),
+    texto("placa", &TVeicCollectionItem::placa),
+    inteiro("tara", &TVeicCollectionItem::tara),
+    inteiro("capKG", &TVeicCollectionItem::capKG),
+    inteiro("capM3", &TVeicCollectionItem::capM3),
+    codigo<&TVeicCollectionItem::tpProp, StrToTpPropriedade>("tpProp"),
+    codigo<&TVeicCollectionItem::tpVeic, StrToTpVeiculo>("tpVeic"),
+    codigo<&TVeicCollectionItem::tpRod, StrToTpRodado>("tpRod"),
+    codigo<&TVeicCollectionItem::tpCar, StrToTpCarroceria>("tpCar"),
+};
+constexpr Campo<TProp> kProp[] = {cnpjcpf(&TProp::CNPJCPF), texto("RNTRC", &TProp::RNTRC), texto("xNome", &TProp::xNome),
+                              texto("IE", &TProp::IE),  texto("UF", &TProp::UF),       codigo<&TProp::tpProp, StrToTpProp>("tpProp")};
+constexpr Campo<TLacreCollectionItem> kLacre[] = {texto("nLacre", &TLacreCollectionItem::nLacre)};
+constexpr Campo<TMotoCollectionItem> kMoto[] = {texto("xNome", &TMotoCollectionItem::xNome), texto("CPF", &TMotoCollectionItem::CPF)};
+
+constexpr Campo<TRodoOS> kRodoOS[] = {texto("TAF", &TRodoOS::TAF), texto("NroRegEstadual", &TRodoOS::NroRegEstadual)};
+constexpr Campo<TVeicOS> kVeicOS[] = {texto("placa", &TVeicOS::placa), texto("RENAVAM", &TVeicOS::RENAVAM)};
+constexpr Campo<TPropOS> kPropOS[] = {cnpjcpf(&TPropOS::CNPJCPF), texto("TAF", &TPropOS::TAF),
+                                  texto("NroRegEstadual", &TPropOS::NroRegEstadual), texto("xNome", &TPropOS::xNome),
+                                  texto("IE", &TPropOS::IE), texto("UF", &TPropOS::UF),
+                                  codigo<&TPropOS::tpProp, StrToTpProp>("tpProp")};
+constexpr Campo<TinfFretamento> kFretamento[] = {codigo<&TinfFretamento::tpFretamento, StrToTpFretamento>("tpFretamento"),
+                                             dataHoraFuso("dhViagem", &TinfFretamento::dhViagem)};
+
+constexpr Campo<TAereo> kAereo[] = {inteiro("nMinu", &TAereo::nMinu), texto("nOCA", &TAereo::nOCA),
+                                dataDia("dPrevAereo", &TAereo::dPrevAereo), texto("xLAgEmi", &TAereo::xLAgEmi),
+                                texto("IdT", &TAereo::IdT)};
+constexpr Campo<TTarifa> kTarifa[] = {texto("CL", &TTarifa::CL), texto("cTar", &TTarifa::cTar), moeda("vTar", &TTarifa::vTar)};
+constexpr Campo<TNatCarga> kNatCarga[] = {texto("xDime", &TNatCarga::xDime), texto("cIMP", &TNatCarga::cIMP)};
+
+constexpr Campo<TAquav> kAquav[] = {
+    moeda("vPrest", &TAquav::vPrest), moeda("vAFRMM", &TAquav::vAFRMM), texto("nBooking", &TAquav::nBooking),
+    texto("nCtrl", &TAquav::nCtrl),   texto("xNavio", &TAquav::xNavio), texto("nViag", &TAquav::nViag),
+    codigo<&TAquav::direc, StrToTpDirecao>("direc"), texto("prtEmb", &TAquav::prtEmb), texto("prtTrans", &TAquav::prtTrans),
+    texto("prtDest", &TAquav::prtDest), codigo<&TAquav::tpNav, StrToTpNavegacao>("tpNav"), texto("irin", &TAquav::irin)};
+constexpr Campo<TBalsaCollectionItem> kBalsa[] = {texto("xBalsa", &TBalsaCollectionItem::xBalsa)};
+constexpr Campo<TdetContCollectionItem> kDetCont[] = {texto("nCont", &TdetContCollectionItem::nCont)};
+constexpr Campo<TInfNFAquavCollectionItem> kNFAquav[] = {texto("serie", &TInfNFAquavCollectionItem::serie),
+                                                     texto("nDoc", &TInfNFAquavCollectionItem::nDoc),
+                                                     decimal("unidRat", &TInfNFAquavCollectionItem::unidRat)};
+constexpr Campo<TInfNFeAquavCollectionItem> kNFeAquav[] = {texto("chave", &TInfNFeAquavCollectionItem::chave),
+                                                       decimal("unidRat", &TInfNFeAquavCollectionItem::unidRat)};
+
+// The freight value sits in the railway group up to layout 2.00 and in the mutual traffic from 3.00.
+constexpr Campo<TFerrov> kFerrov[] = {codigo<&TFerrov::tpTraf, StrToTpTrafego>("tpTraf"), texto("fluxo", &TFerrov::fluxo),
+                                  texto("idTrem", &TFerrov::idTrem), moeda("vFrete", &TFerrov::vFrete).antes(3)};
+constexpr Campo<TTrafMut> kTrafMut[] = {codigo<&TTrafMut::respFat, StrToTrafegoMutuo>("respFat"),
+                                    codigo<&TTrafMut::ferrEmi, StrToTrafegoMutuo>("ferrEmi"),
+                                    texto("chCTeFerroOrigem", &TTrafMut::chCTeFerroOrigem).desde(3)};
+constexpr Campo<TFerroEnvCollectionItem> kFerroEnv[] = {
+    texto("CNPJ", &TFerroEnvCollectionItem::CNPJ), texto("cInt", &TFerroEnvCollectionItem::cInt),
+    texto("IE", &TFerroEnvCollectionItem::IE), texto("xNome", &TFerroEnvCollectionItem::xNome)};
+constexpr Campo<TEnderFerro> kEnderFerro[] = {inteiro("CEP", &TEnderFerro::CEP)};
+constexpr Campo<TDetVagCollectionItem> kDetVag[] = {
+    inteiro("nVag", &TDetVagCollectionItem::nVag), moeda("cap", &TDetVagCollectionItem::cap),
+    texto("tpVag", &TDetVagCollectionItem::tpVag), moeda("pesoR", &TDetVagCollectionItem::pesoR),
+    moeda("pesoBC", &TDetVagCollectionItem::pesoBC)};
+
+constexpr Campo<TInfCteSub> kCteSub[] = {texto("chCte", &TInfCteSub::chCte), texto("refCteAnu", &TInfCteSub::refCteAnu).desde(3),
+                                     codigo<&TInfCteSub::indAlteraToma, StrToTIndicador>("indAlteraToma").opcional()};
+constexpr Campo<TTomaICMS> kTomaICMS[] = {texto("refNFe", &TTomaICMS::refNFe), texto("refCte", &TTomaICMS::refCte)};
+constexpr Campo<TRefNF> kRefNF[] = {cnpjcpf(&TRefNF::CNPJCPF),         texto("mod", &TRefNF::modelo),
+                                inteiro("serie", &TRefNF::serie),   inteiro("subserie", &TRefNF::subserie),
+                                inteiro("nro", &TRefNF::nro),       moeda("valor", &TRefNF::valor),
+                                dataDia("dEmi", &TRefNF::dEmi)};
+
+// The completed document's key: a different element from layout 3.00 on.
+constexpr Campo<TInfCteComp> kCteComp[] = {texto("chave", &TInfCteComp::chave).antes(3), texto("chCTe", &TInfCteComp::chave).desde(3)};
+constexpr Campo<TInfCteAnu> kCteAnu[] = {texto("chCte", &TInfCteAnu::chCTe), dataDia("dEmi", &TInfCteAnu::dEmi)};
+constexpr Campo<TProcCTe> kProtocolo[] = {
+    codigo<&TProcCTe::tpAmb, StrToTpAmb>("tpAmb"), texto("verAplic", &TProcCTe::verAplic), texto("chCTe", &TProcCTe::chCTe),
+    dataHoraFuso("dhRecbto", &TProcCTe::dhRecbto), texto("nProt", &TProcCTe::nProt),   texto("digVal", &TProcCTe::digVal),
+    inteiro("cStat", &TProcCTe::cStat),            texto("xMotivo", &TProcCTe::xMotivo), inteiro("cMsg", &TProcCTe::cMsg),
+    texto("xMsg", &TProcCTe::xMsg)};
 
 } // namespace
 
@@ -153,45 +418,8 @@ void TCTeR::LerIde()
     bool ok = false;
     if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) return;
     TIde& i = m.ide;
-    i.cUF = c.inteiro("cUF");
-    i.cCT = c.inteiroObrigatorio("cCT");
-    i.CFOP = c.inteiroObrigatorio("CFOP");
-    i.natOp = c.texto("natOp");
-    if (versao() < 3) i.forPag = StrTotpforPag(ok, c.texto("forPag"));
-    i.modelo = c.inteiroObrigatorio("mod");
-    i.serie = c.inteiro("serie");
-    i.nCT = c.inteiro("nCT");
-    i.dhEmi = c.dataHoraFuso("dhEmi");
-    i.tpImp = StrToTpImp(ok, c.texto("tpImp"));
-    i.tpEmis = StrToTpEmis(ok, c.texto("tpEmis"));
-    i.cDV = c.inteiro("cDV");
-    i.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-    i.tpCTe = StrTotpCTe(ok, c.texto("tpCTe"));
-    i.procEmi = StrToprocEmi(ok, c.texto("procEmi"));
-    i.verProc = c.texto("verProc");
-    if (versao() >= 3) i.indGlobalizado = c.flag("indGlobalizado");
-    i.refCTe = c.texto("refCTE");
-    i.cMunEnv = c.inteiro("cMunEnv");
-    i.xMunEnv = c.texto("xMunEnv");
-    i.UFEnv = c.texto("UFEnv");
-    i.modal = StrToTpModal(ok, c.texto("modal"));
-    i.tpServ = StrToTpServ(ok, c.texto("tpServ"));
-    i.cMunIni = c.inteiro("cMunIni");
-    i.xMunIni = c.texto("xMunIni");
-    i.UFIni = c.texto("UFIni");
-    i.cMunFim = c.inteiro("cMunFim");
-    i.xMunFim = c.texto("xMunFim");
-    i.UFFim = c.texto("UFFim");
-    i.retira = StrToTpRetira(ok, c.texto("retira"));
-    i.xDetRetira = c.texto("xDetRetira");
-    i.dhCont = c.dataHoraFuso("dhCont");
-    i.xJust = c.texto("xJust");
-    if (versao() >= 3) i.indIEToma = StrToindIEDest(ok, c.texto("indIEToma"));
-    i.dhSaidaOrig = c.dataHoraFuso("dhSaidaOrig");
-    i.dhChegadaDest = c.dataHoraFuso("dhChegadaDest");
-
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infPercurso"), {}, n).isEmpty(); ++n)
-        i.infPercurso.New().UFPer = c.texto("UFPer");
+    lerCampos(c, i, kIde, versao());
+    lerLista(c, 2, "infPercurso", i.infPercurso, kPercurso);
 
     // The taker by role: toma03 (older layouts), toma3, or toma (CT-e OS and GTV-e), whose code
     // element has the group's own name.
@@ -215,83 +443,41 @@ void TCTeR::LerIde()
         t.toma = StrToTpTomador(ok, c.texto("toma"));
         // The other party's code stands for the taker unless the document also names one by role.
         if (!porPapel) i.toma03.Toma = t.toma;
-        t.CNPJCPF = Leitor.rCampoCNPJCPF();
-        t.IE = c.texto("IE");
-        t.xNome = c.texto("xNome");
+        lerParte(c, t);
         t.xFant = c.texto("xFant");
-        t.fone = c.texto("fone");
-        t.email = c.texto("email");
-        if (!Leitor.rExtrai(3, QStringLiteral("enderToma")).isEmpty()) LerEndereco(t.enderToma);
+        if (!Leitor.rExtrai(3, QStringLiteral("enderToma")).isEmpty()) lerEndereco(c, t.enderToma);
         break;
     }
-}
-
-void TCTeR::LerEndereco(TEndereco& e)
-{
-    const Campos c{Leitor};
-    leitura::LerLogradouro(c, e);
-    e.CEP = c.inteiro("CEP");
-    e.cPais = c.inteiro("cPais");
-    e.xPais = c.texto("xPais");
 }
 
 void TCTeR::LerCompl()
 {
     TCompl& k = CTe->Compl;
     const Campos c{Leitor};
-    bool ok = false;
     // A document without delivery data has none: the writer's own defaults would otherwise add a
     // delivery group the document never had.
     k.Entrega.TipoData = TpcteTipoDataPeriodo::tdNaoInformado;
     k.Entrega.TipoHora = TpcteTipoHorarioIntervalo::thNaoInformado;
     if (Leitor.rExtrai(1, QStringLiteral("compl")).isEmpty()) return;
-    k.xCaracAd = c.texto("xCaracAd");
-    k.xCaracSer = c.texto("xCaracSer");
-    k.xEmi = c.texto("xEmi");
-    k.origCalc = c.texto("origCalc");
-    k.destCalc = c.texto("destCalc");
-    k.xObs = c.texto("xObs");
+    lerCampos(c, k, kCompl);
 
-    if (!Leitor.rExtrai(2, QStringLiteral("fluxo")).isEmpty()) {
-        k.fluxo.xOrig = c.texto("xOrig");
-        k.fluxo.xDest = c.texto("xDest");
-        k.fluxo.xRota = c.texto("xRota");
-        for (int n = 1; !Leitor.rExtrai(3, QStringLiteral("pass"), {}, n).isEmpty(); ++n)
-            k.fluxo.pass.New().xPass = c.texto("xPass");
-    }
+    if (lerGrupo(c, 2, "fluxo", k.fluxo, kFluxo)) lerLista(c, 3, "pass", k.fluxo.pass, kPass);
 
+    // The delivery's date and time groups: the one present says which kind the document gives
+    // (said before its elements are read, as a date that fails leaves it said).
     TEntrega& e = k.Entrega;
     if (!Leitor.rExtrai(2, QStringLiteral("Entrega")).isEmpty()) {
-        if (!Leitor.rExtrai(3, QStringLiteral("semData")).isEmpty()) {
-            e.TipoData = TpcteTipoDataPeriodo::tdSemData;
-            e.semData.tpPer = StrToTpDataPeriodo(ok, c.texto("tpPer"));
-        }
-        if (!Leitor.rExtrai(3, QStringLiteral("comData")).isEmpty()) {
-            e.TipoData = TpcteTipoDataPeriodo::tdNaData;
-            e.comData.tpPer = StrToTpDataPeriodo(ok, c.texto("tpPer"));
-            e.comData.dProg = c.dataDia("dProg");
-        }
-        if (!Leitor.rExtrai(3, QStringLiteral("noPeriodo")).isEmpty()) {
-            e.TipoData = TpcteTipoDataPeriodo::tdNoPeriodo;
-            e.noPeriodo.tpPer = StrToTpDataPeriodo(ok, c.texto("tpPer"));
-            e.noPeriodo.dIni = c.dataDia("dIni");
-            e.noPeriodo.dFim = c.dataDia("dFim");
-        }
-        if (!Leitor.rExtrai(3, QStringLiteral("semHora")).isEmpty()) {
-            e.TipoHora = TpcteTipoHorarioIntervalo::thSemHorario;
-            e.semHora.tpHor = StrToTpHorarioIntervalo(ok, c.texto("tpHor"));
-        }
-        if (!Leitor.rExtrai(3, QStringLiteral("comHora")).isEmpty()) {
-            e.TipoHora = TpcteTipoHorarioIntervalo::thNoHorario;
-            e.comHora.tpHor = StrToTpHorarioIntervalo(ok, c.texto("tpHor"));
-            e.comHora.hProg = c.hora("hProg");
-        }
-        if (!Leitor.rExtrai(3, QStringLiteral("noInter")).isEmpty()) {
-            e.TipoHora = TpcteTipoHorarioIntervalo::thNoIntervalo;
-            e.noInter.tpHor = StrToTpHorarioIntervalo(ok, c.texto("tpHor"));
-            e.noInter.hIni = c.hora("hIni");
-            e.noInter.hFim = c.hora("hFim");
-        }
+        auto grupo = [&](const char* tag, auto& tipo, auto qual, auto& destino, const auto& tabela) {
+            if (Leitor.rExtrai(3, s(tag)).isEmpty()) return;
+            tipo = qual;
+            lerCampos(c, destino, tabela);
+        };
+        grupo("semData", e.TipoData, TpcteTipoDataPeriodo::tdSemData, e.semData, kSemData);
+        grupo("comData", e.TipoData, TpcteTipoDataPeriodo::tdNaData, e.comData, kComData);
+        grupo("noPeriodo", e.TipoData, TpcteTipoDataPeriodo::tdNoPeriodo, e.noPeriodo, kNoPeriodo);
+        grupo("semHora", e.TipoHora, TpcteTipoHorarioIntervalo::thSemHorario, e.semHora, kSemHora);
+        grupo("comHora", e.TipoHora, TpcteTipoHorarioIntervalo::thNoHorario, e.comHora, kComHora);
+        grupo("noInter", e.TipoHora, TpcteTipoHorarioIntervalo::thNoIntervalo, e.noInter, kNoInter);
     }
 
     // Each observation takes its field name from its own start tag.
@@ -310,40 +496,20 @@ void TCTeR::LerPartes()
 {
     TCTe& m = *CTe;
     const Campos c{Leitor};
-    bool ok = false;
 
-    if (!Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty()) {
-        TEmit& e = m.Emit;
-        e.CNPJ = Leitor.rCampoCNPJCPF();
-        e.IE = c.texto("IE");
-        e.IEST = c.texto("IEST");
-        e.xNome = c.texto("xNome");
-        e.xFant = c.texto("xFant");
-        e.CRT = StrToCRTCTe(ok, c.texto("CRT"));
-        if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) {
-            TEnderEmit& d = e.enderEmit;
-            leitura::LerLogradouro(c, d);
-            d.CEP = c.inteiro("CEP");
-            d.fone = c.texto("fone");
-        }
-    }
+    if (lerGrupo(c, 1, "emit", m.Emit, kEmit) && !Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty())
+        lerEnderEmit(c, m.Emit.enderEmit);
 
     // The CT-e OS taker; the writer gives it in every layout, so it is read in every layout.
     if (!Leitor.rExtrai(1, QStringLiteral("toma")).isEmpty()) {
-        TToma& t = m.toma;
-        t.CNPJCPF = Leitor.rCampoCNPJCPF();
-        t.IE = c.texto("IE");
-        t.xNome = c.texto("xNome");
-        t.xFant = c.texto("xFant");
-        t.fone = c.texto("fone");
-        t.email = c.texto("email");
-        if (!Leitor.rExtrai(2, QStringLiteral("enderToma")).isEmpty()) LerEndereco(t.enderToma);
+        lerParte(c, m.toma);
+        m.toma.xFant = c.texto("xFant");
+        if (!Leitor.rExtrai(2, QStringLiteral("enderToma")).isEmpty()) lerEndereco(c, m.toma.enderToma);
     }
 
     auto local = [&](TLocColeta& l) {
-        l.CNPJCPF = Leitor.rCampoCNPJCPF();
-        l.xNome = c.texto("xNome");
-        leitura::LerLogradouro(c, l);
+        lerCampos(c, l, kLocal);
+        LerLogradouro(c, l);
     };
     // Number and name of a party that also holds a place group: those of the place do not count.
     auto numeroENome = [&](const char* lugar, QString& cnpjcpf, QString& nome) {
@@ -356,53 +522,29 @@ void TCTeR::LerPartes()
     if (!Leitor.rExtrai(1, QStringLiteral("rem")).isEmpty()) {
         TRem& r = m.rem;
         numeroENome("locColeta", r.CNPJCPF, r.xNome);
-        r.IE = c.texto("IE");
-        r.xFant = c.texto("xFant");
-        r.fone = c.texto("fone");
-        r.email = c.texto("email");
-        if (!Leitor.rExtrai(2, QStringLiteral("enderReme")).isEmpty()) LerEndereco(r.enderReme);
+        lerCampos(c, r, kRem);
+        if (!Leitor.rExtrai(2, QStringLiteral("enderReme")).isEmpty()) lerEndereco(c, r.enderReme);
         if (!Leitor.rExtrai(2, QStringLiteral("locColeta")).isEmpty()) local(r.locColeta);
         m.infCTeNorm.infDoc.infNFe.Clear();
         if (versao() < 2) LerDocumentosDoRemetente();
     }
     if (!Leitor.rExtrai(1, QStringLiteral("exped")).isEmpty()) {
-        TExped& x = m.exped;
-        x.CNPJCPF = Leitor.rCampoCNPJCPF();
-        x.IE = c.texto("IE");
-        x.xNome = c.texto("xNome");
-        x.fone = c.texto("fone");
-        x.email = c.texto("email");
-        if (!Leitor.rExtrai(2, QStringLiteral("enderExped")).isEmpty()) LerEndereco(x.enderExped);
+        lerParte(c, m.exped);
+        if (!Leitor.rExtrai(2, QStringLiteral("enderExped")).isEmpty()) lerEndereco(c, m.exped.enderExped);
     }
     if (!Leitor.rExtrai(1, QStringLiteral("receb")).isEmpty()) {
-        TReceb& x = m.receb;
-        x.CNPJCPF = Leitor.rCampoCNPJCPF();
-        x.IE = c.texto("IE");
-        x.xNome = c.texto("xNome");
-        x.fone = c.texto("fone");
-        x.email = c.texto("email");
-        if (!Leitor.rExtrai(2, QStringLiteral("enderReceb")).isEmpty()) LerEndereco(x.enderReceb);
+        lerParte(c, m.receb);
+        if (!Leitor.rExtrai(2, QStringLiteral("enderReceb")).isEmpty()) lerEndereco(c, m.receb.enderReceb);
     }
     if (!Leitor.rExtrai(1, QStringLiteral("dest")).isEmpty()) {
         TDest& d = m.dest;
         numeroENome("locEnt", d.CNPJCPF, d.xNome);
-        d.IE = c.texto("IE");
-        d.fone = c.texto("fone");
-        d.ISUF = c.texto("ISUF");
-        d.email = c.texto("email");
-        if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty()) LerEndereco(d.enderDest);
+        lerCampos(c, d, kDest);
+        if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty()) lerEndereco(c, d.enderDest);
         if (!Leitor.rExtrai(2, QStringLiteral("locEnt")).isEmpty()) local(d.locEnt);
     }
-    // The GTV-e's places of departure and arrival; their phone is read too, so a document
-    // written again keeps it.
-    auto lugar = [&](const char* grupo, TEnderEmit& e) {
-        if (Leitor.rExtrai(1, s(grupo)).isEmpty()) return;
-        leitura::LerLogradouro(c, e);
-        e.CEP = c.inteiro("CEP");
-        e.fone = c.texto("fone");
-    };
-    lugar("origem", m.origem);
-    lugar("destino", m.destino);
+    if (!Leitor.rExtrai(1, QStringLiteral("origem")).isEmpty()) lerEnderEmit(c, m.origem);
+    if (!Leitor.rExtrai(1, QStringLiteral("destino")).isEmpty()) lerEnderEmit(c, m.destino);
 }
 
 void TCTeR::LerDocumentosDoRemetente()
@@ -411,141 +553,60 @@ void TCTeR::LerDocumentosDoRemetente()
     const Campos c{Leitor};
     d.infNF.Clear();
     d.infOutros.Clear();
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infNFe"), {}, n).isEmpty(); ++n) {
-        auto& i = d.infNFe.New();
-        i.chave = c.texto("chave");
-        i.PIN = c.texto("PIN");
-    }
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infNF"), {}, n).isEmpty(); ++n) lerInfNF(c, d.infNF.New());
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infOutros"), {}, n).isEmpty(); ++n)
-        lerInfOutros(c, d.infOutros.New());
+    lerLista(c, 2, "infNFe", d.infNFe, kInfNFe);
+    lerLista(c, 2, "infNF", d.infNF, kInfNF);
+    lerLista(c, 2, "infOutros", d.infOutros, kInfOutros);
 }
 
 void TCTeR::LerGTV()
 {
     TdetGTV& g = CTe->detGTV;
     const Campos c{Leitor};
-    bool ok = false;
     if (Leitor.rExtrai(1, QStringLiteral("detGTV")).isEmpty()) return;
     g.qCarga = c.decimal("qCarga", tcDe4);
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infEspecie"), {}, n).isEmpty(); ++n) {
-        auto& e = g.infEspecie.New();
-        e.tpEspecie = StrToTEspecie(ok, c.texto("tpEspecie"));
-        e.vEspecie = c.decimal("vEspecie");
-        e.tpNumerario = StrTotpNumerario(ok, c.texto("tpNumerario"));
-        e.xMoedaEstr = c.texto("xMoedaEstr");
-    }
-    for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("infVeiculo"), {}, n).isEmpty(); ++n) {
-        auto& v = g.infVeiculo.New();
-        v.placa = c.texto("placa");
-        v.UF = c.texto("UF");
-        v.RNTRC = c.texto("RNTRC");
-    }
+    lerLista(c, 2, "infEspecie", g.infEspecie, kEspecie);
+    lerLista(c, 2, "infVeiculo", g.infVeiculo, kVeiculoGTV);
 }
 
 void TCTeR::LerValoresEImpostos()
 {
     TCTe& m = *CTe;
     const Campos c{Leitor};
-    if (!Leitor.rExtrai(1, QStringLiteral("vPrest")).isEmpty()) {
-        m.vPrest.vTPrest = c.moeda("vTPrest");
-        m.vPrest.vRec = c.moeda("vRec");
-        for (int n = 1; !Leitor.rExtrai(2, QStringLiteral("Comp"), {}, n).isEmpty(); ++n) {
-            auto& k = m.vPrest.Comp.New();
-            k.xNome = c.texto("xNome");
-            k.vComp = c.moeda("vComp");
-        }
-    }
-    if (Leitor.rExtrai(1, QStringLiteral("imp")).isEmpty()) return;
-    TImp& i = m.imp;
-    i.vTotTrib = c.moeda("vTotTrib");
-    i.infAdFisco = c.texto("infAdFisco");
+    if (lerGrupo(c, 1, "vPrest", m.vPrest, kVPrest)) lerLista(c, 2, "Comp", m.vPrest.Comp, kComp);
+    if (!lerGrupo(c, 1, "imp", m.imp, kImp)) return;
     if (!Leitor.rExtrai(2, QStringLiteral("ICMS")).isEmpty()) LerICMS();
-    if (!Leitor.rExtrai(2, QStringLiteral("ICMSUFFim")).isEmpty()) {
-        TICMSUFFim& u = i.ICMSUFFim;
-        u.vBCUFFim = c.moeda("vBCUFFim");
-        u.pFCPUFFim = c.moeda("pFCPUFFim");
-        u.pICMSUFFim = c.moeda("pICMSUFFim");
-        u.pICMSInter = c.moeda("pICMSInter");
-        u.pICMSInterPart = c.moeda("pICMSInterPart");
-        u.vFCPUFFim = c.moeda("vFCPUFFim");
-        u.vICMSUFFim = c.moeda("vICMSUFFim");
-        u.vICMSUFIni = c.moeda("vICMSUFIni");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("infTribFed")).isEmpty()) {
-        TinfTribFed& f = i.infTribFed;
-        f.vPIS = c.moeda("vPIS");
-        f.vCOFINS = c.moeda("vCOFINS");
-        f.vIR = c.moeda("vIR");
-        f.vINSS = c.moeda("vINSS");
-        f.vCSLL = c.moeda("vCSLL");
-    }
+    lerGrupo(c, 2, "ICMSUFFim", m.imp.ICMSUFFim, kICMSUFFim);
+    lerGrupo(c, 2, "infTribFed", m.imp.infTribFed, kTribFed);
 }
 
 void TCTeR::LerICMS()
 {
     TICMS& i = CTe->imp.ICMS;
     const Campos c{Leitor};
-    bool ok = false;
-    // A situation group is read only when its CST is one the group carries.
+    // A situation group is read only when its CST is one the group carries; the situation is the
+    // last group read.
     bool algum = false;
-    auto grupo = [&](const char* tag, std::initializer_list<const char*> csts) -> QString {
+    auto grupo = [&](const char* tag, std::initializer_list<const char*> csts, auto& destino, const auto& tabela) -> QString {
         if (Leitor.rExtrai(3, s(tag)).isEmpty()) return {};
         algum = true;
         const QString cst = c.texto("CST");
         for (const char* aceito : csts)
-            if (cst == QLatin1StringView(aceito)) return cst;
+            if (cst == QLatin1StringView(aceito)) {
+                lerCampos(c, destino, tabela, versao());
+                return cst;
+            }
         return {};
     };
-    if (!grupo("ICMS00", {"00"}).isEmpty()) {
-        i.SituTrib = TpcnCSTIcms::cst00;
-        i.ICMS00.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMS00.vBC = c.moeda("vBC");
-        i.ICMS00.pICMS = c.moeda("pICMS");
-        i.ICMS00.vICMS = c.moeda("vICMS");
-    }
-    if (!grupo("ICMS20", {"20"}).isEmpty()) {
-        i.SituTrib = TpcnCSTIcms::cst20;
-        i.ICMS20.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMS20.pRedBC = c.moeda("pRedBC");
-        i.ICMS20.vBC = c.moeda("vBC");
-        i.ICMS20.pICMS = c.moeda("pICMS");
-        i.ICMS20.vICMS = c.moeda("vICMS");
-    }
-    if (const QString cst = grupo("ICMS45", {"40", "41", "51"}); !cst.isEmpty()) {
+    if (!grupo("ICMS00", {"00"}, i.ICMS00, kICMS00).isEmpty()) i.SituTrib = TpcnCSTIcms::cst00;
+    if (!grupo("ICMS20", {"20"}, i.ICMS20, kICMS20).isEmpty()) i.SituTrib = TpcnCSTIcms::cst20;
+    if (const QString cst = grupo("ICMS45", {"40", "41", "51"}, i.ICMS45, kICMS45); !cst.isEmpty())
         i.SituTrib = cst == u"40" ? TpcnCSTIcms::cst40 : cst == u"41" ? TpcnCSTIcms::cst41 : TpcnCSTIcms::cst51;
-        i.ICMS45.CST = StrToCSTICMS(ok, cst);
-    }
-    if (!grupo("ICMS60", {"60"}).isEmpty()) {
-        i.SituTrib = TpcnCSTIcms::cst60;
-        i.ICMS60.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMS60.vBCSTRet = c.moeda("vBCSTRet");
-        i.ICMS60.vICMSSTRet = c.moeda("vICMSSTRet");
-        i.ICMS60.pICMSSTRet = c.moeda("pICMSSTRet");
-        i.ICMS60.vCred = c.moeda("vCred");
-    }
-    if (!grupo("ICMS90", {"90"}).isEmpty()) {
-        i.SituTrib = TpcnCSTIcms::cst90;
-        i.ICMS90.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMS90.pRedBC = c.moeda("pRedBC");
-        i.ICMS90.vBC = c.moeda("vBC");
-        i.ICMS90.pICMS = c.moeda("pICMS");
-        i.ICMS90.vICMS = c.moeda("vICMS");
-        i.ICMS90.vCred = c.moeda("vCred");
-    }
-    if (!grupo("ICMSOutraUF", {"90"}).isEmpty()) {
-        i.SituTrib = TpcnCSTIcms::cstICMSOutraUF;
-        i.ICMSOutraUF.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMSOutraUF.pRedBCOutraUF = c.moeda("pRedBCOutraUF");
-        i.ICMSOutraUF.vBCOutraUF = c.moeda("vBCOutraUF");
-        i.ICMSOutraUF.pICMSOutraUF = c.moeda("pICMSOutraUF");
-        i.ICMSOutraUF.vICMSOutraUF = c.moeda("vICMSOutraUF");
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("ICMSSN")).isEmpty()) {
+    if (!grupo("ICMS60", {"60"}, i.ICMS60, kICMS60).isEmpty()) i.SituTrib = TpcnCSTIcms::cst60;
+    if (!grupo("ICMS90", {"90"}, i.ICMS90, kICMS90).isEmpty()) i.SituTrib = TpcnCSTIcms::cst90;
+    if (!grupo("ICMSOutraUF", {"90"}, i.ICMSOutraUF, kICMSOutraUF).isEmpty()) i.SituTrib = TpcnCSTIcms::cstICMSOutraUF;
+    if (lerGrupo(c, 3, "ICMSSN", i.ICMSSN, kICMSSN, versao())) {
         algum = true;
         i.SituTrib = TpcnCSTIcms::cstICMSSN;
-        if (versao() >= 3) i.ICMSSN.CST = StrToCSTICMS(ok, c.texto("CST"));
-        i.ICMSSN.indSN = c.inteiro("indSN");
     }
     // An ICMS group holding no situation group says no situation: it is not taken for the first.
     if (!algum) i.SituTrib = TpcnCSTIcms::cstVazio;
@@ -555,191 +616,80 @@ void TCTeR::LerInfCTeNorm()
 {
     TInfCTeNorm& n = CTe->infCTeNorm;
     const Campos c{Leitor};
-    bool ok = false;
     n.refCTeCanc = c.texto("refCTeCanc");
-    if (!Leitor.rExtrai(2, QStringLiteral("infServico")).isEmpty()) {
-        n.infServico.xDescServ = c.texto("xDescServ");
-        n.infServico.qCarga = c.moeda("qCarga", tcDe4);
-    }
+    lerGrupo(c, 2, "infServico", n.infServico, kServico);
     n.infDocRef.Clear();
-    for (int k = 1; !Leitor.rExtrai(2, QStringLiteral("infDocRef"), {}, k).isEmpty(); ++k) {
-        auto& d = n.infDocRef.New();
-        d.nDoc = c.bruto("nDoc");
-        d.serie = c.texto("serie");
-        d.subserie = c.texto("subserie");
-        d.dEmi = c.dataDia("dEmi");
-        d.vDoc = c.moeda("vDoc");
-        d.chBPe = c.texto("chBPe");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("infCarga")).isEmpty()) {
-        TInfCarga& g = n.infCarga;
-        g.vCarga = c.moeda("vCarga");
-        g.proPred = c.texto("proPred");
-        g.xOutCat = c.texto("xOutCat");
-        g.vCargaAverb = c.moeda("vCargaAverb");
+    lerLista(c, 2, "infDocRef", n.infDocRef, kDocRef);
+    if (lerGrupo(c, 2, "infCarga", n.infCarga, kCarga)) {
         for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infQ"), {}, k).isEmpty(); ++k) {
-            auto& q = g.infQ.New();
+            auto& q = n.infCarga.infQ.New();
             const int unidade = c.inteiroObrigatorio("cUnid");
             if (unidade < 0 || unidade > 5)
                 throw Erro(QStringLiteral("Unidade de medida inválida em cUnid: %1 (esperado de 00 a 05)")
                                .arg(c.texto("cUnid")));
             q.cUnid = static_cast<TUnidMed>(unidade);
-            q.tpMed = c.texto("tpMed");
-            q.qCarga = c.moeda("qCarga", tcDe4);
+            lerCampos(c, q, kInfQ);
         }
     }
     if (!Leitor.rExtrai(2, QStringLiteral("infDoc")).isEmpty()) LerInfDoc();
     if (!Leitor.rExtrai(2, QStringLiteral("docAnt")).isEmpty()) LerDocAnt();
 
     n.seg.Clear();
-    for (int k = 1; !Leitor.rExtrai(2, QStringLiteral("seg"), {}, k).isEmpty(); ++k) {
-        auto& g = n.seg.New();
-        g.respSeg = StrToTpRspSeguro(ok, c.texto("respSeg"));
-        g.xSeg = c.texto("xSeg");
-        g.nApol = c.texto("nApol");
-        g.nAver = c.texto("nAver");
-        g.vCarga = c.moeda("vCarga");
-    }
+    lerLista(c, 2, "seg", n.seg, kSeg);
 
     if (!Leitor.rExtrai(2, QStringLiteral("rodo")).isEmpty()) LerRodo();
     if (!Leitor.rExtrai(2, QStringLiteral("rodoOS")).isEmpty()) LerRodoOS();
     if (!Leitor.rExtrai(2, QStringLiteral("aereo")).isEmpty()) LerAereo();
     if (!Leitor.rExtrai(2, QStringLiteral("aquav")).isEmpty()) LerAquav();
     if (!Leitor.rExtrai(2, QStringLiteral("ferrov")).isEmpty()) LerFerrov();
-    if (!Leitor.rExtrai(2, QStringLiteral("duto")).isEmpty()) {
-        n.duto.vTar = c.moeda("vTar", tcDe6);
-        n.duto.dIni = c.dataDia("dIni");
-        n.duto.dFim = c.dataDia("dFim");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("multimodal")).isEmpty()) {
-        TMultimodal& mm = n.multimodal;
-        mm.COTM = c.texto("COTM");
-        mm.indNegociavel = StrToindNegociavel(ok, c.texto("indNegociavel"));
-        mm.xSeg = c.texto("xSeg");
-        mm.CNPJ = c.texto("CNPJ");
-        mm.nApol = c.texto("nApol");
-        mm.nAver = c.texto("nAver");
-    }
+    lerGrupo(c, 2, "duto", n.duto, kDuto);
+    lerGrupo(c, 2, "multimodal", n.multimodal, kMultimodal);
 
     n.peri.Clear();
-    for (int k = 1; !Leitor.rExtrai(2, QStringLiteral("peri"), {}, k).isEmpty(); ++k) {
-        auto& p = n.peri.New();
-        p.nONU = c.texto("nONU");
-        p.xNomeAE = c.texto("xNomeAE");
-        p.xClaRisco = c.texto("xClaRisco");
-        p.grEmb = c.texto("grEmb");
-        p.qTotProd = c.texto("qTotProd");
-        p.qVolTipo = c.texto("qVolTipo");
-        p.pontoFulgor = c.texto("pontoFulgor");
-        p.qTotEmb = c.texto("qTotEmb");
-        p.uniAP = StrToUniMed(ok, c.texto("uniAP"));
-    }
+    lerLista(c, 2, "peri", n.peri, kPeri);
     n.veicNovos.Clear();
-    for (int k = 1; !Leitor.rExtrai(2, QStringLiteral("veicNovos"), {}, k).isEmpty(); ++k) {
-        auto& v = n.veicNovos.New();
-        v.chassi = c.texto("chassi");
-        v.cCor = c.texto("cCor");
-        v.xCor = c.texto("xCor");
-        v.cMod = c.texto("cMod");
-        v.vUnit = c.moeda("vUnit");
-        v.vFrete = c.moeda("vFrete");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("cobr")).isEmpty()) {
-        TCobr& b = n.cobr;
-        b.fat.nFat = c.texto("nFat");
-        b.fat.vOrig = c.moeda("vOrig");
-        b.fat.vDesc = c.moeda("vDesc");
-        b.fat.vLiq = c.moeda("vLiq");
-        for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("dup"), {}, k).isEmpty(); ++k) {
-            auto& d = b.dup.New();
-            d.nDup = c.texto("nDup");
-            d.dVenc = c.dataDia("dVenc");
-            d.vDup = c.moeda("vDup");
-        }
-    }
+    lerLista(c, 2, "veicNovos", n.veicNovos, kVeicNovos);
+    if (lerGrupo(c, 2, "cobr", n.cobr.fat, kFat)) lerLista(c, 3, "dup", n.cobr.dup, kDup);
     n.infGTVe.Clear();
-    for (int k = 1; !Leitor.rExtrai(2, QStringLiteral("infGTVe"), {}, k).isEmpty(); ++k) {
-        auto& g = n.infGTVe.New();
-        g.chCTe = c.texto("chCTe");
-        for (int j = 1; !Leitor.rExtrai(3, QStringLiteral("Comp"), {}, j).isEmpty(); ++j) {
-            auto& p = g.Comp.New();
-            p.tpComp = StrTotpComp(ok, c.texto("tpComp"));
-            p.vComp = c.moeda("vComp");
-            p.xComp = c.texto("xComp");
-        }
-    }
+    lerLista(c, 2, "infGTVe", n.infGTVe, kGTVe, 0,
+             [&](TinfGTVeCollectionItem& g) { lerLista(c, 3, "Comp", g.Comp, kGTVeComp); });
     if (!Leitor.rExtrai(2, QStringLiteral("infCteSub")).isEmpty()) LerInfCteSub();
     if (!Leitor.rExtrai(2, QStringLiteral("infGlobalizado")).isEmpty()) n.infGlobalizado.xObs = c.texto("xObs");
     if (!Leitor.rExtrai(2, QStringLiteral("infServVinc")).isEmpty())
-        for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infCTeMultimodal"), {}, k).isEmpty(); ++k)
-            n.infServVinc.infCTeMultimodal.New().chCTeMultimodal = c.texto("chCTeMultimodal");
+        lerLista(c, 3, "infCTeMultimodal", n.infServVinc.infCTeMultimodal, kMultimodalVinc);
 }
 
 void TCTeR::LerInfDoc()
 {
     TInfDoc& d = CTe->infCTeNorm.infDoc;
     const Campos c{Leitor};
-    // Cargo units of one carried document (the current group): transport units with their own
-    // cargo units, or, when it has none, cargo units directly in the document.
-    auto unidades = [&](auto& item) {
+    // The expected delivery and the cargo units of one carried document (the current group):
+    // transport units with their own cargo units, or, when it has none, cargo units directly in
+    // the document.
+    auto previsaoEUnidades = [&](auto& item) {
+        item.dPrev = c.dataDia("dPrev");
         const QString texto = Leitor.Grupo;
         if (leitura::LerUnidadesTransporte(Leitor, item.infUnidTransp, texto) == 0)
             leitura::LerUnidadesCarga(Leitor, item.infUnidCarga, texto);
     };
     d.infNF.Clear();
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infNF"), {}, k).isEmpty(); ++k) {
-        auto& i = d.infNF.New();
-        lerInfNF(c, i);
-        i.dPrev = c.dataDia("dPrev");
-        unidades(i);
-    }
+    lerLista(c, 3, "infNF", d.infNF, kInfNF, 0, previsaoEUnidades);
     d.infNFe.Clear();
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infNFe"), {}, k).isEmpty(); ++k) {
-        auto& i = d.infNFe.New();
-        i.chave = c.texto("chave");
-        i.PIN = c.texto("PIN");
-        i.dPrev = c.dataDia("dPrev");
-        unidades(i);
-    }
+    lerLista(c, 3, "infNFe", d.infNFe, kInfNFe, 0, previsaoEUnidades);
     d.infOutros.Clear();
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("infOutros"), {}, k).isEmpty(); ++k) {
-        auto& i = d.infOutros.New();
-        lerInfOutros(c, i);
-        i.dPrev = c.dataDia("dPrev");
-        unidades(i);
-    }
+    lerLista(c, 3, "infOutros", d.infOutros, kInfOutros, 0, previsaoEUnidades);
 }
 
 void TCTeR::LerDocAnt()
 {
-    TDocAnt& a = CTe->infCTeNorm.docAnt;
     const Campos c{Leitor};
-    bool ok = false;
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("emiDocAnt"), {}, k).isEmpty(); ++k) {
-        auto& e = a.emiDocAnt.New();
-        e.CNPJCPF = Leitor.rCampoCNPJCPF();
-        e.IE = c.texto("IE");
-        e.UF = c.texto("UF");
-        e.xNome = c.texto("xNome");
+    lerLista(c, 3, "emiDocAnt", CTe->infCTeNorm.docAnt.emiDocAnt, kEmiDocAnt, 0, [&](TEmiDocAntCollectionItem& e) {
         for (int j = 1; !Leitor.rExtrai(4, QStringLiteral("idDocAnt"), {}, j).isEmpty(); ++j) {
             auto& id = e.idDocAnt.New();
-            for (int p = 1; !Leitor.rExtrai(5, QStringLiteral("idDocAntPap"), {}, p).isEmpty(); ++p) {
-                auto& pap = id.idDocAntPap.New();
-                pap.tpDoc = StrToTpDocumentoAnterior(ok, c.texto("tpDoc"));
-                pap.serie = c.texto("serie");
-                pap.subser = c.texto("subser");
-                pap.nDoc = c.texto("nDoc");
-                pap.dEmi = c.dataDia("dEmi");
-            }
-            for (int p = 1; !Leitor.rExtrai(5, QStringLiteral("idDocAntEle"), {}, p).isEmpty(); ++p) {
-                auto& ele = id.idDocAntEle.New();
-                if (versao() < 3)
-                    ele.chave = c.texto("chave");
-                else
-                    ele.chCTe = c.texto("chCTe");
-            }
+            lerLista(c, 5, "idDocAntPap", id.idDocAntPap, kDocAntPap);
+            lerLista(c, 5, "idDocAntEle", id.idDocAntEle, kDocAntEle, versao());
         }
-    }
+    });
 }
 
 void TCTeR::LerRodo()
@@ -747,105 +697,42 @@ void TCTeR::LerRodo()
     TRodo& r = CTe->infCTeNorm.rodo;
     TInfDoc& docs = CTe->infCTeNorm.infDoc;
     const Campos c{Leitor};
-    bool ok = false;
-    r.RNTRC = c.texto("RNTRC");
-    r.dPrev = c.dataDia("dPrev");
-    r.lota = StrToTpLotacao(ok, c.texto("lota"));
-    r.CIOT = c.texto("CIOT");
+    lerCampos(c, r, kRodo);
     if (versao() < 2) {
         for (qsizetype k = 0; k < docs.infNF.Count(); ++k) docs.infNF[k].dPrev = r.dPrev;
         for (qsizetype k = 0; k < docs.infNFe.Count(); ++k) docs.infNFe[k].dPrev = r.dPrev;
         for (qsizetype k = 0; k < docs.infOutros.Count(); ++k) docs.infOutros[k].dPrev = r.dPrev;
     }
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("occ"), {}, k).isEmpty(); ++k) {
-        auto& o = r.occ.New();
-        o.serie = c.texto("serie");
-        o.nOcc = c.inteiro("nOcc");
-        o.dEmi = c.dataDia("dEmi");
-        if (!Leitor.rExtrai(4, QStringLiteral("emiOcc")).isEmpty()) {
-            o.emiOcc.CNPJ = c.texto("CNPJ");
-            o.emiOcc.cInt = c.texto("cInt");
-            o.emiOcc.IE = c.texto("IE");
-            o.emiOcc.UF = c.texto("UF");
-            o.emiOcc.fone = c.texto("fone");
-        }
-    }
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("valePed"), {}, k).isEmpty(); ++k) {
-        auto& v = r.valePed.New();
-        v.CNPJForn = c.texto("CNPJForn");
-        v.nCompra = c.texto("nCompra");
-        v.CNPJPg = c.texto("CNPJPg");
-        v.vValePed = c.moeda("vValePed");
-    }
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("veic"), {}, k).isEmpty(); ++k) {
-        auto& v = r.veic.New();
-        v.cInt = c.texto("cInt");
-        v.RENAVAM = c.texto("RENAVAM");
-        v.placa = c.texto("placa");
-        v.tara = c.inteiro("tara");
-        v.capKG = c.inteiro("capKG");
-        v.capM3 = c.inteiro("capM3");
-        v.tpProp = StrToTpPropriedade(ok, c.texto("tpProp"));
-        v.tpVeic = StrToTpVeiculo(ok, c.texto("tpVeic"));
-        v.tpRod = StrToTpRodado(ok, c.texto("tpRod"));
-        v.tpCar = StrToTpCarroceria(ok, c.texto("tpCar"));
-        {
-            TLeitor proprio;
-            proprio.Grupo = semSubgrupo(Leitor.Grupo, "prop");
-            v.UF = proprio.rCampo(tcStr, QStringLiteral("UF")).toString();
-        }
-        if (!Leitor.rExtrai(4, QStringLiteral("prop")).isEmpty()) {
-            TProp& p = v.Prop;
-            p.CNPJCPF = Leitor.rCampoCNPJCPF();
-            p.RNTRC = c.texto("RNTRC");
-            p.xNome = c.texto("xNome");
-            p.IE = c.texto("IE");
-            p.UF = c.texto("UF");
-            p.tpProp = StrToTpProp(ok, c.texto("tpProp"));
-        }
-    }
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("lacRodo"), {}, k).isEmpty(); ++k)
-        r.lacRodo.New().nLacre = c.texto("nLacre");
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("moto"), {}, k).isEmpty(); ++k) {
-        auto& mo = r.moto.New();
-        mo.xNome = c.texto("xNome");
-        mo.CPF = c.texto("CPF");
-    }
+    lerLista(c, 3, "occ", r.occ, kOcc, 0, [&](TOccCollectionItem& o) { lerGrupo(c, 4, "emiOcc", o.emiOcc, kEmiOcc); });
+    lerLista(c, 3, "valePed", r.valePed, kValePed);
+    lerLista(c, 3, "veic", r.veic, kVeic, 0, [&](TVeicCollectionItem& v) {
+        // The vehicle's own state, not its owner's.
+        TLeitor proprio;
+        proprio.Grupo = semSubgrupo(Leitor.Grupo, "prop");
+        v.UF = proprio.rCampo(tcStr, QStringLiteral("UF")).toString();
+        lerGrupo(c, 4, "prop", v.Prop, kProp);
+    });
+    lerLista(c, 3, "lacRodo", r.lacRodo, kLacre);
+    lerLista(c, 3, "moto", r.moto, kMoto);
 }
 
 void TCTeR::LerRodoOS()
 {
     TRodoOS& r = CTe->infCTeNorm.rodoOS;
     const Campos c{Leitor};
-    bool ok = false;
     {
+        // The service's own registrations, not the vehicle owner's.
         TLeitor proprio;
         proprio.Grupo = semSubgrupo(Leitor.Grupo, "veic");
-        r.TAF = proprio.rCampo(tcStr, QStringLiteral("TAF")).toString();
-        r.NroRegEstadual = proprio.rCampo(tcStr, QStringLiteral("NroRegEstadual")).toString();
+        lerCampos(Campos{proprio}, r, kRodoOS);
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("veic")).isEmpty()) {
-        TVeicOS& v = r.veic;
-        v.placa = c.texto("placa");
-        v.RENAVAM = c.texto("RENAVAM");
+    if (lerGrupo(c, 3, "veic", r.veic, kVeicOS)) {
         TLeitor proprio;
         proprio.Grupo = semSubgrupo(Leitor.Grupo, "prop");
-        v.UF = proprio.rCampo(tcStr, QStringLiteral("UF")).toString();
-        if (!Leitor.rExtrai(4, QStringLiteral("prop")).isEmpty()) {
-            TPropOS& p = v.prop;
-            p.CNPJCPF = Leitor.rCampoCNPJCPF();
-            p.TAF = c.texto("TAF");
-            p.NroRegEstadual = c.texto("NroRegEstadual");
-            p.xNome = c.texto("xNome");
-            p.IE = c.texto("IE");
-            p.UF = c.texto("UF");
-            p.tpProp = StrToTpProp(ok, c.texto("tpProp"));
-        }
+        r.veic.UF = proprio.rCampo(tcStr, QStringLiteral("UF")).toString();
+        lerGrupo(c, 4, "prop", r.veic.prop, kPropOS);
     }
-    if (!Leitor.rExtrai(3, QStringLiteral("infFretamento")).isEmpty()) {
-        r.infFretamento.tpFretamento = StrToTpFretamento(ok, c.texto("tpFretamento"));
-        r.infFretamento.dhViagem = c.dataHoraFuso("dhViagem");
-    }
+    lerGrupo(c, 3, "infFretamento", r.infFretamento, kFretamento);
 }
 
 void TCTeR::LerAereo()
@@ -853,19 +740,10 @@ void TCTeR::LerAereo()
     TAereo& a = CTe->infCTeNorm.aereo;
     const Campos c{Leitor};
     bool ok = false;
-    a.nMinu = c.inteiro("nMinu");
-    a.nOCA = c.texto("nOCA");
-    a.dPrevAereo = c.dataDia("dPrevAereo");
-    a.xLAgEmi = c.texto("xLAgEmi");
-    a.IdT = c.texto("IdT");
-    if (!Leitor.rExtrai(3, QStringLiteral("tarifa")).isEmpty()) {
-        a.tarifa.CL = c.texto("CL");
-        a.tarifa.cTar = c.texto("cTar");
-        a.tarifa.vTar = c.moeda("vTar");
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("natCarga")).isEmpty()) {
-        a.natCarga.xDime = c.texto("xDime");
-        a.natCarga.cIMP = c.texto("cIMP");
+    lerCampos(c, a, kAereo);
+    lerGrupo(c, 3, "tarifa", a.tarifa, kTarifa);
+    if (lerGrupo(c, 3, "natCarga", a.natCarga, kNatCarga)) {
+        // The handling codes changed their table in layout 3.00.
         for (int k = 1; !Leitor.rExtrai(4, QStringLiteral("cInfManu"), {}, k).isEmpty(); ++k) {
             const QString codigo = c.texto("cInfManu");
             a.natCarga.cinfManu.New().nInfManu =
@@ -878,110 +756,47 @@ void TCTeR::LerAquav()
 {
     TAquav& a = CTe->infCTeNorm.aquav;
     const Campos c{Leitor};
-    bool ok = false;
-    a.vPrest = c.moeda("vPrest");
-    a.vAFRMM = c.moeda("vAFRMM");
-    a.nBooking = c.texto("nBooking");
-    a.nCtrl = c.texto("nCtrl");
-    a.xNavio = c.texto("xNavio");
-    a.nViag = c.texto("nViag");
-    a.direc = StrToTpDirecao(ok, c.texto("direc"));
-    a.prtEmb = c.texto("prtEmb");
-    a.prtTrans = c.texto("prtTrans");
-    a.prtDest = c.texto("prtDest");
-    a.tpNav = StrToTpNavegacao(ok, c.texto("tpNav"));
-    a.irin = c.texto("irin");
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("balsa"), {}, k).isEmpty(); ++k)
-        a.balsa.New().xBalsa = c.texto("xBalsa");
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("detCont"), {}, k).isEmpty(); ++k) {
-        auto& d = a.detCont.New();
-        d.nCont = c.texto("nCont");
-        for (int j = 1; !Leitor.rExtrai(4, QStringLiteral("lacre"), {}, j).isEmpty(); ++j)
-            d.Lacre.New().nLacre = c.texto("nLacre");
+    lerCampos(c, a, kAquav);
+    lerLista(c, 3, "balsa", a.balsa, kBalsa);
+    lerLista(c, 3, "detCont", a.detCont, kDetCont, 0, [&](TdetContCollectionItem& d) {
+        lerLista(c, 4, "lacre", d.Lacre, kLacre);
         if (!Leitor.rExtrai(4, QStringLiteral("infDoc")).isEmpty()) {
-            for (int j = 1; !Leitor.rExtrai(5, QStringLiteral("infNF"), {}, j).isEmpty(); ++j) {
-                auto& nf = d.infDoc.infNF.New();
-                nf.serie = c.texto("serie");
-                nf.nDoc = c.texto("nDoc");
-                nf.unidRat = c.decimal("unidRat");
-            }
-            for (int j = 1; !Leitor.rExtrai(5, QStringLiteral("infNFe"), {}, j).isEmpty(); ++j) {
-                auto& nfe = d.infDoc.infNFe.New();
-                nfe.chave = c.texto("chave");
-                nfe.unidRat = c.decimal("unidRat");
-            }
+            lerLista(c, 5, "infNF", d.infDoc.infNF, kNFAquav);
+            lerLista(c, 5, "infNFe", d.infDoc.infNFe, kNFeAquav);
         }
-    }
+    });
 }
 
 void TCTeR::LerFerrov()
 {
     TFerrov& f = CTe->infCTeNorm.ferrov;
     const Campos c{Leitor};
-    bool ok = false;
-    f.tpTraf = StrToTpTrafego(ok, c.texto("tpTraf"));
-    f.fluxo = c.texto("fluxo");
-    f.idTrem = c.texto("idTrem");
     const bool v3 = versao() >= 3;
-    if (!v3) f.vFrete = c.moeda("vFrete");
+    lerCampos(c, f, kFerrov, versao());
+    // The railways involved: in the mutual traffic from layout 3.00, in the railway group before.
     auto envolvidas = [&](int nivel) {
-        for (int k = 1; !Leitor.rExtrai(nivel, QStringLiteral("ferroEnv"), {}, k).isEmpty(); ++k) {
-            auto& e = f.ferroEnv.New();
-            e.CNPJ = c.texto("CNPJ");
-            e.cInt = c.texto("cInt");
-            e.IE = c.texto("IE");
-            e.xNome = c.texto("xNome");
+        lerLista(c, nivel, "ferroEnv", f.ferroEnv, kFerroEnv, 0, [&](TFerroEnvCollectionItem& e) {
             if (!Leitor.rExtrai(nivel + 1, QStringLiteral("enderFerro")).isEmpty()) {
-                leitura::LerLogradouro(c, e.enderFerro);
-                e.enderFerro.CEP = c.inteiro("CEP");
+                LerLogradouro(c, e.enderFerro);
+                lerCampos(c, e.enderFerro, kEnderFerro);
             }
-        }
+        });
     };
-    if (!Leitor.rExtrai(3, QStringLiteral("trafMut")).isEmpty()) {
-        f.trafMut.respFat = StrToTrafegoMutuo(ok, c.texto("respFat"));
-        f.trafMut.ferrEmi = StrToTrafegoMutuo(ok, c.texto("ferrEmi"));
-        if (v3) {
-            f.vFrete = c.moeda("vFrete");
-            f.trafMut.chCTeFerroOrigem = c.texto("chCTeFerroOrigem");
-            envolvidas(4);
-        }
+    if (lerGrupo(c, 3, "trafMut", f.trafMut, kTrafMut, versao()) && v3) {
+        f.vFrete = c.moeda("vFrete");
+        envolvidas(4);
     }
     if (v3) return;
     envolvidas(3);
-    for (int k = 1; !Leitor.rExtrai(3, QStringLiteral("detVag"), {}, k).isEmpty(); ++k) {
-        auto& d = f.detVag.New();
-        d.nVag = c.inteiro("nVag");
-        d.cap = c.moeda("cap");
-        d.tpVag = c.texto("tpVag");
-        d.pesoR = c.moeda("pesoR");
-        d.pesoBC = c.moeda("pesoBC");
-    }
+    lerLista(c, 3, "detVag", f.detVag, kDetVag);
 }
 
 void TCTeR::LerInfCteSub()
 {
     TInfCteSub& sub = CTe->infCTeNorm.infCteSub;
     const Campos c{Leitor};
-    bool ok = false;
-    sub.chCte = c.texto("chCte");
-    if (versao() >= 3) sub.refCteAnu = c.texto("refCteAnu");
-    if (const QString altera = c.texto("indAlteraToma"); !altera.isEmpty())
-        sub.indAlteraToma = StrToTIndicador(ok, altera);
-    if (!Leitor.rExtrai(3, QStringLiteral("tomaICMS")).isEmpty()) {
-        TTomaICMS& t = sub.tomaICMS;
-        t.refNFe = c.texto("refNFe");
-        t.refCte = c.texto("refCte");
-        if (!Leitor.rExtrai(4, QStringLiteral("refNF")).isEmpty()) {
-            TRefNF& r = t.refNF;
-            r.CNPJCPF = Leitor.rCampoCNPJCPF();
-            r.modelo = c.texto("mod");
-            r.serie = c.inteiro("serie");
-            r.subserie = c.inteiro("subserie");
-            r.nro = c.inteiro("nro");
-            r.valor = c.moeda("valor");
-            r.dEmi = c.dataDia("dEmi");
-        }
-    }
+    lerCampos(c, sub, kCteSub, versao());
+    if (lerGrupo(c, 3, "tomaICMS", sub.tomaICMS, kTomaICMS)) lerGrupo(c, 4, "refNF", sub.tomaICMS.refNF, kRefNF);
     if (!Leitor.rExtrai(3, QStringLiteral("tomaNaoICMS")).isEmpty())
         sub.tomaNaoICMS.refCteAnu = c.texto("refCteAnu");
 }
@@ -990,12 +805,8 @@ void TCTeR::LerFechamento(const QString& documento)
 {
     TCTe& m = *CTe;
     const Campos c{Leitor};
-    if (!Leitor.rExtrai(1, QStringLiteral("infCteComp")).isEmpty())
-        m.infCteComp.chave = versao() < 3 ? c.texto("chave") : c.texto("chCTe");
-    if (!Leitor.rExtrai(1, QStringLiteral("infCteAnu")).isEmpty()) {
-        m.infCteAnu.chCTe = c.texto("chCte");
-        m.infCteAnu.dEmi = c.dataDia("dEmi");
-    }
+    lerGrupo(c, 1, "infCteComp", m.infCteComp, kCteComp, versao());
+    lerGrupo(c, 1, "infCteAnu", m.infCteAnu, kCteAnu);
     for (int n = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, n).isEmpty(); ++n)
         m.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
     if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) leitura::LerRespTec(c, m.infRespTec);
@@ -1011,19 +822,8 @@ void TCTeR::LerFechamento(const QString& documento)
 
 void LerProtocolo(TLeitor& leitor, TProcCTe& p)
 {
-    const Campos c{leitor};
-    bool ok = false;
     p.Id = leitura::atributoApos(leitor.Grupo, QStringLiteral("infProt"), QStringLiteral("Id="));
-    p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-    p.verAplic = c.texto("verAplic");
-    p.chCTe = c.texto("chCTe");
-    p.dhRecbto = c.dataHoraFuso("dhRecbto");
-    p.nProt = c.texto("nProt");
-    p.digVal = c.texto("digVal");
-    p.cStat = c.inteiro("cStat");
-    p.xMotivo = c.texto("xMotivo");
-    p.cMsg = c.inteiro("cMsg");
-    p.xMsg = c.texto("xMsg");
+    lerCampos(Campos{leitor}, p, kProtocolo);
 }
 
 } // namespace quorel::cte

@@ -41,7 +41,6 @@ private:
     void LerInfCteSub();
     void LerDocumentosDoRemetente();
     void LerFechamento(const QString& documento);
-    void LerEndereco(TEndereco& e);
 };
 
 // The protocol fields of a protCTe group (the reader's current group) into p.
