@@ -5,14 +5,11 @@
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/webservices/recibo_dfe.h"
 #include "fiscal/core/webservices/ws_texto.h"
-#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace quorel::cte {
 
@@ -26,65 +23,44 @@ public:
 
 // ---- TCTeWebService ----------------------------------------------------------------------------
 
+namespace {
+
+const TFamiliaDFe kFamiliaCTe { u"cteCabecMsg", u"cteDadosMsg", kTamanhoMaximoDadosCTe, true };
+
+} // namespace
+
 TCTeWebService::TCTeWebService(TVORaCTe& AOwner)
-    : TDFeWebService(&AOwner)
+    : TDFeServicoFamilia(AOwner, AOwner.AbandonoDFe(), kFamiliaCTe)
     , FPOwnerCTe(AOwner)
     , FPConfiguracoesCTe(AOwner.Configuracoes())
 {
-    FPHeaderElement = QStringLiteral("cteCabecMsg");
-    FPBodyElement = QStringLiteral("cteDadosMsg");
-    FPLayout = TLayOutCTe::LayCTeStatusServico;
 }
 
 void TCTeWebService::Clear()
 {
-    TDFeWebService::Clear();
+    TDFeServicoFamilia::Clear();
     FPStatus = TStatusVORaCTe::stCTeIdle;
-    FPOwnerCTe.SSL().UseCertificateHTTP = true;
 }
 
-bool TCTeWebService::Executar()
+void TCTeWebService::MostrarStatus(bool emCurso)
 {
-    const TVORaCTe::Operacao operacao(FPOwnerCTe);
-    FPOwnerCTe.VerificarAbandono();
-    return TDFeWebService::Executar();
+    FPOwnerCTe.SetStatus(emCurso ? FPStatus : TStatusVORaCTe::stCTeIdle);
 }
 
-void TCTeWebService::InicializarServico()
+void TCTeWebService::LerServicoDaTabela(double& versao)
 {
-    TDFeWebService::InicializarServico();
-    FPOwnerCTe.SetStatus(FPStatus);
-}
-
-void TCTeWebService::FinalizarServico()
-{
-    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeIdle);
-}
-
-void TCTeWebService::DefinirURL()
-{
-    FPVersaoServico.clear();
-    FPURL.clear();
-    double versao = 0;
     FPOwnerCTe.LerServicoDeParams(FPLayout, versao, FPURL);
-    FPVersaoServico = VersaoTexto(versao);
 }
 
-void TCTeWebService::DefinirDadosMsg()
+QString TCTeWebService::VersaoDaTabela()
 {
-    TDFeWebService::DefinirDadosMsg();
+    return FPOwnerCTe.LerVersaoDeParams(FPLayout);
 }
 
-QString TCTeWebService::GerarVersaoDadosSoap()
+void TCTeWebService::LancarErro(const QString& texto, const std::exception* E)
 {
-    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerCTe.LerVersaoDeParams(FPLayout);
-    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
-}
-
-void TCTeWebService::DefinirNomes(const QString& nome, const QString& acao)
-{
-    FPServico = GetUrlWsd() + nome;
-    FPSoapAction = FPServico + acao;
+    if (dynamic_cast<const EVORaCTeException*>(E)) throw EVORaCTeException(texto);
+    throw VIROrEZoZevuverev(texto);
 }
 
 QString TCTeWebService::LugarDoEstado(int cUF) const
@@ -105,56 +81,6 @@ void TCTeWebService::LerServico(TModeloCTe modelo, int cUF, TpcnTipoAmbiente amb
     FPOwnerCTe.RAVOrIVi::LerServicoDeParams(ModeloCTeToPrefixo(modelo), LugarDoEstado(cUF), ambiente,
                                             LayOutToServico(layout), v, FPURL);
     FPVersaoServico = VersaoTexto(v);
-}
-
-void TCTeWebService::EnviarDados()
-{
-    FPOwnerCTe.VerificarAbandono();
-    const bool pelaRede = !FPOwnerCTe.OnTransmit && !FPOwnerCTe.Integrador();
-    EnviarComFalhasTipadas(
-        FPOwnerCTe.SSL(), pelaRede, [this] { return FPOwnerCTe.Abandonado(); }, [this] { TDFeWebService::EnviarDados(); });
-}
-
-void TCTeWebService::GerarException(const QString& Msg, const std::exception* E)
-{
-    // The log handler is told, but cannot mark a failure handled: a refused or undecided
-    // exchange must never look like a success to the caller.
-    const auto log = [this](const QString& t, bool& tratado) { FPOwnerCTe.FazerLog(t, tratado); };
-    RelancarFalhaTipada(Msg, E, log, false);
-    QString texto = Msg;
-    if (E) texto = Msg.isEmpty() ? mensagemDe(*E) : Msg + QStringLiteral("\r\n") + mensagemDe(*E);
-    bool tratado = false;
-    log(QStringLiteral("ERRO: ") + texto, tratado);
-    if (dynamic_cast<const EVORaCTeException*>(E)) throw EVORaCTeException(texto);
-    throw VIROrEZoZevuverev(texto);
-}
-
-void TCTeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
-{
-    FPRetWS.clear();
-    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos).trimmed();
-    // What the readers take must be the service's XML: no DOCTYPE, well-formed.
-    QString erro;
-    if (!LerXmlExterno(CorpoParaLeitura().toUtf8(), &erro))
-        throw EFalhaServicoDFe(TTipoFalhaDFe::RespostaInvalida,
-                               QStringLiteral("Resposta da SEFAZ não é um XML aceitável") + erro
-                                   + QStringLiteral(":\r\n") + FPRetWS.left(2000));
-}
-
-QString TCTeWebService::CorpoParaLeitura() const
-{
-    return CorpoParaLeituraDFe(FPRetWS);
-}
-
-void TCTeWebService::RespostaNaoLida(const QString& raiz) const
-{
-    RespostaNaoLidaDFe(FPRetWS, raiz);
-}
-
-void TCTeWebService::VerificarTamanho()
-{
-    if (const QString excesso = excessoDeDados(FPDadosMsg.size(), kTamanhoMaximoDadosCTe); !excesso.isEmpty())
-        GerarException(excesso);
 }
 
 // ---- What the send and the receipt share -------------------------------------------------------
@@ -509,26 +435,7 @@ void TCTeRetRecepcao::Clear()
 
 bool TCTeRetRecepcao::Executar()
 {
-    Consultas = 0;
-    const TVORaCTe::Operacao operacao(FPOwnerCTe);
-    struct Ocioso {
-        TVORaCTe& c;
-        ~Ocioso() { c.SetStatus(TStatusVORaCTe::stCTeIdle); }
-    } ocioso { FPOwnerCTe };
-    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeRetRecepcao);
-    const TWebServicesConf& ws = FPConfiguracoesCTe.WebServices();
-    FPOwnerCTe.Aguardar(ws.AguardarConsultaRet);
-    ++Consultas;
-    bool emProcessamento = TCTeWebService::Executar();
-    int tentativas = 0;
-    while (emProcessamento && tentativas < ws.Tentativas()) {
-        ++tentativas;
-        FPOwnerCTe.Aguardar(std::max(1000u, ws.IntervaloTentativas()));
-        ++Consultas;
-        emProcessamento = TCTeWebService::Executar();
-    }
-    if (cStat == 104) return TratarRespostaFinal();
-    return false;
+    return ConsultarRecibo(Consultas, [this] { return cStat == 104 && TratarRespostaFinal(); });
 }
 
 void TCTeRetRecepcao::DefinirURL()

@@ -1,12 +1,13 @@
 #pragma once
-// The MDF-e component's web services, on the shared cycle TDFeWebService (fiscal/core/
-// webservice.h) and the typed failures of fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe,
-// EFalhaServicoDFe, a local problem otherwise), as the CT-e services are built.
+// The MDF-e component's web services, on the services' shared base TDFeServicoFamilia (fiscal/
+// core/webservices/servico_familia.h) and the typed failures of fiscal/core/webservices/
+// falhas_dfe.h (ERejeicaoDFe, EFalhaServicoDFe, a local problem otherwise), as the CT-e services.
 //
-//   TMDFeWebService          what every MDF-e service shares: the service-table lookup, the
-//                            "mdfeCabecMsg" header, the component status around the call, the
-//                            reply extraction (a DOCTYPE or a reply that is not the service's is
-//                            a typed failure, never a decision about a manifest)
+//   TMDFeWebService          what is the MDF-e's own: the service-table lookup, the
+//                            "mdfeCabecMsg" header and the state in it, the largest message, the
+//                            component status and its exception (a DOCTYPE or a reply that is
+//                            not the service's is a typed failure, never a decision about a
+//                            manifest)
 //   TMDFeRecepcao            a batch of manifests (enviMDFe, answered by a receipt) or one manifest
 //                            at once (synchronous: the UTF-8 bytes of the element, gzip + Base64)
 //   TMDFeRetRecepcao         polls a receipt: AguardarConsultaRet first, then at most Tentativas
@@ -22,14 +23,13 @@
 // <receipt or lote>-env-lot/-pro-rec or -pro-lot (synchronous), <receipt>-ped-rec/-pro-rec,
 // <date and time>-ped-cons.xml and -cons.xml.
 #include "fiscal/core/webservices/falhas_dfe.h"
-#include "fiscal/core/webservices/webservice.h"
+#include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/mensagens.h"
 
 #include "fiscal/core/webservices/recibo_dfe.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
-#include <initializer_list>
 #include <memory>
 
 namespace quorel::mdfe {
@@ -43,36 +43,20 @@ inline constexpr qsizetype kTamanhoMaximoDadosMDFe = 1048576;
 // by the event's Id digits + "-procEventoMDFe.xml"; the full path of the file.
 QString GravarProcEventoMDFe(TVORaMDFe& AOwner, const QString& AProcEvento);
 
-class TMDFeWebService : public TDFeWebService {
+class TMDFeWebService : public TDFeServicoFamilia {
 public:
     explicit TMDFeWebService(TVORaMDFe& AOwner);
     void Clear() override;
-    // The cycle, refused at once when the operator has abandoned the operation.
-    bool Executar() override;
 
     TStatusVORaMDFe Status() const { return FPStatus; }
     TLayOutMDFe Layout() const { return FPLayout; }
-    const QString& RetWS() const { return FPRetWS; }
-    const QString& DadosMsg() const { return FPDadosMsg; }
-    const QString& URL() const { return FPURL; }
-    const QString& Servico() const { return FPServico; }
-    const QString& SoapAction() const { return FPSoapAction; }
 
 protected:
-    void InicializarServico() override;
-    void DefinirURL() override;
-    void EnviarDados() override;
-    void FinalizarServico() override;
-    QString GerarVersaoDadosSoap() override;
     QString GerarUFSoap() override;
-    void GerarException(const QString& Msg, const std::exception* E = nullptr) override;
-
-    // Service name (namespace + "/wsdl/" + nome) and SOAP action (service + acao).
-    void DefinirNomes(const QString& nome, const QString& acao);
-    void ExtrairRetWS(std::initializer_list<const char16_t*> elementos);
-    QString CorpoParaLeitura() const { return CorpoParaLeituraDFe(FPRetWS); }
-    // Refuses a message over kTamanhoMaximoDadosMDFe characters.
-    void VerificarTamanho();
+    void MostrarStatus(bool emCurso) override;
+    void LerServicoDaTabela(double& versao) override;
+    QString VersaoDaTabela() override;
+    [[noreturn]] void LancarErro(const QString& texto, const std::exception* E) override;
 
     TVORaMDFe& FPOwnerMDFe;
     TConfiguracoesMDFe& FPConfiguracoesMDFe;

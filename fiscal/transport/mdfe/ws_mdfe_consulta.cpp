@@ -59,7 +59,7 @@ void TMDFeConsulta::DefinirURL()
     FPURL.clear();
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(FPOwnerMDFe.GetNomeModeloDFe(), CUFtoUF(cUF), TpAmb,
                                              LayOutToServico(FPLayout), versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
+    FPVersaoServico = VersaoTexto(versao);
 }
 
 void TMDFeConsulta::DefinirServicoEAction()
@@ -90,7 +90,7 @@ bool TMDFeConsulta::TratarResposta()
     const QString corpo = CorpoParaLeitura();
     TRetConsSitMDFe r;
     r.Leitor.Arquivo = corpo;
-    if (!r.LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsSitMDFe"));
+    if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retConsSitMDFe"));
     versao = r.versao;
     TpAmb = r.tpAmb;
     verAplic = r.verAplic;

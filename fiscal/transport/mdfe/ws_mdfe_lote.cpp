@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace quorel::mdfe {
 
 using namespace ws_detalhe;
@@ -38,7 +36,7 @@ void TMDFeServicoLote::LerServicoDoLote(TLayOutMDFe layout)
     FPURL.clear();
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(FPOwnerMDFe.GetNomeModeloDFe(), CUFtoUF(cUF), ws.Ambiente,
                                              LayOutToServico(layout), versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
+    FPVersaoServico = VersaoTexto(versao);
 }
 
 Manifesto* TMDFeServicoLote::ManifestoDaChave(const QString& chave)
@@ -156,7 +154,7 @@ bool TMDFeRecepcao::TratarResposta()
     if (!Sincrono) {
         FMDFeRetorno = std::make_unique<TretEnvMDFe>();
         FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
-        if (!FMDFeRetorno->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retEnviMDFe"));
+        if (!FMDFeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviMDFe"));
         const TretEnvMDFe& r = *FMDFeRetorno;
         versao = r.versao;
         TpAmb = r.tpAmb;
@@ -176,7 +174,7 @@ bool TMDFeRecepcao::TratarResposta()
     corpo.replace(re, QStringLiteral("\\1retConsSitMDFe"));
     FMDFeRetornoSincrono = std::make_unique<TRetConsSitMDFe>();
     FMDFeRetornoSincrono->Leitor.Arquivo = corpo;
-    if (!FMDFeRetornoSincrono->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retMDFe"));
+    if (!FMDFeRetornoSincrono->LerXml()) RespostaNaoLida(QStringLiteral("retMDFe"));
     const TRetConsSitMDFe& r = *FMDFeRetornoSincrono;
     versao = r.versao;
     TpAmb = r.tpAmb;
@@ -273,26 +271,7 @@ void TMDFeRetRecepcao::Clear()
 
 bool TMDFeRetRecepcao::Executar()
 {
-    Consultas = 0;
-    const TVORaMDFe::Operacao operacao(FPOwnerMDFe);
-    struct Ocioso {
-        TVORaMDFe& c;
-        ~Ocioso() { c.SetStatus(TStatusVORaMDFe::stMDFeIdle); }
-    } ocioso { FPOwnerMDFe };
-    FPOwnerMDFe.SetStatus(TStatusVORaMDFe::stMDFeRetRecepcao);
-    const TWebServicesConf& ws = FPConfiguracoesMDFe.WebServices();
-    FPOwnerMDFe.Aguardar(ws.AguardarConsultaRet);
-    ++Consultas;
-    bool emProcessamento = TMDFeWebService::Executar();
-    int tentativas = 0;
-    while (emProcessamento && tentativas < ws.Tentativas()) {
-        ++tentativas;
-        FPOwnerMDFe.Aguardar(std::max(1000u, ws.IntervaloTentativas()));
-        ++Consultas;
-        emProcessamento = TMDFeWebService::Executar();
-    }
-    if (cStat == 104) return TratarRespostaFinal();
-    return false;
+    return ConsultarRecibo(Consultas, [this] { return cStat == 104 && TratarRespostaFinal(); });
 }
 
 void TMDFeRetRecepcao::DefinirURL()
@@ -320,7 +299,7 @@ bool TMDFeRetRecepcao::TratarResposta()
     ExtrairRetWS({ u"mdfeRetRecepcaoResult" });
     FMDFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
-    if (!FMDFeRetorno->LerXML()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsReciMDFe"));
+    if (!FMDFeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciMDFe"));
     const TRetConsReciDFe& r = *FMDFeRetorno;
     versao = r.versao;
     TpAmb = r.tpAmb;
