@@ -169,4 +169,18 @@ bool TDFeServicoFamilia::ConsultarRecibo(int& consultas, const std::function<boo
     return final();
 }
 
+QString TDFeServicoFamilia::PrefixoDoEnvio(bool porLote, const QString& lote, const QString& recibo)
+{
+    if (porLote) {
+        FPArqResp = QStringLiteral("rec");
+        return lote;
+    }
+    if (!recibo.isEmpty()) {
+        FPArqResp = QStringLiteral("pro-rec");
+        return recibo;
+    }
+    FPArqResp = QStringLiteral("pro-lot");
+    return lote;
+}
+
 } // namespace quorel

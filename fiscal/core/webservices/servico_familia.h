@@ -87,6 +87,9 @@ protected:
     // at most Tentativas times, at least a second apart; then 'final' decides. 'consultas' counts
     // the runs.
     bool ConsultarRecibo(int& consultas, const std::function<bool()>& final);
+    // The file prefix of a send: the lote of a batch (reply "rec"); of a document sent at once, the
+    // receipt its answer brought (reply "pro-rec"), else the lote (reply "pro-lot").
+    QString PrefixoDoEnvio(bool porLote, const QString& lote, const QString& recibo);
 
     TAbandonoDFe& FPAbandono;
 

@@ -28,6 +28,7 @@
 //   events       lote                                       ped-eve / eve  (<Id digits>-procEventoCTe.xml)
 // A message over 512000 characters is refused before any connection.
 #include "fiscal/core/webservices/falhas_dfe.h"
+#include "fiscal/core/webservices/respostas_lote.h"
 #include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conversao.h"
@@ -97,7 +98,7 @@ protected:
     TVersaoCTe FVersaoDF = TVersaoCTe::ve300;
 };
 
-class TCTeRecepcao : public TCTeServicoLote {
+class TCTeRecepcao : public TCTeServicoLote, public TRespostaEnvioDFe {
 public:
     TCTeRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     ~TCTeRecepcao() override;
@@ -109,16 +110,6 @@ public:
     bool Sincrono = false;
     // The element before compression (synchronous CT-e and GTV-e).
     QString MsgUnZip;
-
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
 
     const TretEnvCTe& CTeRetorno() const { return *FCTeRetorno; }
     const TRetConsSitCTe& CTeRetornoSincrono() const { return *FCTeRetornoSincrono; }
@@ -142,7 +133,7 @@ private:
     std::unique_ptr<TRetConsSitCTe> FCTeRetornoSincrono;
 };
 
-class TCTeRetRecepcao : public TCTeServicoLote {
+class TCTeRetRecepcao : public TCTeServicoLote, public TRespostaReciboDFe {
 public:
     TCTeRetRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     ~TCTeRetRecepcao() override;
@@ -153,18 +144,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveCTe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Queries made by the last Executar.
-    int Consultas = 0;
 
     const TRetConsReciCTe& CTeRetorno() const { return *FCTeRetorno; }
 

@@ -181,17 +181,9 @@ void TCTeRecepcao::Clear()
     FPLayout = TLayOutCTe::LayCTeRecepcao;
     FPArqEnv = QStringLiteral("env-lot");
     FPArqResp = QStringLiteral("rec");
-    versao.clear();
-    TMed = 0;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    LimparResposta(FPConfiguracoesCTe.WebServices().Ambiente, FPConfiguracoesCTe.WebServices().UFCodigo());
     FRecibo.clear();
-    dhRecbto = QDateTime();
-    Protocolo.clear();
     MsgUnZip.clear();
-    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
-    cUF = FPConfiguracoesCTe.WebServices().UFCodigo();
     FCTeRetorno = std::make_unique<TretEnvCTe>();
     FCTeRetornoSincrono = std::make_unique<TRetConsSitCTe>();
 }
@@ -296,17 +288,8 @@ bool TCTeRecepcao::TratarResposta()
         FCTeRetorno = std::make_unique<TretEnvCTe>();
         FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
         if (!FCTeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviCte"));
-        const TretEnvCTe& r = *FCTeRetorno;
-        versao = r.versao;
-        TpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        cUF = r.cUF;
+        FRecibo = LerRespostaLote(*FCTeRetorno);
         FPMsg = xMotivo;
-        FRecibo = r.infRec.nRec;
         return cStat == 103;
     }
 
@@ -355,36 +338,18 @@ bool TCTeRecepcao::TratarResposta()
 QString TCTeRecepcao::GerarMsgLog()
 {
     const Tipo tipo = TipoEnvio();
-    if (tipo == Tipo::Lote) {
-        const TretEnvCTe& r = *FCTeRetorno;
-        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                       "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
-                                       "Tempo Médio: %s \r\n"),
-                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                          r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
-    }
+    if (tipo == Tipo::Lote) return MsgLogEnvioLote(*FCTeRetorno);
     const TRetConsSitCTe& r = *FCTeRetornoSincrono;
     const bool sinc = tipo == Tipo::Sincrono;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchCTe: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(sinc ? r.protCTe.cStat : r.cStat),
-                      sinc ? r.protCTe.xMotivo : r.xMotivo, CUFtoUF(r.cUF), dataHoraLog(r.protCTe.dhRecbto),
-                      r.protCTe.chCTe });
+    return MsgLogEnvioSincrono(r.versao, r.tpAmb, r.verAplic, sinc ? r.protCTe.cStat : r.cStat,
+                               sinc ? r.protCTe.xMotivo : r.xMotivo, r.cUF, r.protCTe.dhRecbto, QStringLiteral("chCTe"),
+                               r.protCTe.chCTe);
 }
 
 QString TCTeRecepcao::GerarPrefixoArquivo()
 {
     const Tipo tipo = TipoEnvio();
-    if (tipo == Tipo::Lote || (tipo == Tipo::GTVe && !Sincrono)) {
-        FPArqResp = QStringLiteral("rec");
-        return Lote();
-    }
-    if (!Recibo().isEmpty()) {
-        FPArqResp = QStringLiteral("pro-rec");
-        return Recibo();
-    }
-    FPArqResp = QStringLiteral("pro-lot");
-    return Lote();
+    return PrefixoDoEnvio(tipo == Tipo::Lote || (tipo == Tipo::GTVe && !Sincrono), Lote(), Recibo());
 }
 
 // ---- TCTeRetRecepcao ---------------------------------------------------------------------------
@@ -404,14 +369,8 @@ void TCTeRetRecepcao::Clear()
     FPLayout = TLayOutCTe::LayCTeRetRecepcao;
     FPArqEnv = QStringLiteral("ped-rec");
     FPArqResp = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    Protocolo.clear();
+    LimparResposta(FPConfiguracoesCTe.WebServices().Ambiente);
     ChaveCTe.clear();
-    xMsg.clear();
-    cStat = cUF = cMsg = 0;
-    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
     // A previous answer's protocols are undone on the documents they reached.
     if (FCTeRetorno) {
         for (qsizetype i = 0; i < FCTeRetorno->ProtDFe.Count(); ++i) {
@@ -464,15 +423,7 @@ bool TCTeRetRecepcao::TratarResposta()
     FCTeRetorno = std::make_unique<TRetConsReciCTe>();
     FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!FCTeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciCTe"));
-    const TRetConsReciCTe& r = *FCTeRetorno;
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    LerRespostaRecibo(*FCTeRetorno);
     FPMsg = xMotivo;
     return cStat == 105;
 }

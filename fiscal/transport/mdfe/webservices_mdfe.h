@@ -28,6 +28,7 @@
 #include "fiscal/transport/mdfe/mensagens.h"
 
 #include "fiscal/core/webservices/recibo_dfe.h"
+#include "fiscal/core/webservices/respostas_lote.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
 #include <memory>
@@ -101,7 +102,6 @@ public:
     TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
     QString CNPJ;
     std::unique_ptr<TRetEventoMDFe> EventoRetorno;
-    const QString& Msg() const { return FPMsg; }
 
 protected:
     void DefinirURL() override;
@@ -133,7 +133,7 @@ protected:
     TManifestos& FManifestos;
 };
 
-class TMDFeRecepcao : public TMDFeServicoLote {
+class TMDFeRecepcao : public TMDFeServicoLote, public TRespostaEnvioDFe {
 public:
     TMDFeRecepcao(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -144,17 +144,6 @@ public:
     bool Sincrono = false;
     // The element before compression (synchronous sending).
     QString MsgUnZip;
-
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
-    const QString& Msg() const { return FPMsg; }
 
     const TretEnvMDFe& MDFeRetorno() const { return *FMDFeRetorno; }
     const TRetConsSitMDFe& MDFeRetornoSincrono() const { return *FMDFeRetornoSincrono; }
@@ -174,7 +163,7 @@ private:
     std::unique_ptr<TRetConsSitMDFe> FMDFeRetornoSincrono;
 };
 
-class TMDFeRetRecepcao : public TMDFeServicoLote {
+class TMDFeRetRecepcao : public TMDFeServicoLote, public TRespostaReciboDFe {
 public:
     TMDFeRetRecepcao(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -184,19 +173,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveMDFe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Queries made by the last Executar.
-    int Consultas = 0;
-    const QString& Msg() const { return FPMsg; }
 
     const TRetConsReciDFe& MDFeRetorno() const { return *FMDFeRetorno; }
 
@@ -239,7 +216,6 @@ public:
     QString RetMDFeDFe;
     // Files written for the events of the last answer (ExtrairEventos).
     QStringList ArquivosEventos;
-    const QString& Msg() const { return FPMsg; }
 
     TProcMDFe& protMDFe() { return FprotMDFe; }
     TRetEventoMDFeCollection& procEventoMDFe() { return FprocEventoMDFe; }

@@ -99,17 +99,9 @@ void TMDFeRecepcao::Clear()
     FPLayout = TLayOutMDFe::LayMDFeRecepcao;
     FPArqEnv = QStringLiteral("env-lot");
     FPArqResp = QStringLiteral("rec");
-    versao.clear();
-    TMed = 0;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    LimparResposta(FPConfiguracoesMDFe.WebServices().Ambiente, FPConfiguracoesMDFe.WebServices().UFCodigo());
     FRecibo.clear();
-    dhRecbto = QDateTime();
-    Protocolo.clear();
     MsgUnZip.clear();
-    TpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
-    cUF = FPConfiguracoesMDFe.WebServices().UFCodigo();
     FMDFeRetorno = std::make_unique<TretEnvMDFe>();
     FMDFeRetornoSincrono = std::make_unique<TRetConsSitMDFe>();
 }
@@ -155,17 +147,8 @@ bool TMDFeRecepcao::TratarResposta()
         FMDFeRetorno = std::make_unique<TretEnvMDFe>();
         FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
         if (!FMDFeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviMDFe"));
-        const TretEnvMDFe& r = *FMDFeRetorno;
-        versao = r.versao;
-        TpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        cUF = r.cUF;
+        FRecibo = LerRespostaLote(*FMDFeRetorno);
         FPMsg = xMotivo;
-        FRecibo = r.infRec.nRec;
         return cStat == 103;
     }
 
@@ -199,33 +182,15 @@ bool TMDFeRecepcao::TratarResposta()
 
 QString TMDFeRecepcao::GerarMsgLog()
 {
-    if (!Sincrono) {
-        const TretEnvMDFe& r = *FMDFeRetorno;
-        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                       "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
-                                       "Tempo Médio: %s \r\n"),
-                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                          r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
-    }
+    if (!Sincrono) return MsgLogEnvioLote(*FMDFeRetorno);
     const TRetConsSitMDFe& r = *FMDFeRetornoSincrono;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchMDFe: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                      dataHoraLog(r.protMDFe.dhRecbto), r.protMDFe.chMDFe });
+    return MsgLogEnvioSincrono(r.versao, r.tpAmb, r.verAplic, r.cStat, r.xMotivo, r.cUF, r.protMDFe.dhRecbto,
+                               QStringLiteral("chMDFe"), r.protMDFe.chMDFe);
 }
 
 QString TMDFeRecepcao::GerarPrefixoArquivo()
 {
-    if (!Sincrono) {
-        FPArqResp = QStringLiteral("rec");
-        return Lote();
-    }
-    if (!Recibo().isEmpty()) {
-        FPArqResp = QStringLiteral("pro-rec");
-        return Recibo();
-    }
-    FPArqResp = QStringLiteral("pro-lot");
-    return Lote();
+    return PrefixoDoEnvio(!Sincrono, Lote(), Recibo());
 }
 
 // ---- TMDFeRetRecepcao --------------------------------------------------------------------------
@@ -243,14 +208,8 @@ void TMDFeRetRecepcao::Clear()
     FPLayout = TLayOutMDFe::LayMDFeRetRecepcao;
     FPArqEnv = QStringLiteral("ped-rec");
     FPArqResp = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    Protocolo.clear();
+    LimparResposta(FPConfiguracoesMDFe.WebServices().Ambiente);
     ChaveMDFe.clear();
-    xMsg.clear();
-    cStat = cUF = cMsg = 0;
-    TpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
     // A previous answer's protocols are undone on the manifests they reached.
     if (FMDFeRetorno) {
         for (qsizetype i = 0; i < FMDFeRetorno->ProtDFe.Count(); ++i) {
@@ -300,15 +259,7 @@ bool TMDFeRetRecepcao::TratarResposta()
     FMDFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!FMDFeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciMDFe"));
-    const TRetConsReciDFe& r = *FMDFeRetorno;
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    LerRespostaRecibo(*FMDFeRetorno);
     FPMsg = xMotivo;
     return cStat == 105;
 }

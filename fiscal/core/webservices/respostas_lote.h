@@ -1,0 +1,58 @@
+#pragma once
+// What the send of a batch and its receipt poll hand their caller, the same for every family
+// (a service derives from one of these besides its family's base), read from the answers the
+// families share (retorno_dfe.h, recibo_dfe.h), and the log summaries of those answers.
+#include "fiscal/core/webservices/recibo_dfe.h"
+#include "fiscal/core/webservices/retorno_dfe.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace quorel {
+
+// The answer to a batch sent for authorisation, or to one document sent at once.
+struct TRespostaEnvioDFe {
+    QString versao;
+    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QString Protocolo;
+
+protected:
+    // Forgets the last answer; environment and state start as configured.
+    void LimparResposta(TpcnTipoAmbiente ambiente, int cUFConfigurado);
+    // The batch answer's fields; its receipt number.
+    QString LerRespostaLote(const TRetEnvioLoteDFe& r);
+};
+
+// The answer to a receipt poll.
+struct TRespostaReciboDFe {
+    QString Protocolo;
+    QString versao;
+    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+    // Queries made by the last Executar.
+    int Consultas = 0;
+
+protected:
+    void LimparResposta(TpcnTipoAmbiente ambiente);
+    void LerRespostaRecibo(const TRetConsReciDFe& r);
+};
+
+// The log summary of a batch answer ("Versão Layout: ... Tempo Médio: ...").
+QString MsgLogEnvioLote(const TRetEnvioLoteDFe& r);
+// The log summary of an answer to one document sent at once; 'tagChave' names the key's line.
+QString MsgLogEnvioSincrono(const QString& versao, TpcnTipoAmbiente tpAmb, const QString& verAplic, int cStat,
+                            const QString& xMotivo, int cUF, const QDateTime& dhRecbto, const QString& tagChave,
+                            const QString& chave);
+
+} // namespace quorel
