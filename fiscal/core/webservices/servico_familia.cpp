@@ -1,10 +1,14 @@
 #include "fiscal/core/webservices/servico_familia.h"
 
 #include "fiscal/core/configuracao.h"
+#include "fiscal/core/documento_dfe.h"
+#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/signing/dfessl.h"
 #include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/core/xml/xml_seguro.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -167,6 +171,42 @@ bool TDFeServicoFamilia::ConsultarRecibo(int& consultas, const std::function<boo
         emProcessamento = TDFeServicoFamilia::Executar();
     }
     return final();
+}
+
+void TDFeServicoFamilia::LancarErro(const QString& texto, const std::exception*)
+{
+    LancarErroDaFamilia(texto);
+}
+
+QString TDFeServicoFamilia::ChaveValida(const QString& valor)
+{
+    const QString digitos = ws_detalhe::somenteDigitos(valor);
+    if (!ValidarChave(digitos)) LancarErroDaFamilia(QStringLiteral("Chave \"") + valor + QStringLiteral("\" inválida."));
+    return digitos;
+}
+
+QString TDFeServicoFamilia::UFSoapDaChave(const QString& chave)
+{
+    return QStringLiteral("<cUF>") + QString::number(ExtrairUFChaveAcesso(chave)) + QStringLiteral("</cUF>");
+}
+
+void TDFeServicoFamilia::ConferirDigest(const QString& digVal, const QString& proprio, const QString& numID,
+                                        bool tolerante)
+{
+    if (!FPConfiguracoes->Geral().ValidarDigest || digVal.isEmpty()) return;
+    const bool confere = tolerante ? proprio.isEmpty() || digVal.toUpper() == proprio.toUpper() : digVal == proprio;
+    if (!confere)
+        LancarErroDaFamilia(QStringLiteral("DigestValue do documento ") + numID + QStringLiteral(" não confere."));
+}
+
+void TDFeServicoFamilia::GravarDocumento(TDocumentoDFe& doc)
+{
+    QString gravado;
+    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
+        FPDFeOwner->Gravar(doc.NomeArq, doc.XMLOriginal());
+        gravado = doc.NomeArq;
+    }
+    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
 }
 
 QString TDFeServicoFamilia::PrefixoDoEnvio(bool porLote, const QString& lote, const QString& recibo)

@@ -22,6 +22,7 @@
 namespace quorel {
 
 class TAbandonoDFe;
+class TDocumentoDFe;
 
 // What sets one family's services apart, as data.
 struct TFamiliaDFe {
@@ -66,8 +67,10 @@ protected:
     virtual void LerServicoDaTabela(double& versao);
     // The version the family's table gives for the service.
     virtual QString VersaoDaTabela() = 0;
-    // The family's own error for a failure that is not a typed one.
-    [[noreturn]] virtual void LancarErro(const QString& texto, const std::exception* E) = 0;
+    // The family's own exception (EVORaCTeException, EVORaMDFeException ...).
+    [[noreturn]] virtual void LancarErroDaFamilia(const QString& texto) = 0;
+    // The error for a failure that is not a typed one: the family's own exception.
+    [[noreturn]] virtual void LancarErro(const QString& texto, const std::exception* E);
 
     // ---- Pieces the services use ----
     // Service name (namespace + "/wsdl/" + nome) and SOAP action (service + acao).
@@ -87,6 +90,18 @@ protected:
     // at most Tentativas times, at least a second apart; then 'final' decides. 'consultas' counts
     // the runs.
     bool ConsultarRecibo(int& consultas, const std::function<bool()>& final);
+    // The digits of an access key; the family's exception "Chave "<value>" inválida." when they
+    // are no valid key.
+    QString ChaveValida(const QString& valor);
+    // "<cUF>" + the state of the key + "</cUF>".
+    static QString UFSoapDaChave(const QString& chave);
+    // With ValidarDigest, the family's exception "DigestValue do documento <key> não confere."
+    // when the protocol's digest is not the document's own. 'tolerante': an own digest still
+    // unknown passes, and case is ignored (a consult may bring a document loaded from a file).
+    void ConferirDigest(const QString& digVal, const QString& proprio, const QString& numID, bool tolerante);
+    // Saves a document whose protocol arrived: over its own file when it has one, and under its
+    // standard name.
+    void GravarDocumento(TDocumentoDFe& doc);
     // The file prefix of a send: the lote of a batch (reply "rec"); of a document sent at once, the
     // receipt its answer brought (reply "pro-rec"), else the lote (reply "pro-lot").
     QString PrefixoDoEnvio(bool porLote, const QString& lote, const QString& recibo);

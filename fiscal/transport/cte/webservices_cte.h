@@ -28,7 +28,7 @@
 //   events       lote                                       ped-eve / eve  (<Id digits>-procEventoCTe.xml)
 // A message over 512000 characters is refused before any connection.
 #include "fiscal/core/webservices/falhas_dfe.h"
-#include "fiscal/core/webservices/respostas_lote.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
 #include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conversao.h"
@@ -66,6 +66,7 @@ protected:
     void MostrarStatus(bool emCurso) override;
     void LerServicoDaTabela(double& versao) override;
     QString VersaoDaTabela() override;
+    [[noreturn]] void LancarErroDaFamilia(const QString& texto) override;
     [[noreturn]] void LancarErro(const QString& texto, const std::exception* E) override;
 
     // Address and version of a service: model prefix, the emission form's place or the state.
@@ -167,7 +168,7 @@ private:
 
 // ---- Consult ---------------------------------------------------------------------------------
 
-class TCTeConsulta : public TCTeWebService {
+class TCTeConsulta : public TCTeWebService, public TRespostaConsultaDFe {
 public:
     TCTeConsulta(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     void Clear() override;
@@ -176,18 +177,7 @@ public:
     // Keeps the digits; EVORaCTeException "Chave "<value>" inválida." when they are no valid key.
     void setCTeChave(const QString& valor);
     bool ExtrairEventos = false;
-
-    QString Protocolo;
-    QDateTime DhRecbto;
-    QString XMotivo;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
     QString RetCTeDFe;
-    // Files written for the events of the last answer (ExtrairEventos).
-    QStringList ArquivosEventos;
 
     TProcCTe& protCTe() { return *FprotCTe; }
     TRetCancCTe& retCancCTe() { return *FretCancCTe; }

@@ -8,7 +8,6 @@
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace quorel::cte {
@@ -57,9 +56,15 @@ QString TCTeWebService::VersaoDaTabela()
     return FPOwnerCTe.LerVersaoDeParams(FPLayout);
 }
 
+void TCTeWebService::LancarErroDaFamilia(const QString& texto)
+{
+    throw EVORaCTeException(texto);
+}
+
 void TCTeWebService::LancarErro(const QString& texto, const std::exception* E)
 {
-    if (dynamic_cast<const EVORaCTeException*>(E)) throw EVORaCTeException(texto);
+    // Only the component's own errors keep its type; any other failure is the general one.
+    if (dynamic_cast<const EVORaCTeException*>(E)) LancarErroDaFamilia(texto);
     throw VIROrEZoZevuverev(texto);
 }
 
@@ -129,10 +134,7 @@ void TCTeServicoLote::LerServicoDoLote(TLayOutCTe layout)
 void TCTeServicoLote::AnexarProtocolo(Conhecimento& doc, const TProcCTe& prot, const QString& xmlProt, bool sincrono,
                                       TpcnTipoAmbiente tpAmbResposta, const QString& verAplicResposta)
 {
-    if (FPConfiguracoesCTe.Geral().ValidarDigest && !prot.digVal.isEmpty()
-        && prot.digVal != doc.CTe().signature.DigestValue)
-        throw EVORaCTeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.CTe().signature.DigestValue, doc.NumID(), false);
     TProcCTe& p = doc.CTe().procCTe;
     p.cStat = prot.cStat;
     p.tpAmb = sincrono ? tpAmbResposta : prot.tpAmb;
@@ -156,12 +158,7 @@ void TCTeServicoLote::AnexarProtocolo(Conhecimento& doc, const TProcCTe& prot, c
 
     const TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
     if (!arq.Salvar || (arq.SalvarApenasCTeProcessados && !doc.Processado())) return;
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerCTe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 // ---- TCTeRecepcao ------------------------------------------------------------------------------

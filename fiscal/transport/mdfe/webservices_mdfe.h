@@ -28,7 +28,7 @@
 #include "fiscal/transport/mdfe/mensagens.h"
 
 #include "fiscal/core/webservices/recibo_dfe.h"
-#include "fiscal/core/webservices/respostas_lote.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
 #include <memory>
@@ -57,7 +57,7 @@ protected:
     void MostrarStatus(bool emCurso) override;
     void LerServicoDaTabela(double& versao) override;
     QString VersaoDaTabela() override;
-    [[noreturn]] void LancarErro(const QString& texto, const std::exception* E) override;
+    [[noreturn]] void LancarErroDaFamilia(const QString& texto) override;
 
     TVORaMDFe& FPOwnerMDFe;
     TConfiguracoesMDFe& FPConfiguracoesMDFe;
@@ -195,7 +195,7 @@ private:
 
 // The state of one manifest by its key (100, the cancellation codes, or 132 closed); brings a
 // loaded manifest up to date and, with ExtrairEventos, stores each processed event on its own.
-class TMDFeConsulta : public TMDFeWebService {
+class TMDFeConsulta : public TMDFeWebService, public TRespostaConsultaDFe {
 public:
     TMDFeConsulta(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -204,18 +204,7 @@ public:
     // Keeps the digits; EVORaMDFeException "Chave "<value>" inválida." when they are no valid key.
     void setMDFeChave(const QString& valor);
     bool ExtrairEventos = false;
-
-    QString Protocolo;
-    QDateTime DhRecbto;
-    QString XMotivo;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
     QString RetMDFeDFe;
-    // Files written for the events of the last answer (ExtrairEventos).
-    QStringList ArquivosEventos;
 
     TProcMDFe& protMDFe() { return FprotMDFe; }
     TRetEventoMDFeCollection& procEventoMDFe() { return FprocEventoMDFe; }

@@ -54,7 +54,7 @@ QString TMDFeWebService::GerarUFSoap()
         + QStringLiteral("</cUF>");
 }
 
-void TMDFeWebService::LancarErro(const QString& texto, const std::exception*)
+void TMDFeWebService::LancarErroDaFamilia(const QString& texto)
 {
     throw EVORaMDFeException(texto);
 }

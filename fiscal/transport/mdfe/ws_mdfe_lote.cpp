@@ -5,7 +5,6 @@
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace quorel::mdfe {
@@ -50,10 +49,7 @@ Manifesto* TMDFeServicoLote::ManifestoDaChave(const QString& chave)
 void TMDFeServicoLote::AnexarProtocolo(Manifesto& doc, const TProcMDFe& prot, const QString& xmlProt, bool sincrono,
                                        TpcnTipoAmbiente tpAmbResposta, const QString& verAplicResposta)
 {
-    if (FPConfiguracoesMDFe.Geral().ValidarDigest && !prot.digVal.isEmpty()
-        && prot.digVal != doc.MDFe().signature.DigestValue)
-        throw EVORaMDFeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                 + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.MDFe().signature.DigestValue, doc.NumID(), false);
     TProcMDFe& p = doc.MDFe().procMDFe;
     p.cStat = prot.cStat;
     p.tpAmb = sincrono ? tpAmbResposta : prot.tpAmb;
@@ -76,12 +72,7 @@ void TMDFeServicoLote::AnexarProtocolo(Manifesto& doc, const TProcMDFe& prot, co
 
     const TArquivosConfMDFe& arq = FPConfiguracoesMDFe.Arquivos();
     if (!arq.Salvar || (arq.SalvarApenasMDFeProcessados && !doc.Processado())) return;
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerMDFe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 // ---- TMDFeRecepcao -----------------------------------------------------------------------------

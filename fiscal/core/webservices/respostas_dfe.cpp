@@ -1,4 +1,4 @@
-#include "fiscal/core/webservices/respostas_lote.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
 
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/webservices/ws_texto.h"
@@ -54,6 +54,28 @@ void TRespostaReciboDFe::LerRespostaRecibo(const TRetConsReciDFe& r)
     xMotivo = r.xMotivo;
     cMsg = r.cMsg;
     xMsg = r.xMsg;
+}
+
+void TRespostaConsultaDFe::LimparResposta(TpcnTipoAmbiente ambiente, int cUFConfigurado)
+{
+    Protocolo.clear();
+    DhRecbto = QDateTime();
+    XMotivo.clear();
+    versao.clear();
+    verAplic.clear();
+    cStat = 0;
+    ArquivosEventos.clear();
+    TpAmb = ambiente;
+    cUF = cUFConfigurado;
+}
+
+QString TRespostaConsultaDFe::MsgLogConsulta(const QString& chave, const QString& digVal) const
+{
+    return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s "
+                                   "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
+                                   "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
+                    { versao, chave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CUFtoUF(cUF), chave,
+                      dataHoraLog(DhRecbto), Protocolo, digVal });
 }
 
 QString MsgLogEnvioLote(const TRetEnvioLoteDFe& r)

@@ -1,12 +1,14 @@
 #pragma once
-// What the send of a batch and its receipt poll hand their caller, the same for every family
-// (a service derives from one of these besides its family's base), read from the answers the
-// families share (retorno_dfe.h, recibo_dfe.h), and the log summaries of those answers.
+// What the send of a batch, its receipt poll and the consult of a key hand their caller, the same
+// for every family (a service derives from one of these besides its family's base), read from the
+// answers the families share (retorno_dfe.h, recibo_dfe.h) or alike in shape, and the log
+// summaries of those answers.
 #include "fiscal/core/webservices/recibo_dfe.h"
 #include "fiscal/core/webservices/retorno_dfe.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace quorel {
 
@@ -46,6 +48,36 @@ struct TRespostaReciboDFe {
 protected:
     void LimparResposta(TpcnTipoAmbiente ambiente);
     void LerRespostaRecibo(const TRetConsReciDFe& r);
+};
+
+// The answer to the consult of one document by its key.
+struct TRespostaConsultaDFe {
+    QString Protocolo;
+    QDateTime DhRecbto;
+    QString XMotivo;
+    QString versao;
+    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    // Files written for the events of the last answer (ExtrairEventos).
+    QStringList ArquivosEventos;
+
+protected:
+    void LimparResposta(TpcnTipoAmbiente ambiente, int cUFConfigurado);
+    // The heading of the family's answer (retConsSit<family>).
+    template <class Resposta>
+    void LerRespostaConsulta(const Resposta& r)
+    {
+        versao = r.versao;
+        TpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        XMotivo = r.xMotivo;
+        cUF = r.cUF;
+    }
+    // The log summary ("Versão Layout: ... Digest Value: ...") for the key and digest given.
+    QString MsgLogConsulta(const QString& chave, const QString& digVal) const;
 };
 
 // The log summary of a batch answer ("Versão Layout: ... Tempo Médio: ...").
