@@ -20,19 +20,6 @@ void TRespostaEnvioDFe::LimparResposta(TpcnTipoAmbiente ambiente, int cUFConfigu
     cUF = cUFConfigurado;
 }
 
-QString TRespostaEnvioDFe::LerRespostaLote(const TRetEnvioLoteDFe& r)
-{
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    dhRecbto = r.infRec.dhRecbto;
-    TMed = r.infRec.tMed;
-    cUF = r.cUF;
-    return r.infRec.nRec;
-}
-
 void TRespostaReciboDFe::LimparResposta(TpcnTipoAmbiente ambiente)
 {
     versao.clear();

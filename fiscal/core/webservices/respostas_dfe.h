@@ -27,8 +27,20 @@ struct TRespostaEnvioDFe {
 protected:
     // Forgets the last answer; environment and state start as configured.
     void LimparResposta(TpcnTipoAmbiente ambiente, int cUFConfigurado);
-    // The batch answer's fields; its receipt number.
-    QString LerRespostaLote(const TRetEnvioLoteDFe& r);
+    // The batch answer's fields (retEnvi<family>); its receipt number.
+    template <class Resposta>
+    QString LerRespostaLote(const Resposta& r)
+    {
+        versao = r.versao;
+        TpAmb = r.tpAmb;
+        verAplic = r.verAplic;
+        cStat = r.cStat;
+        xMotivo = r.xMotivo;
+        dhRecbto = r.infRec.dhRecbto;
+        TMed = r.infRec.tMed;
+        cUF = r.cUF;
+        return r.infRec.nRec;
+    }
 };
 
 // The answer to a receipt poll.
