@@ -169,7 +169,7 @@ private:
     std::unique_ptr<TretEnvNFe> FNFeRetorno;
 };
 
-class TNFeRetRecepcao : public TNFeWebService {
+class TNFeRetRecepcao : public TNFeWebService, public TRespostaReciboDFe {
 public:
     TNFeRetRecepcao(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais);
     void Clear() override;
@@ -179,18 +179,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveNFe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Polls made by the last Executar.
-    int Consultas = 0;
 
     const TRetConsReciDFe& NFeRetorno() const { return *FNFeRetorno; }
 

@@ -361,15 +361,8 @@ bool TNFeRetRecepcao::TratarResposta()
     TRetConsReciDFe& r = *FNFeRetorno;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsReciNFe"));
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
+    LerRespostaRecibo(r);
     FPMsg = xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
     return cStat == 105;
 }
 
