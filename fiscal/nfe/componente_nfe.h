@@ -106,6 +106,8 @@ public:
     void Aguardar(unsigned milissegundos);
     // Raises the abandonment when it was asked.
     void VerificarAbandono() const;
+    // The switch itself, which the services share.
+    TAbandonoDFe& AbandonoDFe() { return FAbandono; }
     // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
     class Operacao {
     public:

@@ -1,10 +1,11 @@
 #pragma once
 // The NF-e component's web services. Each exchange with a state authority (or the national
-// environment) is one object derived from TNFeWebService, which adds to the generic cycle of
-// TDFeWebService (envelope, saved request and reply, HTTPS or the MF-e integrator) what every
-// NF-e service shares: the service-table lookup by model, state and environment, the SOAP names
-// by layout version, the component status around the call, the reply extraction and the typed
-// failures of falhas_nfe.h. TWebServices owns one object of each service.
+// environment) is one object derived from TNFeWebService, which gives the services' shared base
+// TDFeServicoFamilia (fiscal/core/webservices/servico_familia.h: the operation guard, the send,
+// the reply extraction) what is the NF-e's own: the service-table lookup by model, state and
+// environment, the SOAP names by layout version, the header by layout, the MF-e integrator, the
+// component status and the typed failures of falhas_nfe.h. TWebServices owns one object of each
+// service.
 //
 // Every call runs on the caller's thread and blocks it (polling included); the application
 // runs it on a worker thread through TExecucaoNFe (execucao_nfe.h) and may abandon it.
@@ -24,7 +25,8 @@
 // A receipt is polled at most Tentativas + 1 times, at least one second apart; Abandonar aborts the
 // HTTPS exchange and cuts the wait short. Tests: fiscal/nfe/tests/test_webservices.cpp answers the
 // component itself; test_webservices_sefaz.cpp runs it against the tax-authority simulator.
-#include "fiscal/core/webservices/webservice.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
+#include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/nfe/document/tabelas_nfe.h"
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/evento.h"
@@ -37,7 +39,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
 #include <memory>
 
 namespace quorel {
@@ -49,25 +50,14 @@ class NotaFiscal;
 
 // ---- Base ------------------------------------------------------------------------------------
 
-class TNFeWebService : public TDFeWebService {
+class TNFeWebService : public TDFeServicoFamilia {
 public:
     explicit TNFeWebService(TVORaNFe& AOwner);
 
     void Clear() override;
-    // The cycle, refused at once when the operator has abandoned the operation.
-    bool Executar() override;
 
     TStatusVORaNFe Status() const { return FPStatus; }
     TLayOut Layout() const { return FPLayout; }
-    const QString& Msg() const { return FPMsg; }
-    const QString& RetWS() const { return FPRetWS; }
-    const QString& RetornoWS() const { return FPRetornoWS; }
-    const QString& DadosMsg() const { return FPDadosMsg; }
-    const QString& URL() const { return FPURL; }
-    const QString& Servico() const { return FPServico; }
-    const QString& SoapAction() const { return FPSoapAction; }
-    const QString& VersaoServico() const { return FPVersaoServico; }
-    const QString& EnvelopeSoap() const { return FPEnvelopeSoap; }
 
     // The model of an access key (positions 21-22); the configured one for an empty key or an
     // unknown model.
@@ -79,17 +69,11 @@ protected:
     void DefinirDadosIntegrador() override;
     void EnviarDados() override;
     void FinalizarServico() override;
-    QString GerarVersaoDadosSoap() override;
     void GerarException(const QString& Msg, const std::exception* E = nullptr) override;
+    void MostrarStatus(bool emCurso) override;
+    QString VersaoDaTabela() override;
+    [[noreturn]] void LancarErroDaFamilia(const QString& texto) override;
 
-    // The reply body: the content of the first of these elements found in the raw reply (any
-    // namespace prefix, any case). A SOAP fault, or no element at all, is a typed failure.
-    void ExtrairRetWS(std::initializer_list<const char16_t*> elementos);
-    // The body as a reader takes it: markup that came escaped or inside CDATA is restored;
-    // well-formed XML is left alone (decoding it would break "&amp;" in a reason).
-    QString CorpoParaLeitura() const;
-    // A body that is not the service's reply (its reader found no root): a typed failure.
-    [[noreturn]] void RespostaNaoLida(const QString& raiz) const;
     // Service namespace and SOAP action by layout version. 4.00: only what the service table left
     // empty is filled; earlier: always built (Bahia's own names where it has them).
     void DefinirNomesSoap(TpcnVersaoDF AVersao, const QString& Servico4, const QString& Acao4,
@@ -108,7 +92,6 @@ protected:
     bool EhBahia(TpcnModeloDF AModelo) const;
     // The integrator's method and version (configured layout version), test flag by environment.
     void DefinirMetodoIntegrador(const QString& Metodo);
-    QString VersaoTexto(double AVersao) const;
 
     TVORaNFe& FPOwnerNFe;
     TConfiguracoesNFe& FPConfiguracoesNFe;
@@ -150,7 +133,7 @@ protected:
 
 // ---- Authorisation and receipt polling ---------------------------------------------------------
 
-class TNFeRecepcao : public TNFeWebService {
+class TNFeRecepcao : public TNFeWebService, public TRespostaEnvioDFe {
 public:
     TNFeRecepcao(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais);
     void Clear() override;
@@ -160,16 +143,6 @@ public:
     QString Recibo() const { return FRecibo.trimmed(); }
     bool Sincrono = false;
     bool Zipado = false;
-
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    int TMed = 0;
-    QDateTime dhRecbto;
-    QString Protocolo;
 
     const TRetConsSitNFe& NFeRetornoSincrono() const { return *FNFeRetornoSincrono; }
     const TretEnvNFe& NFeRetorno() const { return *FNFeRetorno; }
@@ -196,7 +169,7 @@ private:
     std::unique_ptr<TretEnvNFe> FNFeRetorno;
 };
 
-class TNFeRetRecepcao : public TNFeWebService {
+class TNFeRetRecepcao : public TNFeWebService, public TRespostaReciboDFe {
 public:
     TNFeRetRecepcao(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais);
     void Clear() override;
@@ -206,18 +179,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveNFe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Polls made by the last Executar.
-    int Consultas = 0;
 
     const TRetConsReciDFe& NFeRetorno() const { return *FNFeRetorno; }
 

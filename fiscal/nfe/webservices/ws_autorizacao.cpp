@@ -110,15 +110,7 @@ void TNFeRecepcao::Clear()
     FPLayout = TLayOut::LayNfeAutorizacao;
     FPArqEnv = QStringLiteral("env-lot");
     FPArqResp = QStringLiteral("rec");
-    versao.clear();
-    TpAmb = FPConfiguracoesNFe.WebServices().Ambiente;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
-    cUF = FPConfiguracoesNFe.WebServices().UFCodigo();
-    TMed = 0;
-    dhRecbto = QDateTime();
-    Protocolo.clear();
+    LimparResposta(FPConfiguracoesNFe.WebServices().Ambiente, FPConfiguracoesNFe.WebServices().UFCodigo());
     FRecibo.clear();
     FNFeRetornoSincrono = std::make_unique<TRetConsSitNFe>();
     FNFeRetorno = std::make_unique<TretEnvNFe>();
@@ -207,16 +199,8 @@ bool TNFeRecepcao::TratarResposta()
         TretEnvNFe& r = *FNFeRetorno;
         r.Leitor.Arquivo = corpo;
         if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retEnviNFe"));
-        versao = r.versao;
-        TpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        cUF = r.cUF;
+        FRecibo = LerRespostaLote(r);
         FPMsg = xMotivo;
-        FRecibo = r.infRec.nRec;
         return cStat == 103;
     }
 
@@ -377,15 +361,8 @@ bool TNFeRetRecepcao::TratarResposta()
     TRetConsReciDFe& r = *FNFeRetorno;
     r.Leitor.Arquivo = CorpoParaLeitura();
     if (!r.LerXML()) RespostaNaoLida(QStringLiteral("retConsReciNFe"));
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
+    LerRespostaRecibo(r);
     FPMsg = xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
     return cStat == 105;
 }
 

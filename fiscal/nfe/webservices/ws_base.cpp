@@ -21,8 +21,16 @@ using namespace ws_detalhe;
 
 // ---- TNFeWebService ----------------------------------------------------------------------------
 
+namespace {
+
+// The header and body elements stay the cycle's ("nfeCabecMsg", "nfeDadosMsg"); no size limit;
+// the readers take the reply as it came.
+const TFamiliaDFe kFamiliaNFe { nullptr, nullptr, 0, false };
+
+} // namespace
+
 TNFeWebService::TNFeWebService(TVORaNFe& AOwner)
-    : TDFeWebService(&AOwner)
+    : TDFeServicoFamilia(AOwner, AOwner.AbandonoDFe(), kFamiliaNFe)
     , FPOwnerNFe(AOwner)
     , FPConfiguracoesNFe(AOwner.Configuracoes())
 {
@@ -30,21 +38,23 @@ TNFeWebService::TNFeWebService(TVORaNFe& AOwner)
 
 void TNFeWebService::Clear()
 {
-    TDFeWebService::Clear();
+    TDFeServicoFamilia::Clear();
     FPStatus = TStatusVORaNFe::stIdle;
-    FPOwnerNFe.SSL().UseCertificateHTTP = true;
 }
 
-bool TNFeWebService::Executar()
+void TNFeWebService::MostrarStatus(bool emCurso)
 {
-    const TVORaNFe::Operacao operacao(FPOwnerNFe);
-    FPOwnerNFe.VerificarAbandono();
-    return TDFeWebService::Executar();
+    FPOwnerNFe.SetStatus(emCurso ? FPStatus : TStatusVORaNFe::stIdle);
 }
 
-QString TNFeWebService::VersaoTexto(double AVersao) const
+QString TNFeWebService::VersaoDaTabela()
 {
-    return QString::number(AVersao, 'f', 2);
+    return FPOwnerNFe.LerVersaoDeParams(FPLayout);
+}
+
+void TNFeWebService::LancarErroDaFamilia(const QString& texto)
+{
+    throw EVORaNFeException(texto);
 }
 
 TpcnModeloDF TNFeWebService::ModeloDFe(const QString& AChave) const
@@ -60,19 +70,18 @@ TpcnModeloDF TNFeWebService::ModeloDFe(const QString& AChave) const
 
 void TNFeWebService::InicializarServico()
 {
-    TDFeWebService::InicializarServico();
+    TDFeServicoFamilia::InicializarServico();
     FOldSSLType = FPOwnerNFe.SSL().SSLType;
     FOldHeaderElement = FPHeaderElement;
     // Layout 4.00 carries no SOAP header.
     if (FPConfiguracoesNFe.Geral().VersaoDF > TpcnVersaoDF::ve310) FPHeaderElement.clear();
-    FPOwnerNFe.SetStatus(FPStatus);
 }
 
 void TNFeWebService::FinalizarServico()
 {
     FPOwnerNFe.SSL().SSLType = FOldSSLType;
     FPHeaderElement = FOldHeaderElement;
-    FPOwnerNFe.SetStatus(TStatusVORaNFe::stIdle);
+    TDFeServicoFamilia::FinalizarServico();
 }
 
 void TNFeWebService::DefinirURL()
@@ -84,12 +93,6 @@ void TNFeWebService::DefinirURL()
     double versao = 0;
     FPOwnerNFe.LerServicoDeParams(FPLayout, versao, FPURL, FPServico, FPSoapAction);
     FPVersaoServico = VersaoTexto(versao);
-}
-
-QString TNFeWebService::GerarVersaoDadosSoap()
-{
-    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerNFe.LerVersaoDeParams(FPLayout);
-    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
 }
 
 void TNFeWebService::DefinirDadosIntegrador()
@@ -166,33 +169,13 @@ void TNFeWebService::EnviarDados()
         }
     } religar { FPOwnerNFe, desligar ? integrador : nullptr };
     if (desligar) FPOwnerNFe.setIntegrador(nullptr);
-
-    FPOwnerNFe.VerificarAbandono();
-    const bool pelaRede = !FPOwnerNFe.OnTransmit && !FPOwnerNFe.Integrador();
-    EnviarComFalhasTipadas(
-        FPOwnerNFe.SSL(), pelaRede, [this] { return FPOwnerNFe.Abandonado(); }, [this] { TDFeWebService::EnviarDados(); });
+    TDFeServicoFamilia::EnviarDados();
 }
 
 void TNFeWebService::GerarException(const QString& Msg, const std::exception* E)
 {
     if (!RelancarFalhaTipada(Msg, E, [this](const QString& t, bool& tratado) { FPOwnerNFe.FazerLog(t, tratado); }))
         TDFeWebService::GerarException(Msg, E);
-}
-
-void TNFeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
-{
-    FPRetWS.clear();
-    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos);
-}
-
-QString TNFeWebService::CorpoParaLeitura() const
-{
-    return CorpoParaLeituraDFe(FPRetWS);
-}
-
-void TNFeWebService::RespostaNaoLida(const QString& raiz) const
-{
-    RespostaNaoLidaDFe(FPRetWS, raiz);
 }
 
 // ---- Status ------------------------------------------------------------------------------------

@@ -42,10 +42,7 @@ TNFeConsulta::TNFeConsulta(TVORaNFe& AOwner, TNotasFiscais& ANotasFiscais)
 void TNFeConsulta::setNFeChave(const QString& valor)
 {
     if (valor == FNFeChave) return;
-    const QString digitos = somenteDigitos(valor);
-    if (!ValidarChave(digitos))
-        throw EVORaNFeException(QStringLiteral("Chave \"") + valor + QStringLiteral("\" inválida."));
-    FNFeChave = digitos;
+    FNFeChave = ChaveValida(valor);
 }
 
 void TNFeConsulta::Clear()

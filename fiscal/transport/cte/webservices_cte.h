@@ -1,9 +1,10 @@
 #pragma once
 // The CT-e component's web services. Each exchange with the tax authority is one object derived
-// from TCTeWebService, which fills the steps of the shared cycle TDFeWebService (fiscal/core/
-// webservice.h) with what every CT-e service shares: the service-table lookup, the "cteCabecMsg"
-// header, the component status around the call, the reply extraction and the typed failures of
-// fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe, EFalhaServicoDFe, a local problem otherwise).
+// from TCTeWebService, which gives the services' shared base TDFeServicoFamilia (fiscal/core/
+// webservices/servico_familia.h) what is the CT-e's own: the "cteCabecMsg" header, the largest
+// message, the service-table lookup by model and emission form, the component status, and its
+// exception; failures are the typed ones of fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe,
+// EFalhaServicoDFe, a local problem otherwise).
 // TWebServices owns one object of each service the component runs.
 //
 //   TCTeRecepcao     batch of CT-e (enviCTe, answered by a receipt), one CT-e at once
@@ -27,7 +28,8 @@
 //   events       lote                                       ped-eve / eve  (<Id digits>-procEventoCTe.xml)
 // A message over 512000 characters is refused before any connection.
 #include "fiscal/core/webservices/falhas_dfe.h"
-#include "fiscal/core/webservices/webservice.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
+#include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/conversao.h"
 #include "fiscal/transport/cte/cte.h"
@@ -37,7 +39,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <initializer_list>
 #include <memory>
 
 namespace quorel::cte {
@@ -52,49 +53,25 @@ inline constexpr qsizetype kTamanhoMaximoDadosCTe = 512000;
 
 // ---- Base ------------------------------------------------------------------------------------
 
-class TCTeWebService : public TDFeWebService {
+class TCTeWebService : public TDFeServicoFamilia {
 public:
     explicit TCTeWebService(TVORaCTe& AOwner);
 
     void Clear() override;
-    // The cycle, refused at once when the operator has abandoned the operation.
-    bool Executar() override;
 
     TStatusVORaCTe Status() const { return FPStatus; }
     TLayOutCTe Layout() const { return FPLayout; }
-    const QString& Msg() const { return FPMsg; }
-    const QString& RetWS() const { return FPRetWS; }
-    const QString& RetornoWS() const { return FPRetornoWS; }
-    const QString& DadosMsg() const { return FPDadosMsg; }
-    const QString& EnvelopeSoap() const { return FPEnvelopeSoap; }
-    const QString& URL() const { return FPURL; }
-    const QString& Servico() const { return FPServico; }
-    const QString& SoapAction() const { return FPSoapAction; }
-    const QString& VersaoServico() const { return FPVersaoServico; }
 
 protected:
-    void InicializarServico() override;
-    void DefinirURL() override;
-    void DefinirDadosMsg() override;
-    void EnviarDados() override;
-    void FinalizarServico() override;
-    QString GerarVersaoDadosSoap() override;
-    void GerarException(const QString& Msg, const std::exception* E = nullptr) override;
+    void MostrarStatus(bool emCurso) override;
+    void LerServicoDaTabela(double& versao) override;
+    QString VersaoDaTabela() override;
+    [[noreturn]] void LancarErroDaFamilia(const QString& texto) override;
+    [[noreturn]] void LancarErro(const QString& texto, const std::exception* E) override;
 
-    // Service name (namespace + "/wsdl/" + nome) and SOAP action (service + acao).
-    void DefinirNomes(const QString& nome, const QString& acao);
-    // The reply body of the first of these elements; typed failures for a fault or none. A body
-    // that declares a DOCTYPE or is not well-formed XML is not the service's reply either.
-    void ExtrairRetWS(std::initializer_list<const char16_t*> elementos);
-    // The body decoded for its reader.
-    QString CorpoParaLeitura() const;
-    [[noreturn]] void RespostaNaoLida(const QString& raiz) const;
-    // Refuses a message over kTamanhoMaximoDadosCTe characters.
-    void VerificarTamanho();
     // Address and version of a service: model prefix, the emission form's place or the state.
     void LerServico(TModeloCTe modelo, int cUF, TpcnTipoAmbiente ambiente, TLayOutCTe layout, double versao);
     QString LugarDoEstado(int cUF) const;
-    QString VersaoTexto(double AVersao) const { return QString::number(AVersao, 'f', 2); }
 
     TVORaCTe& FPOwnerCTe;
     TConfiguracoesCTe& FPConfiguracoesCTe;
@@ -122,7 +99,7 @@ protected:
     TVersaoCTe FVersaoDF = TVersaoCTe::ve300;
 };
 
-class TCTeRecepcao : public TCTeServicoLote {
+class TCTeRecepcao : public TCTeServicoLote, public TRespostaEnvioDFe {
 public:
     TCTeRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     ~TCTeRecepcao() override;
@@ -134,16 +111,6 @@ public:
     bool Sincrono = false;
     // The element before compression (synchronous CT-e and GTV-e).
     QString MsgUnZip;
-
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
 
     const TretEnvCTe& CTeRetorno() const { return *FCTeRetorno; }
     const TRetConsSitCTe& CTeRetornoSincrono() const { return *FCTeRetornoSincrono; }
@@ -167,7 +134,7 @@ private:
     std::unique_ptr<TRetConsSitCTe> FCTeRetornoSincrono;
 };
 
-class TCTeRetRecepcao : public TCTeServicoLote {
+class TCTeRetRecepcao : public TCTeServicoLote, public TRespostaReciboDFe {
 public:
     TCTeRetRecepcao(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     ~TCTeRetRecepcao() override;
@@ -178,18 +145,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveCTe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Queries made by the last Executar.
-    int Consultas = 0;
 
     const TRetConsReciCTe& CTeRetorno() const { return *FCTeRetorno; }
 
@@ -212,7 +168,7 @@ private:
 
 // ---- Consult ---------------------------------------------------------------------------------
 
-class TCTeConsulta : public TCTeWebService {
+class TCTeConsulta : public TCTeWebService, public TRespostaConsultaDFe {
 public:
     TCTeConsulta(TVORaCTe& AOwner, TConhecimentos& AConhecimentos);
     void Clear() override;
@@ -221,18 +177,7 @@ public:
     // Keeps the digits; EVORaCTeException "Chave "<value>" inválida." when they are no valid key.
     void setCTeChave(const QString& valor);
     bool ExtrairEventos = false;
-
-    QString Protocolo;
-    QDateTime DhRecbto;
-    QString XMotivo;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
     QString RetCTeDFe;
-    // Files written for the events of the last answer (ExtrairEventos).
-    QStringList ArquivosEventos;
 
     TProcCTe& protCTe() { return *FprotCTe; }
     TRetCancCTe& retCancCTe() { return *FretCancCTe; }

@@ -5,14 +5,10 @@
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/webservices/recibo_dfe.h"
 #include "fiscal/core/webservices/ws_texto.h"
-#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/excecao.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace quorel::cte {
 
@@ -26,65 +22,50 @@ public:
 
 // ---- TCTeWebService ----------------------------------------------------------------------------
 
+namespace {
+
+const TFamiliaDFe kFamiliaCTe { u"cteCabecMsg", u"cteDadosMsg", kTamanhoMaximoDadosCTe, true };
+
+} // namespace
+
 TCTeWebService::TCTeWebService(TVORaCTe& AOwner)
-    : TDFeWebService(&AOwner)
+    : TDFeServicoFamilia(AOwner, AOwner.AbandonoDFe(), kFamiliaCTe)
     , FPOwnerCTe(AOwner)
     , FPConfiguracoesCTe(AOwner.Configuracoes())
 {
-    FPHeaderElement = QStringLiteral("cteCabecMsg");
-    FPBodyElement = QStringLiteral("cteDadosMsg");
-    FPLayout = TLayOutCTe::LayCTeStatusServico;
 }
 
 void TCTeWebService::Clear()
 {
-    TDFeWebService::Clear();
+    TDFeServicoFamilia::Clear();
     FPStatus = TStatusVORaCTe::stCTeIdle;
-    FPOwnerCTe.SSL().UseCertificateHTTP = true;
 }
 
-bool TCTeWebService::Executar()
+void TCTeWebService::MostrarStatus(bool emCurso)
 {
-    const TVORaCTe::Operacao operacao(FPOwnerCTe);
-    FPOwnerCTe.VerificarAbandono();
-    return TDFeWebService::Executar();
+    FPOwnerCTe.SetStatus(emCurso ? FPStatus : TStatusVORaCTe::stCTeIdle);
 }
 
-void TCTeWebService::InicializarServico()
+void TCTeWebService::LerServicoDaTabela(double& versao)
 {
-    TDFeWebService::InicializarServico();
-    FPOwnerCTe.SetStatus(FPStatus);
-}
-
-void TCTeWebService::FinalizarServico()
-{
-    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeIdle);
-}
-
-void TCTeWebService::DefinirURL()
-{
-    FPVersaoServico.clear();
-    FPURL.clear();
-    double versao = 0;
     FPOwnerCTe.LerServicoDeParams(FPLayout, versao, FPURL);
-    FPVersaoServico = VersaoTexto(versao);
 }
 
-void TCTeWebService::DefinirDadosMsg()
+QString TCTeWebService::VersaoDaTabela()
 {
-    TDFeWebService::DefinirDadosMsg();
+    return FPOwnerCTe.LerVersaoDeParams(FPLayout);
 }
 
-QString TCTeWebService::GerarVersaoDadosSoap()
+void TCTeWebService::LancarErroDaFamilia(const QString& texto)
 {
-    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerCTe.LerVersaoDeParams(FPLayout);
-    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
+    throw EVORaCTeException(texto);
 }
 
-void TCTeWebService::DefinirNomes(const QString& nome, const QString& acao)
+void TCTeWebService::LancarErro(const QString& texto, const std::exception* E)
 {
-    FPServico = GetUrlWsd() + nome;
-    FPSoapAction = FPServico + acao;
+    // Only the component's own errors keep its type; any other failure is the general one.
+    if (dynamic_cast<const EVORaCTeException*>(E)) LancarErroDaFamilia(texto);
+    throw VIROrEZoZevuverev(texto);
 }
 
 QString TCTeWebService::LugarDoEstado(int cUF) const
@@ -105,56 +86,6 @@ void TCTeWebService::LerServico(TModeloCTe modelo, int cUF, TpcnTipoAmbiente amb
     FPOwnerCTe.RAVOrIVi::LerServicoDeParams(ModeloCTeToPrefixo(modelo), LugarDoEstado(cUF), ambiente,
                                             LayOutToServico(layout), v, FPURL);
     FPVersaoServico = VersaoTexto(v);
-}
-
-void TCTeWebService::EnviarDados()
-{
-    FPOwnerCTe.VerificarAbandono();
-    const bool pelaRede = !FPOwnerCTe.OnTransmit && !FPOwnerCTe.Integrador();
-    EnviarComFalhasTipadas(
-        FPOwnerCTe.SSL(), pelaRede, [this] { return FPOwnerCTe.Abandonado(); }, [this] { TDFeWebService::EnviarDados(); });
-}
-
-void TCTeWebService::GerarException(const QString& Msg, const std::exception* E)
-{
-    // The log handler is told, but cannot mark a failure handled: a refused or undecided
-    // exchange must never look like a success to the caller.
-    const auto log = [this](const QString& t, bool& tratado) { FPOwnerCTe.FazerLog(t, tratado); };
-    RelancarFalhaTipada(Msg, E, log, false);
-    QString texto = Msg;
-    if (E) texto = Msg.isEmpty() ? mensagemDe(*E) : Msg + QStringLiteral("\r\n") + mensagemDe(*E);
-    bool tratado = false;
-    log(QStringLiteral("ERRO: ") + texto, tratado);
-    if (dynamic_cast<const EVORaCTeException*>(E)) throw EVORaCTeException(texto);
-    throw VIROrEZoZevuverev(texto);
-}
-
-void TCTeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
-{
-    FPRetWS.clear();
-    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos).trimmed();
-    // What the readers take must be the service's XML: no DOCTYPE, well-formed.
-    QString erro;
-    if (!LerXmlExterno(CorpoParaLeitura().toUtf8(), &erro))
-        throw EFalhaServicoDFe(TTipoFalhaDFe::RespostaInvalida,
-                               QStringLiteral("Resposta da SEFAZ não é um XML aceitável") + erro
-                                   + QStringLiteral(":\r\n") + FPRetWS.left(2000));
-}
-
-QString TCTeWebService::CorpoParaLeitura() const
-{
-    return CorpoParaLeituraDFe(FPRetWS);
-}
-
-void TCTeWebService::RespostaNaoLida(const QString& raiz) const
-{
-    RespostaNaoLidaDFe(FPRetWS, raiz);
-}
-
-void TCTeWebService::VerificarTamanho()
-{
-    if (const QString excesso = excessoDeDados(FPDadosMsg.size(), kTamanhoMaximoDadosCTe); !excesso.isEmpty())
-        GerarException(excesso);
 }
 
 // ---- What the send and the receipt share -------------------------------------------------------
@@ -203,10 +134,7 @@ void TCTeServicoLote::LerServicoDoLote(TLayOutCTe layout)
 void TCTeServicoLote::AnexarProtocolo(Conhecimento& doc, const TProcCTe& prot, const QString& xmlProt, bool sincrono,
                                       TpcnTipoAmbiente tpAmbResposta, const QString& verAplicResposta)
 {
-    if (FPConfiguracoesCTe.Geral().ValidarDigest && !prot.digVal.isEmpty()
-        && prot.digVal != doc.CTe().signature.DigestValue)
-        throw EVORaCTeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.CTe().signature.DigestValue, doc.NumID(), false);
     TProcCTe& p = doc.CTe().procCTe;
     p.cStat = prot.cStat;
     p.tpAmb = sincrono ? tpAmbResposta : prot.tpAmb;
@@ -230,12 +158,7 @@ void TCTeServicoLote::AnexarProtocolo(Conhecimento& doc, const TProcCTe& prot, c
 
     const TArquivosConfCTe& arq = FPConfiguracoesCTe.Arquivos();
     if (!arq.Salvar || (arq.SalvarApenasCTeProcessados && !doc.Processado())) return;
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerCTe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 // ---- TCTeRecepcao ------------------------------------------------------------------------------
@@ -255,17 +178,9 @@ void TCTeRecepcao::Clear()
     FPLayout = TLayOutCTe::LayCTeRecepcao;
     FPArqEnv = QStringLiteral("env-lot");
     FPArqResp = QStringLiteral("rec");
-    versao.clear();
-    TMed = 0;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    LimparResposta(FPConfiguracoesCTe.WebServices().Ambiente, FPConfiguracoesCTe.WebServices().UFCodigo());
     FRecibo.clear();
-    dhRecbto = QDateTime();
-    Protocolo.clear();
     MsgUnZip.clear();
-    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
-    cUF = FPConfiguracoesCTe.WebServices().UFCodigo();
     FCTeRetorno = std::make_unique<TretEnvCTe>();
     FCTeRetornoSincrono = std::make_unique<TRetConsSitCTe>();
 }
@@ -370,17 +285,8 @@ bool TCTeRecepcao::TratarResposta()
         FCTeRetorno = std::make_unique<TretEnvCTe>();
         FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
         if (!FCTeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviCte"));
-        const TretEnvCTe& r = *FCTeRetorno;
-        versao = r.versao;
-        TpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        cUF = r.cUF;
+        FRecibo = LerRespostaLote(*FCTeRetorno);
         FPMsg = xMotivo;
-        FRecibo = r.infRec.nRec;
         return cStat == 103;
     }
 
@@ -429,36 +335,18 @@ bool TCTeRecepcao::TratarResposta()
 QString TCTeRecepcao::GerarMsgLog()
 {
     const Tipo tipo = TipoEnvio();
-    if (tipo == Tipo::Lote) {
-        const TretEnvCTe& r = *FCTeRetorno;
-        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                       "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
-                                       "Tempo Médio: %s \r\n"),
-                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                          r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
-    }
+    if (tipo == Tipo::Lote) return MsgLogEnvioLote(*FCTeRetorno);
     const TRetConsSitCTe& r = *FCTeRetornoSincrono;
     const bool sinc = tipo == Tipo::Sincrono;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchCTe: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(sinc ? r.protCTe.cStat : r.cStat),
-                      sinc ? r.protCTe.xMotivo : r.xMotivo, CUFtoUF(r.cUF), dataHoraLog(r.protCTe.dhRecbto),
-                      r.protCTe.chCTe });
+    return MsgLogEnvioSincrono(r.versao, r.tpAmb, r.verAplic, sinc ? r.protCTe.cStat : r.cStat,
+                               sinc ? r.protCTe.xMotivo : r.xMotivo, r.cUF, r.protCTe.dhRecbto, QStringLiteral("chCTe"),
+                               r.protCTe.chCTe);
 }
 
 QString TCTeRecepcao::GerarPrefixoArquivo()
 {
     const Tipo tipo = TipoEnvio();
-    if (tipo == Tipo::Lote || (tipo == Tipo::GTVe && !Sincrono)) {
-        FPArqResp = QStringLiteral("rec");
-        return Lote();
-    }
-    if (!Recibo().isEmpty()) {
-        FPArqResp = QStringLiteral("pro-rec");
-        return Recibo();
-    }
-    FPArqResp = QStringLiteral("pro-lot");
-    return Lote();
+    return PrefixoDoEnvio(tipo == Tipo::Lote || (tipo == Tipo::GTVe && !Sincrono), Lote(), Recibo());
 }
 
 // ---- TCTeRetRecepcao ---------------------------------------------------------------------------
@@ -478,14 +366,8 @@ void TCTeRetRecepcao::Clear()
     FPLayout = TLayOutCTe::LayCTeRetRecepcao;
     FPArqEnv = QStringLiteral("ped-rec");
     FPArqResp = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    Protocolo.clear();
+    LimparResposta(FPConfiguracoesCTe.WebServices().Ambiente);
     ChaveCTe.clear();
-    xMsg.clear();
-    cStat = cUF = cMsg = 0;
-    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
     // A previous answer's protocols are undone on the documents they reached.
     if (FCTeRetorno) {
         for (qsizetype i = 0; i < FCTeRetorno->ProtDFe.Count(); ++i) {
@@ -509,26 +391,7 @@ void TCTeRetRecepcao::Clear()
 
 bool TCTeRetRecepcao::Executar()
 {
-    Consultas = 0;
-    const TVORaCTe::Operacao operacao(FPOwnerCTe);
-    struct Ocioso {
-        TVORaCTe& c;
-        ~Ocioso() { c.SetStatus(TStatusVORaCTe::stCTeIdle); }
-    } ocioso { FPOwnerCTe };
-    FPOwnerCTe.SetStatus(TStatusVORaCTe::stCTeRetRecepcao);
-    const TWebServicesConf& ws = FPConfiguracoesCTe.WebServices();
-    FPOwnerCTe.Aguardar(ws.AguardarConsultaRet);
-    ++Consultas;
-    bool emProcessamento = TCTeWebService::Executar();
-    int tentativas = 0;
-    while (emProcessamento && tentativas < ws.Tentativas()) {
-        ++tentativas;
-        FPOwnerCTe.Aguardar(std::max(1000u, ws.IntervaloTentativas()));
-        ++Consultas;
-        emProcessamento = TCTeWebService::Executar();
-    }
-    if (cStat == 104) return TratarRespostaFinal();
-    return false;
+    return ConsultarRecibo(Consultas, [this] { return cStat == 104 && TratarRespostaFinal(); });
 }
 
 void TCTeRetRecepcao::DefinirURL()
@@ -557,15 +420,7 @@ bool TCTeRetRecepcao::TratarResposta()
     FCTeRetorno = std::make_unique<TRetConsReciCTe>();
     FCTeRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!FCTeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciCTe"));
-    const TRetConsReciCTe& r = *FCTeRetorno;
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    LerRespostaRecibo(*FCTeRetorno);
     FPMsg = xMotivo;
     return cStat == 105;
 }

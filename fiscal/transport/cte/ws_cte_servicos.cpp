@@ -9,7 +9,6 @@
 #include "fiscal/transport/cte/excecao.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace quorel::cte {
 
@@ -52,16 +51,8 @@ void TCTeConsulta::Clear()
     FPLayout = TLayOutCTe::LayCTeConsulta;
     FPArqEnv = QStringLiteral("ped-sit");
     FPArqResp = QStringLiteral("sit");
-    Protocolo.clear();
-    DhRecbto = QDateTime();
-    XMotivo.clear();
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
+    LimparResposta(FPConfiguracoesCTe.WebServices().Ambiente, FPConfiguracoesCTe.WebServices().UFCodigo());
     RetCTeDFe.clear();
-    ArquivosEventos.clear();
-    TpAmb = FPConfiguracoesCTe.WebServices().Ambiente;
-    cUF = FPConfiguracoesCTe.WebServices().UFCodigo();
     FprotCTe = std::make_unique<TProcCTe>();
     FretCancCTe = std::make_unique<TRetCancCTe>();
     FprocEventoCTe = std::make_unique<TListaDona<TRetEventoCTeCollectionItem>>();
@@ -70,10 +61,7 @@ void TCTeConsulta::Clear()
 void TCTeConsulta::setCTeChave(const QString& valor)
 {
     if (valor == FCTeChave) return;
-    const QString digitos = somenteDigitos(valor);
-    if (!ValidarChave(digitos))
-        throw EVORaCTeException(QStringLiteral("Chave \"") + valor + QStringLiteral("\" inválida."));
-    FCTeChave = digitos;
+    FCTeChave = ChaveValida(valor);
 }
 
 void TCTeConsulta::DefinirURL()
@@ -106,7 +94,7 @@ void TCTeConsulta::DefinirDadosMsg()
 
 QString TCTeConsulta::GerarUFSoap()
 {
-    return QStringLiteral("<cUF>") + QString::number(ExtrairUFChaveAcesso(FCTeChave)) + QStringLiteral("</cUF>");
+    return UFSoapDaChave(FCTeChave);
 }
 
 bool TCTeConsulta::TratarResposta()
@@ -116,12 +104,7 @@ bool TCTeConsulta::TratarResposta()
     TRetConsSitCTe r;
     r.Leitor.Arquivo = corpo;
     if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retConsSitCTe"));
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    XMotivo = r.xMotivo;
-    cUF = r.cUF;
+    LerRespostaConsulta(r);
     FPMsg = XMotivo;
 
     bool cancelado = false;
@@ -187,11 +170,7 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento& doc, const TRetConsSitCTe& r
 {
     const TProcCTe& prot = *FprotCTe;
     const bool reescrever = (!r.XMLprotCTe.isEmpty() && !codigoCancelamento(prot.cStat)) || (r.cUF == 51 && r.cStat == 101);
-    const QString& proprio = doc.CTe().signature.DigestValue;
-    if (FPConfiguracoesCTe.Geral().ValidarDigest && !prot.digVal.isEmpty() && !proprio.isEmpty()
-        && prot.digVal.toUpper() != proprio.toUpper())
-        throw EVORaCTeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.CTe().signature.DigestValue, doc.NumID(), true);
     TProcCTe& p = doc.CTe().procCTe;
     p.cStat = prot.cStat;
     if (!reescrever) return;
@@ -230,12 +209,7 @@ void TCTeConsulta::AtualizarDocumento(Conhecimento& doc, const TRetConsSitCTe& r
     const QString pasta = arq.GetPathCTe(arq.EmissaoPathCTe ? c.ide.dhEmi : QDateTime::currentDateTime(), c.Emit.CNPJ,
                                          c.Emit.IE);
     if (!RetCTeDFe.isEmpty()) FPOwnerCTe.Gravar(FCTeChave + QStringLiteral("-CTeDFe.xml"), RetCTeDFe, pasta);
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerCTe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 void TCTeConsulta::SalvarEventos(const QString& resposta)
@@ -283,11 +257,7 @@ void TCTeConsulta::SalvarEventos(const QString& resposta)
 
 QString TCTeConsulta::GerarMsgLog()
 {
-    return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s "
-                                   "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
-                                   "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
-                    { versao, FCTeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CUFtoUF(cUF),
-                      FCTeChave, dataHoraLog(DhRecbto), Protocolo, FprotCTe->digVal });
+    return MsgLogConsulta(FCTeChave, FprotCTe->digVal);
 }
 
 QString TCTeConsulta::GerarPrefixoArquivo()

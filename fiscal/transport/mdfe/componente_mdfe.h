@@ -49,6 +49,8 @@ public:
     bool Abandonado() const { return FAbandono.Abandonado(); }
     void Aguardar(unsigned milissegundos) { FAbandono.Aguardar(milissegundos); }
     void VerificarAbandono() const { FAbandono.Verificar(); }
+    // The switch itself, which the services share.
+    TAbandonoDFe& AbandonoDFe() { return FAbandono; }
     // Counts an operation in progress; the outermost one forgets an abandonment when it ends.
     class Operacao {
     public:

@@ -1,12 +1,13 @@
 #pragma once
-// The MDF-e component's web services, on the shared cycle TDFeWebService (fiscal/core/
-// webservice.h) and the typed failures of fiscal/core/webservices/falhas_dfe.h (ERejeicaoDFe,
-// EFalhaServicoDFe, a local problem otherwise), as the CT-e services are built.
+// The MDF-e component's web services, on the services' shared base TDFeServicoFamilia (fiscal/
+// core/webservices/servico_familia.h) and the typed failures of fiscal/core/webservices/
+// falhas_dfe.h (ERejeicaoDFe, EFalhaServicoDFe, a local problem otherwise), as the CT-e services.
 //
-//   TMDFeWebService          what every MDF-e service shares: the service-table lookup, the
-//                            "mdfeCabecMsg" header, the component status around the call, the
-//                            reply extraction (a DOCTYPE or a reply that is not the service's is
-//                            a typed failure, never a decision about a manifest)
+//   TMDFeWebService          what is the MDF-e's own: the service-table lookup, the
+//                            "mdfeCabecMsg" header and the state in it, the largest message, the
+//                            component status and its exception (a DOCTYPE or a reply that is
+//                            not the service's is a typed failure, never a decision about a
+//                            manifest)
 //   TMDFeRecepcao            a batch of manifests (enviMDFe, answered by a receipt) or one manifest
 //                            at once (synchronous: the UTF-8 bytes of the element, gzip + Base64)
 //   TMDFeRetRecepcao         polls a receipt: AguardarConsultaRet first, then at most Tentativas
@@ -22,14 +23,14 @@
 // <receipt or lote>-env-lot/-pro-rec or -pro-lot (synchronous), <receipt>-ped-rec/-pro-rec,
 // <date and time>-ped-cons.xml and -cons.xml.
 #include "fiscal/core/webservices/falhas_dfe.h"
-#include "fiscal/core/webservices/webservice.h"
+#include "fiscal/core/webservices/servico_familia.h"
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/mensagens.h"
 
 #include "fiscal/core/webservices/recibo_dfe.h"
+#include "fiscal/core/webservices/respostas_dfe.h"
 #include "fiscal/transport/mdfe/manifestos.h"
 
-#include <initializer_list>
 #include <memory>
 
 namespace quorel::mdfe {
@@ -43,36 +44,20 @@ inline constexpr qsizetype kTamanhoMaximoDadosMDFe = 1048576;
 // by the event's Id digits + "-procEventoMDFe.xml"; the full path of the file.
 QString GravarProcEventoMDFe(TVORaMDFe& AOwner, const QString& AProcEvento);
 
-class TMDFeWebService : public TDFeWebService {
+class TMDFeWebService : public TDFeServicoFamilia {
 public:
     explicit TMDFeWebService(TVORaMDFe& AOwner);
     void Clear() override;
-    // The cycle, refused at once when the operator has abandoned the operation.
-    bool Executar() override;
 
     TStatusVORaMDFe Status() const { return FPStatus; }
     TLayOutMDFe Layout() const { return FPLayout; }
-    const QString& RetWS() const { return FPRetWS; }
-    const QString& DadosMsg() const { return FPDadosMsg; }
-    const QString& URL() const { return FPURL; }
-    const QString& Servico() const { return FPServico; }
-    const QString& SoapAction() const { return FPSoapAction; }
 
 protected:
-    void InicializarServico() override;
-    void DefinirURL() override;
-    void EnviarDados() override;
-    void FinalizarServico() override;
-    QString GerarVersaoDadosSoap() override;
     QString GerarUFSoap() override;
-    void GerarException(const QString& Msg, const std::exception* E = nullptr) override;
-
-    // Service name (namespace + "/wsdl/" + nome) and SOAP action (service + acao).
-    void DefinirNomes(const QString& nome, const QString& acao);
-    void ExtrairRetWS(std::initializer_list<const char16_t*> elementos);
-    QString CorpoParaLeitura() const { return CorpoParaLeituraDFe(FPRetWS); }
-    // Refuses a message over kTamanhoMaximoDadosMDFe characters.
-    void VerificarTamanho();
+    void MostrarStatus(bool emCurso) override;
+    void LerServicoDaTabela(double& versao) override;
+    QString VersaoDaTabela() override;
+    [[noreturn]] void LancarErroDaFamilia(const QString& texto) override;
 
     TVORaMDFe& FPOwnerMDFe;
     TConfiguracoesMDFe& FPConfiguracoesMDFe;
@@ -117,7 +102,6 @@ public:
     TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
     QString CNPJ;
     std::unique_ptr<TRetEventoMDFe> EventoRetorno;
-    const QString& Msg() const { return FPMsg; }
 
 protected:
     void DefinirURL() override;
@@ -149,7 +133,7 @@ protected:
     TManifestos& FManifestos;
 };
 
-class TMDFeRecepcao : public TMDFeServicoLote {
+class TMDFeRecepcao : public TMDFeServicoLote, public TRespostaEnvioDFe {
 public:
     TMDFeRecepcao(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -160,17 +144,6 @@ public:
     bool Sincrono = false;
     // The element before compression (synchronous sending).
     QString MsgUnZip;
-
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
-    const QString& Msg() const { return FPMsg; }
 
     const TretEnvMDFe& MDFeRetorno() const { return *FMDFeRetorno; }
     const TRetConsSitMDFe& MDFeRetornoSincrono() const { return *FMDFeRetornoSincrono; }
@@ -190,7 +163,7 @@ private:
     std::unique_ptr<TRetConsSitMDFe> FMDFeRetornoSincrono;
 };
 
-class TMDFeRetRecepcao : public TMDFeServicoLote {
+class TMDFeRetRecepcao : public TMDFeServicoLote, public TRespostaReciboDFe {
 public:
     TMDFeRetRecepcao(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -200,19 +173,7 @@ public:
 
     QString Recibo() const { return FRecibo.trimmed(); }
     void setRecibo(const QString& valor) { FRecibo = valor; }
-    QString Protocolo;
     QString ChaveMDFe;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    // Queries made by the last Executar.
-    int Consultas = 0;
-    const QString& Msg() const { return FPMsg; }
 
     const TRetConsReciDFe& MDFeRetorno() const { return *FMDFeRetorno; }
 
@@ -234,7 +195,7 @@ private:
 
 // The state of one manifest by its key (100, the cancellation codes, or 132 closed); brings a
 // loaded manifest up to date and, with ExtrairEventos, stores each processed event on its own.
-class TMDFeConsulta : public TMDFeWebService {
+class TMDFeConsulta : public TMDFeWebService, public TRespostaConsultaDFe {
 public:
     TMDFeConsulta(TVORaMDFe& AOwner, TManifestos& AManifestos);
     void Clear() override;
@@ -243,19 +204,7 @@ public:
     // Keeps the digits; EVORaMDFeException "Chave "<value>" inválida." when they are no valid key.
     void setMDFeChave(const QString& valor);
     bool ExtrairEventos = false;
-
-    QString Protocolo;
-    QDateTime DhRecbto;
-    QString XMotivo;
-    QString versao;
-    TpcnTipoAmbiente TpAmb = TpcnTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
     QString RetMDFeDFe;
-    // Files written for the events of the last answer (ExtrairEventos).
-    QStringList ArquivosEventos;
-    const QString& Msg() const { return FPMsg; }
 
     TProcMDFe& protMDFe() { return FprotMDFe; }
     TRetEventoMDFeCollection& procEventoMDFe() { return FprocEventoMDFe; }

@@ -4,7 +4,6 @@
 #include "fiscal/core/xml/textoxml.h"
 #include "fiscal/core/xml/validadorutil.h"
 #include "fiscal/core/webservices/ws_texto.h"
-#include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
 #include "fiscal/transport/mdfe/excecao.h"
 
@@ -15,60 +14,38 @@ namespace quorel::mdfe {
 
 // ---- Base ----------------------------------------------------------------------------------------
 
+namespace {
+
+const TFamiliaDFe kFamiliaMDFe { u"mdfeCabecMsg", u"mdfeDadosMsg", kTamanhoMaximoDadosMDFe, true };
+
+} // namespace
+
 TMDFeWebService::TMDFeWebService(TVORaMDFe& AOwner)
-    : TDFeWebService(&AOwner)
+    : TDFeServicoFamilia(AOwner, AOwner.AbandonoDFe(), kFamiliaMDFe)
     , FPOwnerMDFe(AOwner)
     , FPConfiguracoesMDFe(AOwner.Configuracoes())
 {
-    FPHeaderElement = QStringLiteral("mdfeCabecMsg");
-    FPBodyElement = QStringLiteral("mdfeDadosMsg");
 }
 
 void TMDFeWebService::Clear()
 {
-    TDFeWebService::Clear();
+    TDFeServicoFamilia::Clear();
     FPStatus = TStatusVORaMDFe::stMDFeIdle;
-    FPOwnerMDFe.SSL().UseCertificateHTTP = true;
 }
 
-bool TMDFeWebService::Executar()
+void TMDFeWebService::MostrarStatus(bool emCurso)
 {
-    const TVORaMDFe::Operacao operacao(FPOwnerMDFe);
-    FPOwnerMDFe.VerificarAbandono();
-    return TDFeWebService::Executar();
+    FPOwnerMDFe.SetStatus(emCurso ? FPStatus : TStatusVORaMDFe::stMDFeIdle);
 }
 
-void TMDFeWebService::VerificarTamanho()
+void TMDFeWebService::LerServicoDaTabela(double& versao)
 {
-    if (const QString excesso = ws_detalhe::excessoDeDados(FPDadosMsg.size(), kTamanhoMaximoDadosMDFe);
-        !excesso.isEmpty())
-        GerarException(excesso);
-}
-
-void TMDFeWebService::InicializarServico()
-{
-    TDFeWebService::InicializarServico();
-    FPOwnerMDFe.SetStatus(FPStatus);
-}
-
-void TMDFeWebService::FinalizarServico()
-{
-    FPOwnerMDFe.SetStatus(TStatusVORaMDFe::stMDFeIdle);
-}
-
-void TMDFeWebService::DefinirURL()
-{
-    FPVersaoServico.clear();
-    FPURL.clear();
-    double versao = 0;
     FPOwnerMDFe.LerServicoDeParams(FPLayout, versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
 }
 
-QString TMDFeWebService::GerarVersaoDadosSoap()
+QString TMDFeWebService::VersaoDaTabela()
 {
-    if (FPVersaoServico.isEmpty()) FPVersaoServico = FPOwnerMDFe.LerVersaoDeParams(FPLayout);
-    return QStringLiteral("<versaoDados>") + FPVersaoServico + QStringLiteral("</versaoDados>");
+    return FPOwnerMDFe.LerVersaoDeParams(FPLayout);
 }
 
 QString TMDFeWebService::GerarUFSoap()
@@ -77,44 +54,9 @@ QString TMDFeWebService::GerarUFSoap()
         + QStringLiteral("</cUF>");
 }
 
-void TMDFeWebService::DefinirNomes(const QString& nome, const QString& acao)
+void TMDFeWebService::LancarErroDaFamilia(const QString& texto)
 {
-    FPServico = GetUrlWsd() + nome;
-    FPSoapAction = FPServico + acao;
-}
-
-void TMDFeWebService::EnviarDados()
-{
-    const bool pelaRede = !FPOwnerMDFe.OnTransmit && !FPOwnerMDFe.Integrador();
-    EnviarComFalhasTipadas(FPOwnerMDFe.SSL(), pelaRede, [] { return false; }, [this] { TDFeWebService::EnviarDados(); });
-}
-
-void TMDFeWebService::GerarException(const QString& Msg, const std::exception* E)
-{
-    // The log handler is told, but cannot mark a failure handled: a refused or undecided exchange
-    // must never look like a success to the caller.
-    const auto log = [this](const QString& t, bool& tratado) { FPOwnerMDFe.FazerLog(t, tratado); };
-    RelancarFalhaTipada(Msg, E, log, false);
-    QString texto = Msg;
-    if (E) {
-        const auto* erro = dynamic_cast<const Erro*>(E);
-        const QString causa = erro ? erro->mensagem() : QString::fromLocal8Bit(E->what());
-        texto = Msg.isEmpty() ? causa : Msg + QStringLiteral("\r\n") + causa;
-    }
-    bool tratado = false;
-    log(QStringLiteral("ERRO: ") + texto, tratado);
     throw EVORaMDFeException(texto);
-}
-
-void TMDFeWebService::ExtrairRetWS(std::initializer_list<const char16_t*> elementos)
-{
-    FPRetWS = ExtrairRetornoWS(FPRetornoWS, elementos).trimmed();
-    // What the readers take must be the service's XML: no DOCTYPE, well-formed.
-    QString erro;
-    if (!LerXmlExterno(CorpoParaLeitura().toUtf8(), &erro))
-        throw EFalhaServicoDFe(TTipoFalhaDFe::RespostaInvalida,
-                               QStringLiteral("Resposta da SEFAZ não é um XML aceitável") + erro
-                                   + QStringLiteral(":\r\n") + FPRetWS.left(2000));
 }
 
 // ---- Manifests not yet closed --------------------------------------------------------------------
@@ -164,7 +106,7 @@ bool TMDFeConsultaMDFeNaoEnc::TratarResposta()
     ExtrairRetWS({u"mdfeConsNaoEncResult"});
     RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
     RetConsMDFeNaoEnc->Leitor.Arquivo = CorpoParaLeitura();
-    if (!RetConsMDFeNaoEnc->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsMDFeNaoEnc"));
+    if (!RetConsMDFeNaoEnc->LerXml()) RespostaNaoLida(QStringLiteral("retConsMDFeNaoEnc"));
     const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
     versao = r.versao;
     tpAmb = r.tpAmb;
@@ -229,7 +171,7 @@ void TMDFeEnvEvento::DefinirURL()
     double versao = VersaoMDFeToDbl(FPConfiguracoesMDFe.Geral().VersaoDF);
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(QStringLiteral("MDFe"), CUFtoUF(ufDaChave()), TpAmb,
                                              LayOutToServico(FPLayout), versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
+    FPVersaoServico = VersaoTexto(versao);
 }
 
 void TMDFeEnvEvento::DefinirServicoEAction()
@@ -344,7 +286,7 @@ bool TMDFeEnvEvento::TratarResposta()
     EventoRetorno = std::make_unique<TRetEventoMDFe>();
     EventoRetorno->Leitor.Arquivo = CorpoParaLeitura();
     if (!EventoRetorno->LerXml() || EventoRetorno->retEvento.Count() == 0)
-        RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retEventoMDFe"));
+        RespostaNaoLida(QStringLiteral("retEventoMDFe"));
     cStat = EventoRetorno->cStat;
     xMotivo = EventoRetorno->xMotivo;
     FPMsg = xMotivo;

@@ -8,7 +8,6 @@
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace quorel::mdfe {
 
@@ -28,16 +27,8 @@ void TMDFeConsulta::Clear()
     FPLayout = TLayOutMDFe::LayMDFeConsulta;
     FPArqEnv = QStringLiteral("ped-sit");
     FPArqResp = QStringLiteral("sit");
-    Protocolo.clear();
-    DhRecbto = QDateTime();
-    XMotivo.clear();
-    versao.clear();
-    verAplic.clear();
-    cStat = 0;
+    LimparResposta(FPConfiguracoesMDFe.WebServices().Ambiente, FPConfiguracoesMDFe.WebServices().UFCodigo());
     RetMDFeDFe.clear();
-    ArquivosEventos.clear();
-    TpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
-    cUF = FPConfiguracoesMDFe.WebServices().UFCodigo();
     FprotMDFe = TProcMDFe();
     FprocEventoMDFe.Clear();
 }
@@ -45,10 +36,7 @@ void TMDFeConsulta::Clear()
 void TMDFeConsulta::setMDFeChave(const QString& valor)
 {
     if (valor == FMDFeChave) return;
-    const QString digitos = somenteDigitos(valor);
-    if (!ValidarChave(digitos))
-        throw EVORaMDFeException(QStringLiteral("Chave \"") + valor + QStringLiteral("\" inválida."));
-    FMDFeChave = digitos;
+    FMDFeChave = ChaveValida(valor);
 }
 
 void TMDFeConsulta::DefinirURL()
@@ -59,7 +47,7 @@ void TMDFeConsulta::DefinirURL()
     FPURL.clear();
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(FPOwnerMDFe.GetNomeModeloDFe(), CUFtoUF(cUF), TpAmb,
                                              LayOutToServico(FPLayout), versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
+    FPVersaoServico = VersaoTexto(versao);
 }
 
 void TMDFeConsulta::DefinirServicoEAction()
@@ -81,7 +69,7 @@ void TMDFeConsulta::DefinirDadosMsg()
 
 QString TMDFeConsulta::GerarUFSoap()
 {
-    return QStringLiteral("<cUF>") + QString::number(ExtrairUFChaveAcesso(FMDFeChave)) + QStringLiteral("</cUF>");
+    return UFSoapDaChave(FMDFeChave);
 }
 
 bool TMDFeConsulta::TratarResposta()
@@ -90,13 +78,8 @@ bool TMDFeConsulta::TratarResposta()
     const QString corpo = CorpoParaLeitura();
     TRetConsSitMDFe r;
     r.Leitor.Arquivo = corpo;
-    if (!r.LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsSitMDFe"));
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    XMotivo = r.xMotivo;
-    cUF = r.cUF;
+    if (!r.LerXml()) RespostaNaoLida(QStringLiteral("retConsSitMDFe"));
+    LerRespostaConsulta(r);
     FPMsg = XMotivo;
 
     FprotMDFe = TProcMDFe();
@@ -153,11 +136,7 @@ void TMDFeConsulta::AtualizarManifesto(Manifesto& doc, const TRetConsSitMDFe& r)
 {
     const TProcMDFe& prot = FprotMDFe;
     const bool reescrever = !r.XMLprotMDFe.isEmpty() && !TVORaMDFe::cStatCancelado(cStat);
-    const QString& proprio = doc.MDFe().signature.DigestValue;
-    if (FPConfiguracoesMDFe.Geral().ValidarDigest && !prot.digVal.isEmpty() && !proprio.isEmpty()
-        && prot.digVal.toUpper() != proprio.toUpper())
-        throw EVORaMDFeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                 + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.MDFe().signature.DigestValue, doc.NumID(), true);
     TProcMDFe& p = doc.MDFe().procMDFe;
     p.cStat = cStat;
     if (!reescrever) return;
@@ -197,12 +176,7 @@ void TMDFeConsulta::AtualizarManifesto(Manifesto& doc, const TRetConsSitMDFe& r)
                                           m.Emit.CNPJCPF, m.Emit.IE);
     if (!RetMDFeDFe.isEmpty()) FPOwnerMDFe.Gravar(FMDFeChave + QStringLiteral("-MDFeDFe.xml"), RetMDFeDFe, pasta);
     if (ExtrairEventos && ini >= 0) SalvarEventos(corpo);
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerMDFe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 void TMDFeConsulta::SalvarEventos(const QString& resposta)
@@ -229,11 +203,7 @@ void TMDFeConsulta::SalvarEventos(const QString& resposta)
 
 QString TMDFeConsulta::GerarMsgLog()
 {
-    return formatar(QStringLiteral("Versão Layout: %s \r\nIdentificador: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s "
-                                   "\r\nStatus Código: %s \r\nStatus Descrição: %s \r\nUF: %s \r\nChave Acesso: %s \r\n"
-                                   "Recebimento: %s \r\nProtocolo: %s \r\nDigest Value: %s \r\n"),
-                    { versao, FMDFeChave, TpAmbToStr(TpAmb), verAplic, QString::number(cStat), XMotivo, CUFtoUF(cUF),
-                      FMDFeChave, dataHoraLog(DhRecbto), Protocolo, FprotMDFe.digVal });
+    return MsgLogConsulta(FMDFeChave, FprotMDFe.digVal);
 }
 
 } // namespace quorel::mdfe

@@ -5,10 +5,7 @@
 #include "fiscal/transport/mdfe/excecao.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace quorel::mdfe {
 
@@ -38,7 +35,7 @@ void TMDFeServicoLote::LerServicoDoLote(TLayOutMDFe layout)
     FPURL.clear();
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(FPOwnerMDFe.GetNomeModeloDFe(), CUFtoUF(cUF), ws.Ambiente,
                                              LayOutToServico(layout), versao, FPURL);
-    FPVersaoServico = QString::number(versao, 'f', 2);
+    FPVersaoServico = VersaoTexto(versao);
 }
 
 Manifesto* TMDFeServicoLote::ManifestoDaChave(const QString& chave)
@@ -52,10 +49,7 @@ Manifesto* TMDFeServicoLote::ManifestoDaChave(const QString& chave)
 void TMDFeServicoLote::AnexarProtocolo(Manifesto& doc, const TProcMDFe& prot, const QString& xmlProt, bool sincrono,
                                        TpcnTipoAmbiente tpAmbResposta, const QString& verAplicResposta)
 {
-    if (FPConfiguracoesMDFe.Geral().ValidarDigest && !prot.digVal.isEmpty()
-        && prot.digVal != doc.MDFe().signature.DigestValue)
-        throw EVORaMDFeException(QStringLiteral("DigestValue do documento ") + doc.NumID()
-                                 + QStringLiteral(" não confere."));
+    ConferirDigest(prot.digVal, doc.MDFe().signature.DigestValue, doc.NumID(), false);
     TProcMDFe& p = doc.MDFe().procMDFe;
     p.cStat = prot.cStat;
     p.tpAmb = sincrono ? tpAmbResposta : prot.tpAmb;
@@ -78,12 +72,7 @@ void TMDFeServicoLote::AnexarProtocolo(Manifesto& doc, const TProcMDFe& prot, co
 
     const TArquivosConfMDFe& arq = FPConfiguracoesMDFe.Arquivos();
     if (!arq.Salvar || (arq.SalvarApenasMDFeProcessados && !doc.Processado())) return;
-    QString gravado;
-    if (!doc.NomeArq.isEmpty() && QFileInfo::exists(doc.NomeArq)) {
-        FPOwnerMDFe.Gravar(doc.NomeArq, doc.XMLOriginal());
-        gravado = doc.NomeArq;
-    }
-    if (doc.CalcularNomeArquivoCompleto() != gravado) doc.GravarXML();
+    GravarDocumento(doc);
 }
 
 // ---- TMDFeRecepcao -----------------------------------------------------------------------------
@@ -101,17 +90,9 @@ void TMDFeRecepcao::Clear()
     FPLayout = TLayOutMDFe::LayMDFeRecepcao;
     FPArqEnv = QStringLiteral("env-lot");
     FPArqResp = QStringLiteral("rec");
-    versao.clear();
-    TMed = 0;
-    verAplic.clear();
-    cStat = 0;
-    xMotivo.clear();
+    LimparResposta(FPConfiguracoesMDFe.WebServices().Ambiente, FPConfiguracoesMDFe.WebServices().UFCodigo());
     FRecibo.clear();
-    dhRecbto = QDateTime();
-    Protocolo.clear();
     MsgUnZip.clear();
-    TpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
-    cUF = FPConfiguracoesMDFe.WebServices().UFCodigo();
     FMDFeRetorno = std::make_unique<TretEnvMDFe>();
     FMDFeRetornoSincrono = std::make_unique<TRetConsSitMDFe>();
 }
@@ -156,18 +137,9 @@ bool TMDFeRecepcao::TratarResposta()
     if (!Sincrono) {
         FMDFeRetorno = std::make_unique<TretEnvMDFe>();
         FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
-        if (!FMDFeRetorno->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retEnviMDFe"));
-        const TretEnvMDFe& r = *FMDFeRetorno;
-        versao = r.versao;
-        TpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        cUF = r.cUF;
+        if (!FMDFeRetorno->LerXml()) RespostaNaoLida(QStringLiteral("retEnviMDFe"));
+        FRecibo = LerRespostaLote(*FMDFeRetorno);
         FPMsg = xMotivo;
-        FRecibo = r.infRec.nRec;
         return cStat == 103;
     }
 
@@ -176,7 +148,7 @@ bool TMDFeRecepcao::TratarResposta()
     corpo.replace(re, QStringLiteral("\\1retConsSitMDFe"));
     FMDFeRetornoSincrono = std::make_unique<TRetConsSitMDFe>();
     FMDFeRetornoSincrono->Leitor.Arquivo = corpo;
-    if (!FMDFeRetornoSincrono->LerXml()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retMDFe"));
+    if (!FMDFeRetornoSincrono->LerXml()) RespostaNaoLida(QStringLiteral("retMDFe"));
     const TRetConsSitMDFe& r = *FMDFeRetornoSincrono;
     versao = r.versao;
     TpAmb = r.tpAmb;
@@ -201,33 +173,15 @@ bool TMDFeRecepcao::TratarResposta()
 
 QString TMDFeRecepcao::GerarMsgLog()
 {
-    if (!Sincrono) {
-        const TretEnvMDFe& r = *FMDFeRetorno;
-        return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                       "\r\nStatus Descrição: %s \r\nUF: %s \r\nRecibo: %s \r\nRecebimento: %s \r\n"
-                                       "Tempo Médio: %s \r\n"),
-                        { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                          r.infRec.nRec, dataHoraLog(r.infRec.dhRecbto), QString::number(r.infRec.tMed) });
-    }
+    if (!Sincrono) return MsgLogEnvioLote(*FMDFeRetorno);
     const TRetConsSitMDFe& r = *FMDFeRetornoSincrono;
-    return formatar(QStringLiteral("Versão Layout: %s \r\nAmbiente: %s \r\nVersão Aplicativo: %s \r\nStatus Código: %s "
-                                   "\r\nStatus Descrição: %s \r\nUF: %s \r\ndhRecbto: %s \r\nchMDFe: %s \r\n"),
-                    { r.versao, TpAmbToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo, CUFtoUF(r.cUF),
-                      dataHoraLog(r.protMDFe.dhRecbto), r.protMDFe.chMDFe });
+    return MsgLogEnvioSincrono(r.versao, r.tpAmb, r.verAplic, r.cStat, r.xMotivo, r.cUF, r.protMDFe.dhRecbto,
+                               QStringLiteral("chMDFe"), r.protMDFe.chMDFe);
 }
 
 QString TMDFeRecepcao::GerarPrefixoArquivo()
 {
-    if (!Sincrono) {
-        FPArqResp = QStringLiteral("rec");
-        return Lote();
-    }
-    if (!Recibo().isEmpty()) {
-        FPArqResp = QStringLiteral("pro-rec");
-        return Recibo();
-    }
-    FPArqResp = QStringLiteral("pro-lot");
-    return Lote();
+    return PrefixoDoEnvio(!Sincrono, Lote(), Recibo());
 }
 
 // ---- TMDFeRetRecepcao --------------------------------------------------------------------------
@@ -245,14 +199,8 @@ void TMDFeRetRecepcao::Clear()
     FPLayout = TLayOutMDFe::LayMDFeRetRecepcao;
     FPArqEnv = QStringLiteral("ped-rec");
     FPArqResp = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    Protocolo.clear();
+    LimparResposta(FPConfiguracoesMDFe.WebServices().Ambiente);
     ChaveMDFe.clear();
-    xMsg.clear();
-    cStat = cUF = cMsg = 0;
-    TpAmb = FPConfiguracoesMDFe.WebServices().Ambiente;
     // A previous answer's protocols are undone on the manifests they reached.
     if (FMDFeRetorno) {
         for (qsizetype i = 0; i < FMDFeRetorno->ProtDFe.Count(); ++i) {
@@ -273,26 +221,7 @@ void TMDFeRetRecepcao::Clear()
 
 bool TMDFeRetRecepcao::Executar()
 {
-    Consultas = 0;
-    const TVORaMDFe::Operacao operacao(FPOwnerMDFe);
-    struct Ocioso {
-        TVORaMDFe& c;
-        ~Ocioso() { c.SetStatus(TStatusVORaMDFe::stMDFeIdle); }
-    } ocioso { FPOwnerMDFe };
-    FPOwnerMDFe.SetStatus(TStatusVORaMDFe::stMDFeRetRecepcao);
-    const TWebServicesConf& ws = FPConfiguracoesMDFe.WebServices();
-    FPOwnerMDFe.Aguardar(ws.AguardarConsultaRet);
-    ++Consultas;
-    bool emProcessamento = TMDFeWebService::Executar();
-    int tentativas = 0;
-    while (emProcessamento && tentativas < ws.Tentativas()) {
-        ++tentativas;
-        FPOwnerMDFe.Aguardar(std::max(1000u, ws.IntervaloTentativas()));
-        ++Consultas;
-        emProcessamento = TMDFeWebService::Executar();
-    }
-    if (cStat == 104) return TratarRespostaFinal();
-    return false;
+    return ConsultarRecibo(Consultas, [this] { return cStat == 104 && TratarRespostaFinal(); });
 }
 
 void TMDFeRetRecepcao::DefinirURL()
@@ -320,16 +249,8 @@ bool TMDFeRetRecepcao::TratarResposta()
     ExtrairRetWS({ u"mdfeRetRecepcaoResult" });
     FMDFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     FMDFeRetorno->Leitor.Arquivo = CorpoParaLeitura();
-    if (!FMDFeRetorno->LerXML()) RespostaNaoLidaDFe(FPRetWS, QStringLiteral("retConsReciMDFe"));
-    const TRetConsReciDFe& r = *FMDFeRetorno;
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    if (!FMDFeRetorno->LerXML()) RespostaNaoLida(QStringLiteral("retConsReciMDFe"));
+    LerRespostaRecibo(*FMDFeRetorno);
     FPMsg = xMotivo;
     return cStat == 105;
 }

@@ -12,6 +12,7 @@
 #include "fiscal/core/webservices/ws_texto.h"
 #include "fiscal/transport/mdfe/excecao.h"
 #include "testsupport/descompactar.h"
+#include "testsupport/espera.h"
 #include "testsupport/juizes.h"
 #include "testsupport/simulador_mdfe.h"
 
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using namespace quorel;
 using namespace quorel::mdfe;
@@ -304,6 +307,48 @@ TEST(MDFeConsultaNaoEncerrados, FalhasTipadasENuncaSucesso)
     }
     EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().InfMDFe.Count(), 0);
     EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+}
+
+// Abandoning from another thread while the authority has not answered ends the exchange as an
+// abandonment (no contingency, the request may have arrived), never as a broken connection.
+TEST(MDFeConsultaNaoEncerrados, AbandonarDeOutraLinhaEncerraATroca)
+{
+    if (!juizesPresentes()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ou xmllint ausente";
+    Ambiente a;
+    usarSimulador(a);
+    const int antes = a.sim.Requisicoes();
+    a.sim.Injetar(teste::SimuladorMDFe::Falha::Atraso, 60000);
+    std::thread abandono([&a, antes] {
+        // Waits for the request to reach the stand-in, then gives up on it.
+        if (teste::esperarAte([&] { return a.sim.Requisicoes() > antes; })) a.mdfe.Abandonar();
+    });
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "a troca não foi abandonada";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::Abandonado) << f.mensagem().toStdString();
+        EXPECT_FALSE(f.PermiteContingencia());
+        EXPECT_TRUE(f.PodeTerSidoRecebido());
+    }
+    abandono.join();
+    EXPECT_FALSE(a.mdfe.Abandonado());
+    EXPECT_EQ(a.mdfe.Status(), TStatusVORaMDFe::stMDFeIdle);
+    // The next operation starts clean.
+    ASSERT_TRUE(a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s));
+    EXPECT_EQ(a.mdfe.ConsMDFeNaoEnc().cStat, 112);
+
+    // Through the program's own transport: the operator gives up while its handler waits.
+    a.mdfe.OnTransmit = [&a](const QString&, const QString&, const QString&, const QString&, QString&, int&, int&) {
+        a.mdfe.Abandonar();
+        throw Erro(u"transporte interrompido"_s);
+    };
+    try {
+        a.mdfe.ConsultarMDFeNaoEnc(u"06157250000116"_s);
+        ADD_FAILURE() << "a troca não foi abandonada";
+    } catch (const EFalhaServicoDFe& f) {
+        EXPECT_EQ(f.Tipo(), TTipoFalhaDFe::Abandonado) << f.mensagem().toStdString();
+    }
+    EXPECT_FALSE(a.mdfe.Abandonado());
 }
 
 TEST(MDFeEnvioDeEvento, EncerramentoRegistradoERecusasAntesDeEnviar)
