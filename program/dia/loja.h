@@ -62,10 +62,11 @@ inline TributacaoProduto tributacaoProduto(int codigo)
 // PIS and COFINS of every product: CST 01 at 1,65 % and 7,6 %.
 inline constexpr const char* kCstPisCofins = "01";
 
-// Opening stock (real and fiscal) of a product; weighed ones in kilograms.
+// Opening stock (real and fiscal) of a product; weighed ones in kilograms. A product the month
+// itself brings in (a supplier's item imported as a new product) opens with none.
 inline Currency estoqueInicial(int codigo)
 {
-    return Currency::fromInt(400 + codigo % 97);
+    return codigo >= 1 && codigo <= kProdutos ? Currency::fromInt(400 + codigo % 97) : Currency();
 }
 inline Currency estoqueInicialVariante()
 {

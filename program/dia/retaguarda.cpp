@@ -192,6 +192,7 @@ private:
     void cancelarNFe();
     void reenviarNFe();
     void cartaCorrecao();
+    QJsonObject enviarCarta(int codigo);
     void devolucaoVenda();
     void abrirOS();
     void fecharOS();
@@ -680,23 +681,26 @@ void Retaguarda::cartaCorrecao()
     if (c.isEmpty())
         return;
     const int codigo = c.first().first().toInt();
-    executar(s("nfe-carta"), { { s("nfe"), codigo } }, [&] {
-        issuing::ConsNFeLogica l(t, d, issuing::TdmNFe::global(t));
-        l.FormCreate();
-        l.setAba(0);
-        for (qsizetype i = 0; i < l.registros().size(); ++i)
-            if (l.registros()[i].codigo == codigo)
-                l.setAtual(i);
-        if (!l.corrente() || l.corrente()->codigo != codigo)
-            throw Recusada(QStringLiteral("NF-e %1 não listada").arg(codigo));
-        const int sequencia = l.proximaSequenciaCarta(codigo);
-        const bool ok = l.enviarCarta(QStringLiteral("CORRIGE O VOLUME TRANSPORTADO PARA DUAS CAIXAS DE PAPELAO"));
-        QJsonObject r = descreverNFe(codigo);
-        r.insert(s("sequencia"), sequencia);
-        if (!ok)
-            r.insert(s("estado"), s("recusado"));
-        return r;
-    });
+    executar(s("nfe-carta"), { { s("nfe"), codigo } }, [&] { return enviarCarta(codigo); });
+}
+
+QJsonObject Retaguarda::enviarCarta(int codigo)
+{
+    issuing::ConsNFeLogica l(t, d, issuing::TdmNFe::global(t));
+    l.FormCreate();
+    l.setAba(0);
+    for (qsizetype i = 0; i < l.registros().size(); ++i)
+        if (l.registros()[i].codigo == codigo)
+            l.setAtual(i);
+    if (!l.corrente() || l.corrente()->codigo != codigo)
+        throw Recusada(QStringLiteral("NF-e %1 não listada").arg(codigo));
+    const int sequencia = l.proximaSequenciaCarta(codigo);
+    const bool ok = l.enviarCarta(QStringLiteral("CORRIGE O VOLUME TRANSPORTADO PARA DUAS CAIXAS DE PAPELAO"));
+    QJsonObject r = descreverNFe(codigo);
+    r.insert(s("sequencia"), sequencia);
+    if (!ok)
+        r.insert(s("estado"), s("recusado"));
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1246,8 +1250,11 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
                 l.cancelar();
             r = descreverNFe(p.value(s("nfe")).toInt());
         }
+        // The letter's row is written before it is sent, so a killed send leaves a number whose
+        // registration nobody knows: the owner sends the correction again (the next number; the
+        // latest letter is the one that stands).
         if (op == QLatin1String("nfe-carta"))
-            r.insert(s("sequencia"), valor(QStringLiteral("SELECT MAX(SEQUENCIA) FROM NFE_CARTA WHERE FK_NFE = ?"), { p.value(s("nfe")).toInt() }).toInt());
+            return enviarCarta(p.value(s("nfe")).toInt());
         if (op == QLatin1String("nfe-cancelamento") && r.value(s("situacao")).toString() != QLatin1String("3"))
             r.insert(s("estado"), s("recusado"));
         return r;
@@ -1351,7 +1358,12 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
         return QJsonObject { { s("remessaArquivo"), p.value(s("remessaArquivo")) }, { s("retorno"), nome }, { s("titulos"), p.value(s("titulos")) } };
     }
     if (op == QLatin1String("retorno")) {
-        // Reading the return folder again reads what the killed run did not commit.
+        // Reading the return folder again reads what the killed run did not commit. A file is moved
+        // out of the folder only after its read was committed: an empty folder means the killed run
+        // had read everything.
+        const QString recebe = valor(QStringLiteral("SELECT DIRRECEBE FROM CBR_CONFIG WHERE ID_EMPRESA = 1")).toString();
+        if (QDir(recebe).entryList({ QStringLiteral("*.RET") }, QDir::Files).isEmpty())
+            return QJsonObject { { s("arquivos"), 0 } };
         financeiro::RetornoLogica l(t, d);
         l.direitos = { true, true, true, true };
         return QJsonObject { { s("arquivos"), l.lerArquivos() } };
