@@ -3,7 +3,7 @@
 // same document can be compared member by member, lists and nested groups included. A group is
 // dumped by a despejar(Despejo&, const Group&) overload found by argument-dependent lookup (each
 // test declares those of its model); lists are anything with Count() and operator[]; enums are
-// written as their numbers, dates with their time spec, so that nothing a reader sets is hidden.
+// written as their numbers, dates with their kind of time zone, so that nothing a reader sets is hidden.
 #include "base/currency.h"
 #include "base/errors.h"
 
@@ -61,7 +61,7 @@ private:
             linha(u'"' + t + u'"');
         } else if constexpr (std::is_same_v<T, QDateTime>) {
             linha(v.isNull() ? QStringLiteral("nulo")
-                             : v.toString(Qt::ISODateWithMs) + QStringLiteral(" spec=") + QString::number(int(v.timeSpec()))
+                             : v.toString(Qt::ISODateWithMs) + QStringLiteral(" fuso=") + QString::number(int(v.timeSpec()))
                       + QStringLiteral(" offset=") + QString::number(v.offsetFromUtc()));
         } else if constexpr (std::is_same_v<T, QDate>) {
             linha(v.isNull() ? QStringLiteral("nulo") : v.toString(Qt::ISODate));
