@@ -256,8 +256,7 @@ void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, co
         [&] {
             ApagaRegistro(Empresa);
             ImportaParticipante(dtini, dtfim, Empresa);
-            ImportaUNidade(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
-            ImportaProduto(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
+            ImportaProdutosEUnidades(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
             if (opcoes.Tela != u"P" && opcoes.Inventario)
                 ImportaInventario(dtini, dtfim, Empresa);
         },
@@ -351,13 +350,19 @@ QString TDadosSped::codigosDosItens(const QString& Tela, const QDate& dtini, con
     return codigos;
 }
 
-void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH,
+                                const QStringList& unidadesDosProdutos)
 {
     // The units of every item the file names (0200) and of every line it writes: a line's unit
-    // the run does not have would be written as another unit.
+    // the run does not have would be written as another unit. The products' units come read
+    // (ImportaProdutosEUnidades): the month's lines are scanned once for both.
     QVariantList p;
-    QString unidades = QStringLiteral("SELECT PR.UNIDADE AS U FROM (%1) X JOIN PRODUTO PR ON PR.CODIGO = X.COD")
-                           .arg(codigosDosItens(Tela, dtini, dtfim, Empresa, p));
+    QStringList partes { QStringLiteral("SELECT CAST(NULL AS VARCHAR(60)) AS U FROM RDB$DATABASE WHERE 1 = 0") };
+    for (const QString& u : unidadesDosProdutos) {
+        partes << QStringLiteral("SELECT CAST(? AS VARCHAR(60)) FROM RDB$DATABASE");
+        p << u;
+    }
+    QString unidades = partes.join(QStringLiteral(" UNION "));
     if (Tela == u"P") {
         unidades += QStringLiteral(" UNION SELECT D.UNIDADE FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
                                    "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_S " AND N.SITUACAO = '2'");
@@ -402,33 +407,50 @@ int TDadosSped::unidadeDaExecucao(const QString& codigo) const
     return m_unidades.isEmpty() ? 0 : m_unidades.first().second;
 }
 
-void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+void TDadosSped::ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
 {
-    // The products are read once per distinct code of the period's lines, not once per line: the union below only
-    // ever kept the distinct rows, and a product row depends on its code alone.
+    // The products are read once per distinct code of the period's lines, not once per line: the
+    // union below only ever kept the distinct rows, and a product row depends on its code alone.
+    // Their units are staged first (a product names its unit by the run's key).
     QVariantList p;
     const QString codigos = codigosDosItens(Tela, dtini, dtfim, Empresa, p);
     QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
-                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
+                                 "PR.TIPO AS TIPO_ITEM, PR.NCM, PR.UNIDADE FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
                                  "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
                       .arg(codigos);
     if (BlokoH) {
-        sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM FROM INVENTARIO I "
+        sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM, PR.UNIDADE FROM INVENTARIO I "
                               "JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
         p << Empresa;
     }
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM (%1) ORDER BY 1").arg(sql), p);
+    struct Produto {
+        int codigo;
+        QString descricao, gtin, tipo, ncm;
+        QVariant unidade;
+    };
+    QVector<Produto> produtos;
+    QStringList unidades;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const QString u = q.value(6).toString();
+        if (!q.value(6).isNull() && !unidades.contains(u))
+            unidades << u;
+        produtos.push_back({ q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10), q.value(3) });
+    }
+    ImportaUNidade(dtini, dtfim, Empresa, Tela, BlokoH, unidades);
     QSet<int> vistos;
     QSqlQuery ja = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO FROM SPED_PRODUTOS WHERE FK_SPED = ?"), { CodSped });
     while (ja.next())
         vistos.insert(ja.value(0).toInt());
     QVector<QVariantList> linhas;
-    while (q.next()) {
-        if (q.value(0).isNull() || vistos.contains(q.value(0).toInt()))
+    for (const Produto& x : produtos) {
+        if (vistos.contains(x.codigo))
             continue;
-        vistos.insert(q.value(0).toInt());
-        linhas.push_back({ 0, q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10),
-                           QStringLiteral("0"), unidadeDaExecucao(q.value(3).toString()), CodSped, Empresa, m_dados.idUsuario });
+        vistos.insert(x.codigo);
+        linhas.push_back({ 0, x.codigo, x.descricao, x.gtin, x.tipo, x.ncm, QStringLiteral("0"), unidadeDaExecucao(x.unidade.toString()), CodSped,
+                           Empresa, m_dados.idUsuario });
     }
     inserir(m_dados, QStringLiteral("SPED_PRODUTOS"),
             QStringLiteral("CODIGO, FK_PRODUTO, DESCRICAO, COD_BARRA, TIPO_ITEM, COD_NCM, ALIQ_ICMS, FK_UNIDADE, FK_SPED, "

@@ -47,8 +47,12 @@ public:
     // The steps of Encenar; each joins the caller's transaction.
     void ApagaRegistro(int Empresa);
     void ImportaParticipante(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela = QStringLiteral("F"), bool BlokoH = false);
-    void ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH);
+    // The products of the period's lines (and of the inventory) with their units, the lines
+    // scanned once.
+    void ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH);
+    // The units of the products read (raw codes), of the exits' lines and of the inventory.
+    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH,
+                        const QStringList& unidadesDosProdutos);
     void ImportaInventario(const QDate& dtini, const QDate& dtfim, int Empresa);
 
     // A document line as the registers take it: texts trimmed and cut to their field, amounts
