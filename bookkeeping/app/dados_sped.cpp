@@ -522,8 +522,9 @@ bool modeloDoArquivo(const QString& modelo) { return modelo == u"55" || modelo =
 } // namespace
 
 // One source's documents in the file's order, each with its lines: a forward cursor over the
-// documents and one over the lines in the same order, the lines of a document taken as the cursor
-// passes them.
+// documents, and their lines read a page of documents at a time by their keys (the lines' index),
+// so the month's lines are never sorted as a whole; a document's few lines are put in their
+// source's order here.
 class TDadosSped::Fluxo {
 public:
     Fluxo(TDadosSped& s, Origem origem, const QDate& dtini, const QDate& dtfim, int Empresa)
@@ -531,42 +532,87 @@ public:
         , m_origem(origem)
         , m_f(fonteDe(origem))
     {
-        const QVariantList p { dtini, dtfim, Empresa };
-        const QString ordem = ordemDosDocumentos(origem);
-        m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordem), p);
-        m_itens = s.m_dados.Conexao.executar(
-            ordenada(m_f.itens, ordem + (origem == Origem::Compra ? QStringLiteral(", I.ID") : QStringLiteral(", D.CODIGO"))), p);
-        m_temItem = m_itens.next();
-        avancar();
+        m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), { dtini, dtfim, Empresa });
+        // The source's line columns, of the documents of a page (the last key repeated to fill it,
+        // so one statement serves every page).
+        const QString itens = QString::fromLatin1(m_f.itens);
+        const QString de = origem == Origem::Compra ? QStringLiteral("COMPRA_ITENS I LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE I.FK_COMPRA")
+                         : origem == Origem::NFCe   ? QStringLiteral("NFCE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA")
+                                                    : QStringLiteral("NFE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKNFE");
+        QStringList marcas;
+        for (int i = 0; i < kPagina; ++i)
+            marcas << QStringLiteral("?");
+        m_sqlItens = itens.left(itens.indexOf(QStringLiteral(" FROM "))) + QStringLiteral(" FROM ") + de + QStringLiteral(" IN (")
+            + marcas.join(u',') + u')';
+        carregarPagina();
     }
-    bool fim() const { return !m_tem; }
-    const Documento& atual() const { return m_doc; }
+    bool fim() const { return m_pos >= m_pagina.size(); }
+    const Documento& atual() const { return m_pagina[m_pos]; }
     // The next document of the file's models, with its lines.
     void avancar()
     {
-        do {
-            m_tem = m_docs.next();
-            if (!m_tem)
-                return;
-            m_doc = m_origem == Origem::Compra ? compra(m_docs) : nota(m_docs);
-            while (m_temItem && m_itens.value(0).toInt() == m_doc.chaveOrigem) {
-                if (m_doc.comItens)
-                    m_doc.itens.push_back(m_origem == Origem::Compra ? itemDaCompra(m_itens) : itemDaNota(m_itens));
-                m_temItem = m_itens.next();
+        if (++m_pos >= m_pagina.size())
+            carregarPagina();
+    }
+
+private:
+    // Documents read a page at a time.
+    static constexpr int kPagina = 256;
+    // What a purchase's difference D is spread over its items with.
+    struct Rateio {
+        double dif = 0, baseIcm = 0, baseSt = 0, razaoSt = 0;
+    };
+
+    void carregarPagina()
+    {
+        m_pagina.clear();
+        m_pos = 0;
+        QVector<Rateio> rateios;
+        QVariantList chaves;
+        QHash<int, int> posicao;   // source key -> position in the page
+        while (m_pagina.size() < kPagina && m_docs.next()) {
+            Rateio r;
+            Documento d = m_origem == Origem::Compra ? compra(m_docs, r) : nota(m_docs);
+            if (!modeloDoArquivo(d.codMod))
+                continue;
+            if (d.comItens) {
+                chaves << d.chaveOrigem;
+                posicao.insert(d.chaveOrigem, static_cast<int>(m_pagina.size()));
             }
-        } while (!modeloDoArquivo(m_doc.codMod));
-        for (Item& i : m_doc.itens) {
-            i.descricao = campo(i.descricao, 120);
-            i.cfop = campo(i.cfop, 4);
-            i.cstIcms = campo(i.cstIcms, 3);
-            i.cstIpi = campo(i.cstIpi, 3);
-            i.cstPis = campo(i.cstPis, 3);
-            i.cstCofins = campo(i.cstCofins, 3);
-            i.qtd = Currency::fromDouble(i.qtd).toDouble();
-            i.unidade = m_s.unidadeDoItem(i.unidade);
+            m_pagina.push_back(std::move(d));
+            rateios.push_back(r);
         }
-        m_doc.ser = campo(m_doc.ser, 3);
-        m_doc.chave = campo(m_doc.chave, 50);
+        if (!chaves.isEmpty()) {
+            std::vector<std::vector<std::pair<qint64, Item>>> linhas(m_pagina.size());
+            const QVariant ultima = chaves.last();
+            while (chaves.size() < kPagina)
+                chaves << ultima;
+            for (QSqlQuery q = m_s.m_dados.Conexao.executar(m_sqlItens, chaves); q.next();) {
+                const int k = posicao.value(q.value(0).toInt(), -1);
+                if (k >= 0)
+                    linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
+            }
+            for (size_t k = 0; k < linhas.size(); ++k) {
+                std::sort(linhas[k].begin(), linhas[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                m_pagina[k].itens.reserve(static_cast<qsizetype>(linhas[k].size()));
+                for (auto& [chave, item] : linhas[k])
+                    m_pagina[k].itens.push_back(std::move(item));
+            }
+        }
+        for (Documento& d : m_pagina) {
+            for (Item& i : d.itens) {
+                i.descricao = campo(i.descricao, 120);
+                i.cfop = campo(i.cfop, 4);
+                i.cstIcms = campo(i.cstIcms, 3);
+                i.cstIpi = campo(i.cstIpi, 3);
+                i.cstPis = campo(i.cstPis, 3);
+                i.cstCofins = campo(i.cstCofins, 3);
+                i.qtd = Currency::fromDouble(i.qtd).toDouble();
+                i.unidade = m_s.unidadeDoItem(i.unidade);
+            }
+            d.ser = campo(d.ser, 3);
+            d.chave = campo(d.chave, 50);
+        }
     }
 
 private:
@@ -587,7 +633,7 @@ private:
         return doc;
     }
 
-    Documento compra(const QSqlQuery& q)
+    Documento compra(const QSqlQuery& q, Rateio& rateio) const
     {
         Documento doc = cabecalho(q);
         const QString nota = txt(q, 1);
@@ -617,15 +663,11 @@ private:
         doc.ipi = c2(ipi);
         doc.pis = c2(v(21));
         doc.cofins = c2(v(22));
-        // What the purchase's difference D is spread over its items with.
-        m_dif = dif;
-        m_baseIcm = bIcm;
-        m_baseSt = bSt;
-        m_razaoSt = bSt > 0 ? st / bSt : 0.0;
+        rateio = { dif, bIcm, bSt, bSt > 0 ? st / bSt : 0.0 };
         return doc;
     }
 
-    Item itemDaCompra(const QSqlQuery& q) const
+    Item itemDaCompra(const QSqlQuery& q, const Rateio& r) const
     {
         const auto v = [&](int i) { return q.value(i).toDouble(); };
         const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
@@ -644,7 +686,7 @@ private:
         it.icms = c2(v(11));
         it.bcSt = c2(v(12));
         it.aliqSt = c2(v(13));
-        it.st = v(14) > 0 ? c2(v(14)) : c2(v(12) * m_razaoSt);
+        it.st = v(14) > 0 ? c2(v(14)) : c2(v(12) * r.razaoSt);
         it.cstIpi = txt(q, 15);
         it.bcIpi = c2(v(16));
         it.aliqIpi = c2(v(17));
@@ -661,8 +703,8 @@ private:
         // their (rounded) ICMS base; with no ICMS base on the purchase, in proportion to their
         // substitution base.
         double parte = 0;
-        if (m_baseSt > 0 && it.bcSt > Currency())
-            parte = m_baseIcm > 0 ? it.bcIcms.toDouble() * (m_dif / m_baseIcm) : v(12) * (m_dif / m_baseSt);
+        if (r.baseSt > 0 && it.bcSt > Currency())
+            parte = r.baseIcm > 0 ? it.bcIcms.toDouble() * (r.dif / r.baseIcm) : v(12) * (r.dif / r.baseSt);
         it.vlOpr = c2(v(5) + v(18) + v(27) + v(28) + v(29) + v(14) - v(6) + parte);
         return it;
     }
@@ -741,10 +783,10 @@ private:
     TDadosSped& m_s;
     const Origem m_origem;
     const Fonte& m_f;
-    QSqlQuery m_docs, m_itens;
-    bool m_tem = false, m_temItem = false;
-    Documento m_doc;
-    double m_dif = 0, m_baseIcm = 0, m_baseSt = 0, m_razaoSt = 0;
+    QSqlQuery m_docs;
+    QString m_sqlItens;
+    QVector<Documento> m_pagina;
+    qsizetype m_pos = 0;
 };
 
 void TDadosSped::conferirCompras(const QDate& dtini, const QDate& dtfim, int Empresa)
