@@ -1,5 +1,5 @@
 // Both SPED files of a busy month on the embedded engine: 20,000 NFC-e with 100,000 items,
-// 2,000 NF-e with 10,000 items and 1,000 purchases with 5,000 items, staged into the work tables,
+// 2,000 NF-e with 10,000 items and 1,000 purchases with 5,000 items, read from their sources,
 // conferred, assessed and written (the EFD ICMS/IPI file, then the EFD-Contribuições one).
 // Target: under 15 s for the two. Beside it a floor: the month's NFC-e items copied into the item
 // work table inside the engine.

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -95,7 +96,8 @@ struct Fonte {
     const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
                                // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry)
+                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry);
+                               // the text ends with the lines' document key, to take "IN (keys)"
     const char* marca;         // how the file's messages name its source (NomeDoDocumento)
 };
 
@@ -117,9 +119,8 @@ struct Fonte {
     "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
     "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
     "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
-    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "                                      \
-    "FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = N.CFOP "                          \
-    "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE "
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "          \
+    "FROM NFE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKNFE"
 
 const Fonte kFontes[] = {
     { Origem::Compra, "A compra", '1', "0", "1",
@@ -130,11 +131,11 @@ const Fonte kFontes[] = {
       "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
       "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
       "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-      "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID",
+      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO "
+      "WHERE I.FK_COMPRA",
       "COMPRA" },
     { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("PR.UNIDADE") QSPED_FILTRO_NFE_E " ORDER BY D.FKNFE, D.CODIGO", "NFE_E" },
+      QSPED_NFE_ITENS("PR.UNIDADE"), "NFE_E" },
     { Origem::NFCe, "A NFC-e", '2', "1", "0",
       "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
       "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
@@ -142,10 +143,9 @@ const Fonte kFontes[] = {
       "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
       "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "
-      "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
-      "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO", "NFCE" },
+      "FROM NFCE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA", "NFCE" },
     { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("D.UNIDADE") QSPED_FILTRO_NFE_S " ORDER BY D.FKNFE, D.CODIGO", "NFE_S" },
+      QSPED_NFE_ITENS("D.UNIDADE"), "NFE_S" },
 };
 
 // The situation code of a document by its source's status letter; empty: not staged.
@@ -535,15 +535,11 @@ public:
         m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), { dtini, dtfim, Empresa });
         // The source's line columns, of the documents of a page (the last key repeated to fill it,
         // so one statement serves every page).
-        const QString itens = QString::fromLatin1(m_f.itens);
-        const QString de = origem == Origem::Compra ? QStringLiteral("COMPRA_ITENS I LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE I.FK_COMPRA")
-                         : origem == Origem::NFCe   ? QStringLiteral("NFCE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA")
-                                                    : QStringLiteral("NFE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKNFE");
         QStringList marcas;
         for (int i = 0; i < kPagina; ++i)
             marcas << QStringLiteral("?");
-        m_sqlItens = itens.left(itens.indexOf(QStringLiteral(" FROM "))) + QStringLiteral(" FROM ") + de + QStringLiteral(" IN (")
-            + marcas.join(u',') + u')';
+        m_sqlItens = QString::fromLatin1(m_f.itens) + QStringLiteral(" IN (") + marcas.join(u',') + u')';
+        m_sqlFaixa = QString::fromLatin1(m_f.itens) + QStringLiteral(" BETWEEN ? AND ?");
         carregarPagina();
     }
     bool fim() const { return m_pos >= m_pagina.size(); }
@@ -584,10 +580,22 @@ private:
         }
         if (!chaves.isEmpty()) {
             std::vector<std::vector<std::pair<qint64, Item>>> linhas(m_pagina.size());
-            const QVariant ultima = chaves.last();
-            while (chaves.size() < kPagina)
-                chaves << ultima;
-            for (QSqlQuery q = m_s.m_dados.Conexao.executar(m_sqlItens, chaves); q.next();) {
+            // Documents are mostly keyed in the order of their numbers: the page's keys then lie in
+            // a narrow range, read along the lines' index (the few lines of other documents in it
+            // are passed over). Keys scattered wider are looked up one by one.
+            int menor = chaves.first().toInt(), maior = menor;
+            for (const QVariant& k : chaves) {
+                menor = std::min(menor, k.toInt());
+                maior = std::max(maior, k.toInt());
+            }
+            const bool faixa = static_cast<qint64>(maior) - menor < 2LL * kPagina;
+            if (!faixa) {
+                const QVariant ultima = chaves.last();
+                while (chaves.size() < kPagina)
+                    chaves << ultima;
+            }
+            for (QSqlQuery q = faixa ? m_s.m_dados.Conexao.executar(m_sqlFaixa, { menor, maior }) : m_s.m_dados.Conexao.executar(m_sqlItens, chaves);
+                 q.next();) {
                 const int k = posicao.value(q.value(0).toInt(), -1);
                 if (k >= 0)
                     linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
@@ -784,7 +792,7 @@ private:
     const Origem m_origem;
     const Fonte& m_f;
     QSqlQuery m_docs;
-    QString m_sqlItens;
+    QString m_sqlItens, m_sqlFaixa;
     QVector<Documento> m_pagina;
     qsizetype m_pos = 0;
 };

@@ -80,8 +80,9 @@ public:
     };
     // The period's documents of models 55 and 65 in the file's order (entries, then exits; by
     // number; a number shared by documents of two sources: purchases before NF-e of entry, NFC-e
-    // before NF-e of exit), each handed with its lines and let go. One forward cursor over the
-    // documents and one over their lines per source: what is held is one document per source,
+    // before NF-e of exit), each handed with its lines and let go. Per source, one forward cursor
+    // over the documents; their lines are read a page of documents at a time by the documents'
+    // keys (never the month's lines sorted as a whole): what is held is a page per source,
     // whatever the month's size. The run must have been staged (units, regime) in the same
     // transaction. Refuses (Erro) a document the run cannot take, naming it.
     void LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento);

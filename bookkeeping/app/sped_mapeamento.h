@@ -44,7 +44,7 @@ spedpiscofins::TVORaCstIcms CstIcmsContribuicoes(const QString& cst);
 spedpiscofins::TVORaCstIpi CstIpiContribuicoes(const QString& cst);
 int OrdinalCstPisCofins(const QString& cst);
 
-// How a message names a staged document, by its source (SPED_C100.TABELA), number and series.
+// How a message names a document, by its source ("COMPRA", "NFE_E", "NFCE", "NFE_S"), number and series.
 QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie);
 
 // The text with each accented letter replaced by its plain letter (ç by c).

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QFile>
 #include <QApplication>
@@ -531,6 +532,86 @@ TEST_F(MesSped, LinhasLidasDasFontes)
     EXPECT_EQ(linhas(), lidas);
     EXPECT_EQ(documentos(), cabecalhos);
     EXPECT_EQ(semBloco9(c.arquivoGerado), arquivo);
+}
+
+// The documents in the file's order, read from four sources: entries before exits, by number; a
+// number two sources share keeps purchases before NF-e of entry and NFC-e before NF-e of exit.
+TEST_F(MesSped, DocumentosNaOrdemDoArquivo)
+{
+    sql("UPDATE NFCE_MASTER SET NUMERO = 123 WHERE CODIGO = 1");
+    sql("UPDATE COMPRA SET NR_NOTA = '126' WHERE ID = 1");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    dialogos.confirmacoes = { true, true };
+    const GeracaoSped::Resultado r = gerar(f);
+    ASSERT_TRUE(r == GeracaoSped::Resultado::Gerado || r == GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
+    QStringList ordem;
+    for (const auto& d : documentosLidos(dados))
+        ordem << QStringLiteral("%1:%2:%3").arg(d.indOper).arg(d.numDoc).arg(d.marca);
+    EXPECT_EQ(ordem.join(u' '), QStringLiteral("0:124:COMPRA 0:126:COMPRA 0:126:NFE_E 1:123:NFCE 1:123:NFE_S 1:124:NFE_S 1:125:NFE_S 1:502:NFCE"));
+    QStringList c100;
+    for (const QString& l : linhasDoArquivo(f.arquivoGerado))
+        if (l.startsWith(QStringLiteral("|C100|")))
+            c100 << l.section(u'|', 2, 2) + l.section(u'|', 5, 5) + u':' + l.section(u'|', 8, 8);
+    EXPECT_EQ(c100.join(u' '), QStringLiteral("055:00000124 055:00000126 055:00000126 165:00000123 155:00000123 155:00000124 155:00000125 165:00000502"));
+}
+
+// More documents than a page of the reading, numbered against their keys (in their reverse order,
+// and scattered): each comes in number order with its own lines in their order, and its total is
+// its lines' (no fault named).
+TEST_F(MesSped, DocumentosDeVariasPaginasComAsSuasLinhas)
+{
+    for (const char* numero : { "3000 - :I", "2400 + MOD(:I * 7, 600)" }) {
+        SCOPED_TRACE(numero);
+        sql("DELETE FROM NFCE_DETALHE WHERE FKVENDA > 1000");
+        sql("DELETE FROM NFCE_MASTER WHERE CODIGO > 1000");
+        sql(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; DECLARE T NUMERIC(18, 2); BEGIN WHILE (I <= 600) DO BEGIN "
+                "T = 0; K = 1; WHILE (K <= MOD(I, 3) + 1) DO BEGIN T = T + I + K / 100.00; K = K + 1; END "
+                "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
+                "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (1000 + :I, %1, '2', '65', 'T', 1, 1, "
+                "LPAD(%1, 44, '7'), '2023-03-20', :T, :T, 0, 0, 0, 0, 0); K = 1; WHILE (K <= MOD(I, 3) + 1) DO BEGIN "
+                "INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, "
+                "BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, "
+                "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (10000 + :I * 10 + 4 - :K, 1000 + :I, 1, :K, 'UN', 1, :I + :K / 100.00, "
+                ":I + :K / 100.00, 0, 0, '060', '5405', 0, 0, 0, '99', 0, 0, 0, '99', 0, 0, 0); K = K + 1; END I = I + 1; END END")
+                .arg(QString::fromLatin1(numero))
+                .toUtf8()
+                .constData());
+        GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+        dialogos.confirmacoes = { true };   // regenerating the period
+        ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + dialogos.mensagens()).join(u'|').toStdString();
+        qint64 anterior = 0;
+        int vistos = 0;
+        QHash<qint64, Currency> totais;
+        for (const auto& d : documentosLidos(dados)) {
+            if (d.ser != u"2")
+                continue;
+            ++vistos;
+            EXPECT_GT(d.numDoc, anterior);
+            anterior = d.numDoc;
+            const int i = d.chaveOrigem - 1000;
+            // Lines in their keys' order: the last line typed has the lowest key.
+            QStringList esperadas, lidas;
+            for (int k = i % 3 + 1; k >= 1; --k)
+                esperadas << QStringLiteral("%1.%2").arg(i).arg(k, 2, 10, QChar(u'0'));
+            for (const auto& item : d.itens) {
+                lidas << item.vlItem.toString(2);
+                totais[d.numDoc] += item.vlItem;
+            }
+            EXPECT_EQ(lidas, esperadas) << "NFC-e " << d.numDoc;
+        }
+        EXPECT_EQ(vistos, 600);
+        // The file's analytic lines: each coupon's one C190 is its lines' total.
+        const QStringList l = linhasDoArquivo(f.arquivoGerado);
+        int analiticos = 0;
+        for (qsizetype k = 0; k + 1 < l.size(); ++k)
+            if (l[k].startsWith(QStringLiteral("|C100|1|0||65|00|2|"))) {
+                ++analiticos;
+                EXPECT_EQ(l[k + 1].section(u'|', 5, 5), totais.value(l[k].section(u'|', 8, 8).toLongLong()).toString(2).replace(u'.', u','))
+                    << l[k].toStdString();
+            }
+        EXPECT_EQ(analiticos, 600);
+    }
 }
 
 // Bad input: a message naming the document or the field, and neither a run row, nor work rows,
