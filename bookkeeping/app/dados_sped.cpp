@@ -44,8 +44,6 @@ QString sqlBloco(const QString& tabela, const QStringList& colunas, int linhas)
 // rows themselves. Each insert of a block takes one of the 255 contexts of a statement; the rest
 // of a run goes in halving blocks, so a table is prepared in a few texts kept by the connection.
 constexpr int LinhasPorBloco = 64;
-// Rows whose parameters are held at once (a multiple of the block).
-constexpr int LinhasPorGravacao = 16 * LinhasPorBloco;
 
 // Inserts rows into a work table under a block of keys of the table's generator (the first
 // value of each row is filled with its key). Returns the keys.
