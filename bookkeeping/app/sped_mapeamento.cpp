@@ -710,19 +710,19 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
         for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
             const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
             const Consolidado& k = it.value();
-            TRegistroC175& r = s.Bloco_C.RegistroC175New();
-            r.CFOP = cfop;
-            r.VL_OPR = k.opr.toDouble();
-            r.VL_DESC = k.desc.toDouble();
-            r.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
-            r.VL_BC_PIS = k.bcPis.toDouble();
-            r.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
-            r.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
-            r.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
-            r.VL_BC_COFINS = k.bcCofins.toDouble();
-            r.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
-            r.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
-            r.COD_CTA = QStringLiteral("01");
+            TRegistroC175& cons = s.Bloco_C.RegistroC175New();
+            cons.CFOP = cfop;
+            cons.VL_OPR = k.opr.toDouble();
+            cons.VL_DESC = k.desc.toDouble();
+            cons.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
+            cons.VL_BC_PIS = k.bcPis.toDouble();
+            cons.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
+            cons.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
+            cons.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
+            cons.VL_BC_COFINS = k.bcCofins.toDouble();
+            cons.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
+            cons.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
+            cons.COD_CTA = QStringLiteral("01");
             apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
             apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
         }
