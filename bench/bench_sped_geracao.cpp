@@ -1,5 +1,5 @@
 // Both SPED files of a busy month on the embedded engine: 20,000 NFC-e with 100,000 items,
-// 2,000 NF-e with 10,000 items and 1,000 purchases with 5,000 items, staged into the work tables,
+// 2,000 NF-e with 10,000 items and 1,000 purchases with 5,000 items, read from their sources,
 // conferred, assessed and written (the EFD ICMS/IPI file, then the EFD-Contribuições one).
 // Target: under 15 s for the two. Beside it a floor: the month's NFC-e items copied into the item
 // work table inside the engine.
@@ -11,6 +11,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
+#include "bookkeeping/app/dados_sped.h"
 #include "bookkeeping/app/sped_geracao.h"
 #include "testsupport/testdatabase.h"
 
@@ -263,6 +264,21 @@ void BM_SpedArquivosDoMes(benchmark::State& state)
         piso = t.nsecsElapsed() / 1e6;
         if (linhas != static_cast<qint64>(n * 9 / 10) * 10)
             state.SkipWithError("o piso não leu as linhas do mês");
+        // The files' own reading of the month alone (the documents with their lines, every
+        // source, in the file's order), the run staged by the last file: what the files add to it
+        // is the registers and the writing.
+        t.restart();
+        qint64 documentos = 0, itens = 0;
+        {
+            Transacao leitura(mes.dados.Conexao);
+            TDadosSped::global(mes.dados).LerDocumentos(QDate(2023, 3, 1), QDate(2023, 3, 31), 1, [&](const TDadosSped::Documento& d) {
+                ++documentos;
+                itens += d.itens.size();
+            });
+        }
+        state.counters["leitura_documentos_ms"] = t.nsecsElapsed() / 1e6;
+        if (documentos != n * 9 / 10 + n * 6 / 100 + n * 4 / 100)
+            state.SkipWithError("a leitura não leu os documentos do mês");
     }
     state.counters["fiscal_ms"] = fiscal;
     state.counters["contribuicoes_ms"] = contribuicoes;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,8 +44,6 @@ QString sqlBloco(const QString& tabela, const QStringList& colunas, int linhas)
 // rows themselves. Each insert of a block takes one of the 255 contexts of a statement; the rest
 // of a run goes in halving blocks, so a table is prepared in a few texts kept by the connection.
 constexpr int LinhasPorBloco = 64;
-// Rows whose parameters are held at once (a multiple of the block).
-constexpr int LinhasPorGravacao = 16 * LinhasPorBloco;
 
 // Inserts rows into a work table under a block of keys of the table's generator (the first
 // value of each row is filled with its key). Returns the keys.
@@ -95,9 +94,9 @@ struct Fonte {
     const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
                                // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry)
-    const char* marca;         // SPED_C100.TABELA of its documents (TABELA_CODIGO holds the source key)
-    const char* detalhe;       // its item rows joined to a staged document C (null: staged row by row)
+                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry);
+                               // the text ends with the lines' document key, to take "IN (keys)"
+    const char* marca;         // how the file's messages name its source (NomeDoDocumento)
 };
 
 #define QSPED_FILTRO_COMPRA \
@@ -118,11 +117,8 @@ struct Fonte {
     "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
     "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
     "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
-    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "                                      \
-    "FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = N.CFOP "                          \
-    "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE "
-
-#define QSPED_NFE_DETALHE "JOIN NFE_DETALHE D ON D.FKNFE = C.TABELA_CODIGO LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO"
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "          \
+    "FROM NFE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKNFE"
 
 const Fonte kFontes[] = {
     { Origem::Compra, "A compra", '1', "0", "1",
@@ -133,11 +129,11 @@ const Fonte kFontes[] = {
       "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
       "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
       "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-      "LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE " QSPED_FILTRO_COMPRA " ORDER BY I.FK_COMPRA, I.ID",
-      "COMPRA", nullptr },
+      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO "
+      "WHERE I.FK_COMPRA",
+      "COMPRA" },
     { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("PR.UNIDADE") QSPED_FILTRO_NFE_E " ORDER BY D.FKNFE, D.CODIGO", "NFE_E", QSPED_NFE_DETALHE },
+      QSPED_NFE_ITENS("PR.UNIDADE"), "NFE_E" },
     { Origem::NFCe, "A NFC-e", '2', "1", "0",
       "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
       "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
@@ -145,11 +141,9 @@ const Fonte kFontes[] = {
       "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
       "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "
-      "FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO "
-      "WHERE " QSPED_FILTRO_NFCE " ORDER BY D.FKVENDA, D.CODIGO", "NFCE",
-      "JOIN NFCE_DETALHE D ON D.FKVENDA = C.TABELA_CODIGO LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO" },
+      "FROM NFCE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA", "NFCE" },
     { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("D.UNIDADE") QSPED_FILTRO_NFE_S " ORDER BY D.FKNFE, D.CODIGO", "NFE_S", QSPED_NFE_DETALHE },
+      QSPED_NFE_ITENS("D.UNIDADE"), "NFE_S" },
 };
 
 // The situation code of a document by its source's status letter; empty: not staged.
@@ -260,17 +254,9 @@ void TDadosSped::Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, co
         [&] {
             ApagaRegistro(Empresa);
             ImportaParticipante(dtini, dtfim, Empresa);
-            ImportaUNidade(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
-            ImportaProduto(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
-            ImportaEntradaCompra(dtini, dtfim, Empresa);
-            ImportaEntradaNFe(dtini, dtfim, Empresa);
-            ImportaSaidaNCFe(dtini, dtfim, Empresa);
-            ImportaSaidaNFe(dtini, dtfim, Empresa);
-            if (opcoes.Tela != u"P") {
-                REGC190(dtini, dtfim, Empresa);
-                if (opcoes.Inventario)
-                    ImportaInventario(dtini, dtfim, Empresa);
-            }
+            ImportaProdutosEUnidades(dtini, dtfim, Empresa, opcoes.Tela, opcoes.Tela != u"P" && opcoes.Inventario);
+            if (opcoes.Tela != u"P" && opcoes.Inventario)
+                ImportaInventario(dtini, dtfim, Empresa);
         },
         1, ModoTransacao::Preparadas);
 }
@@ -362,13 +348,19 @@ QString TDadosSped::codigosDosItens(const QString& Tela, const QDate& dtini, con
     return codigos;
 }
 
-void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+void TDadosSped::ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH,
+                                const QStringList& unidadesDosProdutos)
 {
     // The units of every item the file names (0200) and of every line it writes: a line's unit
-    // the run does not have would be written as another unit.
+    // the run does not have would be written as another unit. The products' units come read
+    // (ImportaProdutosEUnidades): the month's lines are scanned once for both.
     QVariantList p;
-    QString unidades = QStringLiteral("SELECT PR.UNIDADE AS U FROM (%1) X JOIN PRODUTO PR ON PR.CODIGO = X.COD")
-                           .arg(codigosDosItens(Tela, dtini, dtfim, Empresa, p));
+    QStringList partes { QStringLiteral("SELECT CAST(NULL AS VARCHAR(60)) AS U FROM RDB$DATABASE WHERE 1 = 0") };
+    for (const QString& u : unidadesDosProdutos) {
+        partes << QStringLiteral("SELECT CAST(? AS VARCHAR(60)) FROM RDB$DATABASE");
+        p << u;
+    }
+    QString unidades = partes.join(QStringLiteral(" UNION "));
     if (Tela == u"P") {
         unidades += QStringLiteral(" UNION SELECT D.UNIDADE FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
                                    "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_S " AND N.SITUACAO = '2'");
@@ -413,33 +405,50 @@ int TDadosSped::unidadeDaExecucao(const QString& codigo) const
     return m_unidades.isEmpty() ? 0 : m_unidades.first().second;
 }
 
-void TDadosSped::ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
+void TDadosSped::ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH)
 {
-    // The products are read once per distinct code of the period's lines, not once per line: the union below only
-    // ever kept the distinct rows, and a product row depends on its code alone.
+    // The products are read once per distinct code of the period's lines, not once per line: the
+    // union below only ever kept the distinct rows, and a product row depends on its code alone.
+    // Their units are staged first (a product names its unit by the run's key).
     QVariantList p;
     const QString codigos = codigosDosItens(Tela, dtini, dtfim, Empresa, p);
     QString sql = QStringLiteral("SELECT PR.CODIGO AS COD_PROD, PR.DESCRICAO, PR.CODBARRA AS GTIN, U.CODIGO AS ABREVIATURA, "
-                                 "PR.TIPO AS TIPO_ITEM, PR.NCM FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
+                                 "PR.TIPO AS TIPO_ITEM, PR.NCM, PR.UNIDADE FROM (%1) X LEFT JOIN PRODUTO PR ON PR.CODIGO = X.COD "
                                  "LEFT JOIN UNIDADE U ON U.CODIGO = PR.UNIDADE")
                       .arg(codigos);
     if (BlokoH) {
-        sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM FROM INVENTARIO I "
+        sql += QStringLiteral(" UNION SELECT PR.CODIGO, I.DESCRICAO, PR.CODBARRA, PR.UNIDADE, PR.TIPO, PR.NCM, PR.UNIDADE FROM INVENTARIO I "
                               "JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO WHERE PR.EMPRESA = ?");
         p << Empresa;
     }
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT * FROM (%1) ORDER BY 1").arg(sql), p);
+    struct Produto {
+        int codigo;
+        QString descricao, gtin, tipo, ncm;
+        QVariant unidade;
+    };
+    QVector<Produto> produtos;
+    QStringList unidades;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const QString u = q.value(6).toString();
+        if (!q.value(6).isNull() && !unidades.contains(u))
+            unidades << u;
+        produtos.push_back({ q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10), q.value(3) });
+    }
+    ImportaUNidade(dtini, dtfim, Empresa, Tela, BlokoH, unidades);
     QSet<int> vistos;
     QSqlQuery ja = m_dados.Conexao.executar(QStringLiteral("SELECT FK_PRODUTO FROM SPED_PRODUTOS WHERE FK_SPED = ?"), { CodSped });
     while (ja.next())
         vistos.insert(ja.value(0).toInt());
     QVector<QVariantList> linhas;
-    while (q.next()) {
-        if (q.value(0).isNull() || vistos.contains(q.value(0).toInt()))
+    for (const Produto& x : produtos) {
+        if (vistos.contains(x.codigo))
             continue;
-        vistos.insert(q.value(0).toInt());
-        linhas.push_back({ 0, q.value(0).toInt(), txt(q, 1).left(120), txt(q, 2).left(20), txt(q, 4).left(2), txt(q, 5).left(10),
-                           QStringLiteral("0"), unidadeDaExecucao(q.value(3).toString()), CodSped, Empresa, m_dados.idUsuario });
+        vistos.insert(x.codigo);
+        linhas.push_back({ 0, x.codigo, x.descricao, x.gtin, x.tipo, x.ncm, QStringLiteral("0"), unidadeDaExecucao(x.unidade.toString()), CodSped,
+                           Empresa, m_dados.idUsuario });
     }
     inserir(m_dados, QStringLiteral("SPED_PRODUTOS"),
             QStringLiteral("CODIGO, FK_PRODUTO, DESCRICAO, COD_BARRA, TIPO_ITEM, COD_NCM, ALIQ_ICMS, FK_UNIDADE, FK_SPED, "
@@ -473,8 +482,9 @@ void TDadosSped::ImportaInventario(const QDate& dtini, const QDate&, int Empresa
             QStringLiteral("CODIGO, QTD, VL_UNIT, VL_ITEM, IND_PROP, FK_H005, FK_PRODUTO, FK_UNIDADE, FK_EMPRESA, FK_USUARIO"), linhas);
 }
 
-// The four document operations share one reader over their source's fixed columns.
-static const Fonte& fonteDe(Origem origem)
+namespace {
+
+const Fonte& fonteDe(Origem origem)
 {
     for (const Fonte& f : kFontes)
         if (f.origem == origem)
@@ -482,568 +492,366 @@ static const Fonte& fonteDe(Origem origem)
     return kFontes[0];
 }
 
-template <class D, class I>
-static void lerDocumentos(TDados& dados, const Fonte& fonte, const QDate& dtini, const QDate& dtfim, int Empresa, D&& aoDocumento,
-                          I&& aoItem)
+// A text as a work column of `n` characters keeps it: cut, without trailing blanks.
+QString campo(const QString& texto, int n)
 {
-    QSqlQuery d = dados.Conexao.executar(QString::fromLatin1(fonte.documentos), { dtini, dtfim, Empresa });
-    while (d.next())
-        aoDocumento(d);
-    QSqlQuery i = dados.Conexao.executar(QString::fromLatin1(fonte.itens), { dtini, dtfim, Empresa });
-    while (i.next())
-        aoItem(i);
+    QString s = texto.left(n);
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
 }
 
-void TDadosSped::ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, int Empresa)
+// A source's selection with its closing order replaced.
+QString ordenada(const char* sql, const QString& ordem)
 {
-    const Fonte& f = fonteDe(Origem::Compra);
-    {
-        QVector<Documento> docs;
-        QHash<int, int> indice;
-        QVector<double> difs;   // the purchase's difference D, with its ICMS and ST bases
-        QVector<double> baseIcm, baseSt, razaoSt;
-        QVector<QVector<double>> basesSt;   // each item's ST base as the source holds it
-        lerDocumentos(
-            m_dados, f, dtini, dtfim, Empresa,
-            [&](const QSqlQuery& q) {
-                Documento doc;
-                doc.indOper = QString::fromLatin1(f.indOper);
-                doc.indEmit = QString::fromLatin1(f.indEmit);
-                doc.marca = QString::fromLatin1(f.marca);
-                doc.chaveOrigem = q.value(0).toInt();
-                const QString nota = txt(q, 1);
-                doc.descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
-                bool inteiro = !nota.isEmpty();
-                for (const QChar c : nota)
-                    inteiro = inteiro && c.isDigit();
-                const qint64 numero = nota.toLongLong();
-                if (!inteiro || numero > std::numeric_limits<qint32>::max())
-                    throw Erro(QStringLiteral("%1 tem um número de nota que não é um número inteiro: corrija-o antes de gerar o SPED.")
-                                   .arg(doc.descricao));
-                doc.codSit = situacao(Origem::Compra, txt(q, 5));
-                if (q.value(3).isNull() && doc.codSit == u"00")
-                    throw Erro(QStringLiteral("%1 tem um fornecedor (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
-                                   .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
-                doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante('1', q.value(2).toLongLong(), doc.descricao));
-                doc.numDoc = numero;
-                doc.codMod = txt(q, 4);
-                doc.ser = txt(q, 6);
-                doc.chave = txt(q, 7);
-                doc.dtDoc = q.value(8).toDate();
-                doc.dtES = q.value(9).toDate();
-                doc.indFrt = 2;
-                // The amounts in double precision as the source holds them (six decimals); each
-                // stored value is rounded half to even to its column.
-                const auto v = [&](int i) { return q.value(i).toDouble(); };
-                const double total = v(10), desconto = v(11), subtotal = v(12), seguro = v(13), despesas = v(14), frete = v(15);
-                const double ipi = v(20), st = v(19), bIcm = v(16), bSt = v(18);
-                const double s = subtotal + frete + seguro + despesas - desconto + ipi + st;
-                const double dif = total - s;
-                const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
-                doc.vlDoc = c2(total);
-                doc.vlDesc = c2(desconto);
-                doc.vlMerc = c2(subtotal);
-                doc.vlSeg = c2(seguro);
-                doc.vlOutDa = c2(despesas + dif);
-                doc.vlFrete = c2(frete);
-                doc.bcIcms = c2(bIcm);
-                doc.icms = c2(v(17));
-                doc.bcSt = c2(bSt);
-                doc.st = c2(st);
-                doc.ipi = c2(ipi);
-                doc.pis = c2(v(21));
-                doc.cofins = c2(v(22));
-                doc.comItens = itensAdmitidos(Origem::Compra, doc.codSit);
-                indice.insert(q.value(0).toInt(), static_cast<int>(docs.size()));
-                docs.push_back(doc);
-                difs.push_back(dif);
-                baseIcm.push_back(bIcm);
-                baseSt.push_back(bSt);
-                razaoSt.push_back(bSt > 0 ? st / bSt : 0.0);
-                basesSt.push_back({});
-            },
-            [&](const QSqlQuery& q) {
-                const int k = indice.value(q.value(0).toInt(), -1);
-                if (k < 0 || !docs[k].comItens)
-                    return;
-                const auto v = [&](int i) { return q.value(i).toDouble(); };
-                const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
-                const auto c4 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 4); };
-                Item it;
-                it.produto = q.value(1).toInt();
-                it.unidade = q.value(2).toString();
-                it.descricao = txt(q, 3);
-                it.qtd = c4(v(4)).toDouble();
-                it.vlItem = c2(v(5));
-                it.vlDesc = c2(v(6));
-                it.cstIcms = cstDaEmpresa(txt(q, 7), txt(q, 30));
-                it.cfop = txt(q, 8);
-                it.bcIcms = c2(v(9));
-                it.aliqIcms = c2(v(10));
-                it.icms = c2(v(11));
-                it.bcSt = c2(v(12));
-                it.aliqSt = c2(v(13));
-                it.st = v(14) > 0 ? c2(v(14)) : c2(v(12) * razaoSt[k]);
-                it.cstIpi = txt(q, 15);
-                it.bcIpi = c2(v(16));
-                it.aliqIpi = c2(v(17));
-                it.ipi = c2(v(18));
-                it.cstPis = CstContribuicao(false, txt(q, 19), txt(q, 33), m_cumulativo);
-                it.cstCofins = CstContribuicao(false, txt(q, 23), txt(q, 33), m_cumulativo);
-                it.bcPis = c2(v(20));
-                it.aliqPis = c4(v(21));
-                it.pis = c2(v(22));
-                it.bcCofins = c2(v(24));
-                it.aliqCofins = c4(v(25));
-                it.cofins = c2(v(26));
-                // The difference D is spread over the items with a substitution base in
-                // proportion to their (staged) ICMS base; with no ICMS base on the purchase, in
-                // proportion to their substitution base.
-                double parte = 0;
-                if (baseSt[k] > 0 && it.bcSt > Currency())
-                    parte = baseIcm[k] > 0 ? it.bcIcms.toDouble() * (difs[k] / baseIcm[k]) : v(12) * (difs[k] / baseSt[k]);
-                it.vlOpr = c2(v(5) + v(18) + v(27) + v(28) + v(29) + v(14) - v(6) + parte);
-                docs[k].itens.push_back(it);
-            });
-        gravarDocumentos(docs);
-    }
+    const QString s = QString::fromLatin1(sql);
+    return s.left(s.indexOf(QStringLiteral(" ORDER BY "))) + QStringLiteral(" ORDER BY ") + ordem;
 }
 
-void TDadosSped::ImportaEntradaNFe(const QDate& dtini, const QDate& dtfim, int Empresa)
+// The order of a source's documents in the file (by number, then key); a purchase's number is the
+// note's digits, its tie the note as typed.
+QString ordemDosDocumentos(Origem o)
 {
-    importarNotas(static_cast<int>(Origem::NFeEntrada), dtini, dtfim, Empresa);
+    return o == Origem::Compra ? QStringLiteral("CAST(TRIM(C.NR_NOTA) AS BIGINT), C.NR_NOTA, C.ID") : QStringLiteral("N.NUMERO, N.CODIGO");
 }
 
-void TDadosSped::ImportaSaidaNCFe(const QDate& dtini, const QDate& dtfim, int Empresa)
-{
-    importarNotas(static_cast<int>(Origem::NFCe), dtini, dtfim, Empresa);
-}
-
-void TDadosSped::ImportaSaidaNFe(const QDate& dtini, const QDate& dtfim, int Empresa)
-{
-    importarNotas(static_cast<int>(Origem::NFeSaida), dtini, dtfim, Empresa);
-}
-
-namespace {
-
-// The engine's TRIM takes spaces only; the row-by-row staging trims every white space (tabs,
-// line breaks, the no-break space) as Qt does. Equal when the text has no other white space at
-// its ends.
-bool aparaComoOMotor(const QString& t)
-{
-    qsizetype i = 0, f = t.size();
-    while (i < f && t[i] == u' ')
-        ++i;
-    while (f > i && t[f - 1] == u' ')
-        --f;
-    return i == f || (!t[i].isSpace() && !t[f - 1].isSpace());
-}
-
-// An amount rounded half away from zero to two decimals (SimpleRoundTo), as the engine's
-// CAST rounds; a null is zero.
-QString c2(const char* coluna)
-{
-    return QStringLiteral("CAST(COALESCE(X.%1, 0) AS NUMERIC(18, 2))").arg(QString::fromLatin1(coluna));
-}
-// A text trimmed, at most `n` characters, a null as an empty text.
-QString t(const QString& expressao, int n)
-{
-    return QStringLiteral("SUBSTRING(COALESCE(TRIM(%1), '') FROM 1 FOR %2)").arg(expressao).arg(n);
-}
-QString t(const char* coluna, int n) { return t(QStringLiteral("X.") + QString::fromLatin1(coluna), n); }
-
-// TDadosSped::CstContribuicao of the line's code `coluna` (CST_PIS or CST_COF), in the engine.
-QString cstContribuicaoSql(bool saida, const char* coluna, bool cumulativo)
-{
-    const QString linha = QStringLiteral("TRIM(X.%1)").arg(QString::fromLatin1(coluna));
-    if (saida) {
-        const auto codigo = [](const QString& x) {
-            return QStringLiteral("CHAR_LENGTH(%1) = 2 AND ((%1 SIMILAR TO '[0-4][0-9]' AND %1 <> '00') OR %1 = '99')").arg(x);
-        };
-        return QStringLiteral("CASE WHEN %1 THEN %2 WHEN %3 THEN TRIM(X.PR_CSTS) ELSE '' END")
-            .arg(codigo(linha), linha, codigo(QStringLiteral("TRIM(X.PR_CSTS)")));
-    }
-    const auto codigo = [](const QString& x) { return QStringLiteral("CHAR_LENGTH(%1) = 2 AND %1 SIMILAR TO '[5-9][0-9]'").arg(x); };
-    QString fornecedor = QStringLiteral("CASE %1").arg(linha);
-    for (const auto& [de, para] : TDadosSped::EntradaDoFornecedor(cumulativo))
-        fornecedor += QStringLiteral(" WHEN '%1' THEN '%2'").arg(de, para);
-    fornecedor += QStringLiteral(" ELSE '' END");
-    return QStringLiteral("CASE WHEN %1 THEN %2 WHEN %3 THEN TRIM(X.PR_CSTE) ELSE %4 END")
-        .arg(codigo(linha), linha, codigo(QStringLiteral("TRIM(X.PR_CSTE)")), fornecedor);
-}
-
-// Copies the rows of a selection into a work table inside the engine, in the selection's order,
-// each value through a variable of its column's type (converted as a plain INSERT of it would
-// be). Each row takes the next key as it is written: the first from the numerator, which keeps
-// the table's generator above any key written otherwise, the next ones from that generator.
-// Counting the rows first to reserve a block of keys cost a second pass over the source. The
-// selection's "?" take the values of `p` in order.
-void copiarNoMotor(TDados& dados, const QString& tabela, const QStringList& destino, QString selecao, const QVariantList& p)
-{
-    QStringList entradas { QStringLiteral("B INTEGER = ?") };
-    for (qsizetype i = 0, n = 0; (i = selecao.indexOf(u'?', i)) >= 0; ++n) {
-        const QString nome = QStringLiteral(":P%1").arg(n);
-        selecao.replace(i, 1, nome);
-        i += nome.size();
-        const int tipo = p[n].typeId();
-        entradas << QStringLiteral("P%1 %2 = ?")
-                        .arg(n)
-                        .arg(tipo == QMetaType::QString ? QStringLiteral("VARCHAR(20)")
-                             : tipo == QMetaType::QDate ? QStringLiteral("DATE")
-                                                        : QStringLiteral("INTEGER"));
-    }
-    QStringList variaveis, into;
-    for (qsizetype i = 0; i < destino.size(); ++i) {
-        variaveis << QStringLiteral("DECLARE V%1 TYPE OF COLUMN %2.%3;").arg(i).arg(tabela, destino[i]);
-        into << QStringLiteral(":V%1").arg(i);
-    }
-    QVariantList valores { dados.Numeradores(tabela, 1).first() };
-    valores << p;
-    dados.Conexao.executar(QStringLiteral("EXECUTE BLOCK (%1) AS DECLARE K INTEGER; %2 BEGIN K = :B; FOR %3 INTO %4 DO BEGIN "
-                                          "IF (K IS NULL) THEN K = GEN_ID(GEN_%5, 1); "
-                                          "INSERT INTO %5 (CODIGO, %6) VALUES (:K, %4); K = NULL; END END")
-                               .arg(entradas.join(QStringLiteral(", ")), variaveis.join(u' '), selecao, into.join(QStringLiteral(", ")),
-                                    tabela, destino.join(QStringLiteral(", "))),
-                           valores);
-}
+bool modeloDoArquivo(const QString& modelo) { return modelo == u"55" || modelo == u"65"; }
 
 } // namespace
 
-void TDadosSped::importarNotas(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
-{
-    // NF-e and NFC-e hold their amounts with the columns' decimals; they are stored rounded half
-    // away from zero, which leaves them as they are.
-    const Origem origem = static_cast<Origem>(qual);
-    const Fonte& f = fonteDe(origem);
-    QVector<Documento> docs;
-    QHash<int, int> indice;
-    // A month of coupons is a hundred thousand item lines: they are copied by the engine from
-    // the staged documents. The row-by-row staging stays for the texts the engine would trim
-    // otherwise.
-    const bool itensNoMotor = textosComoOMotor(qual, dtini, dtfim, Empresa);
-    if (origem == Origem::NFCe && itensNoMotor && encenarCuponsNoMotor(dtini, dtfim, Empresa)) {
-        encenarItensNoMotor(qual, Empresa);
-        return;
+// One source's documents in the file's order, each with its lines: a forward cursor over the
+// documents, and their lines read a page of documents at a time by their keys (the lines' index),
+// so the month's lines are never sorted as a whole; a document's few lines are put in their
+// source's order here.
+class TDadosSped::Fluxo {
+public:
+    Fluxo(TDadosSped& s, Origem origem, const QDate& dtini, const QDate& dtfim, int Empresa)
+        : m_s(s)
+        , m_origem(origem)
+        , m_f(fonteDe(origem))
+    {
+        m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), { dtini, dtfim, Empresa });
+        // The source's line columns, of the documents of a page (the last key repeated to fill it,
+        // so one statement serves every page).
+        QStringList marcas;
+        for (int i = 0; i < kPagina; ++i)
+            marcas << QStringLiteral("?");
+        m_sqlItens = QString::fromLatin1(m_f.itens) + QStringLiteral(" IN (") + marcas.join(u',') + u')';
+        m_sqlFaixa = QString::fromLatin1(m_f.itens) + QStringLiteral(" BETWEEN ? AND ?");
+        carregarPagina();
     }
-    const auto c2 = [](const QSqlQuery& q, int i) { return SimpleRoundTo(cur(q, i), 2); };
-    const auto aoDocumento = [&](const QSqlQuery& q) {
-            Documento doc;
-            doc.marca = QString::fromLatin1(f.marca);
-            doc.chaveOrigem = q.value(0).toInt();
-            doc.indOper = QString::fromLatin1(f.indOper);
-            doc.indEmit = QString::fromLatin1(f.indEmit);
-            doc.descricao = QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(f.nome), txt(q, 1), txt(q, 6));
-            doc.codSit = situacao(origem, txt(q, 5));
-            // The participant of a regular document; a model-65 coupon carries its customer
-            // when it has one. A participant without a person row is refused by the
-            // participants' staging, which runs first.
-            if (origem == Origem::NFCe)
-                doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante(f.prefixo, q.value(2).toLongLong(), doc.descricao));
-            else if (doc.codSit != u"00")
-                doc.participante = nulo();   // only regular documents name their participant (0150)
-            else if (q.value(3).isNull())
-                throw Erro(QStringLiteral("%1 tem um destinatário (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
-                               .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
-            else
-                doc.participante = codigoParticipante(f.prefixo, q.value(2).toLongLong(), doc.descricao);
-            doc.numDoc = q.value(1).toLongLong();
-            doc.codMod = txt(q, 4);
-            doc.ser = txt(q, 6);
-            doc.chave = txt(q, 7);
-            doc.dtDoc = q.value(8).toDate();
-            doc.dtES = q.value(9).toDate();
-            doc.vlDoc = c2(q, 10);
-            doc.vlDesc = c2(q, 11);
-            doc.vlMerc = c2(q, 12);
-            doc.vlSeg = c2(q, 13);
-            doc.vlOutDa = c2(q, 14);
-            doc.vlFrete = c2(q, 15);
-            doc.bcIcms = c2(q, 16);
-            doc.icms = c2(q, 17);
-            doc.bcSt = c2(q, 18);
-            doc.st = c2(q, 19);
-            doc.ipi = c2(q, 20);
-            doc.pis = c2(q, 21);
-            doc.cofins = c2(q, 22);
-            doc.comItens = itensAdmitidos(origem, doc.codSit);
-            indice.insert(q.value(0).toInt(), static_cast<int>(docs.size()));
-            docs.push_back(doc);
-        };
-    const auto aoItem = [&](const QSqlQuery& q) {
-            const int k = indice.value(q.value(0).toInt(), -1);
-            if (k < 0 || !docs[k].comItens)
-                return;
-            Item it;
-            it.produto = q.value(1).toInt();
-            it.unidade = q.value(2).toString();
-            it.descricao = txt(q, 3);
-            it.qtd = q.value(4).toDouble();
-            it.vlItem = c2(q, 5);
-            it.vlDesc = c2(q, 6);
-            it.cstIcms = cstDaEmpresa(txt(q, 7), txt(q, 30));
-            it.cfop = txt(q, 8);
-            it.bcIcms = c2(q, 9);
-            it.aliqIcms = c2(q, 10);
-            it.icms = c2(q, 11);
-            it.bcSt = c2(q, 12);
-            it.aliqSt = c2(q, 13);
-            it.st = c2(q, 14);
-            it.cstIpi = txt(q, 15);
-            it.bcIpi = c2(q, 16);
-            it.aliqIpi = c2(q, 17);
-            it.ipi = c2(q, 18);
-            const bool saida = origem != Origem::NFeEntrada;
-            it.cstPis = CstContribuicao(saida, txt(q, 19), txt(q, saida ? 32 : 33), m_cumulativo);
-            it.cstCofins = CstContribuicao(saida, txt(q, 23), txt(q, saida ? 32 : 33), m_cumulativo);
-            it.bcPis = c2(q, 20);
-            it.aliqPis = c2(q, 21);
-            it.pis = c2(q, 22);
-            it.bcCofins = c2(q, 24);
-            it.aliqCofins = c2(q, 25);
-            it.cofins = c2(q, 26);
-            it.vlOpr = it.vlItem + it.ipi + c2(q, 27) + c2(q, 28) + c2(q, 29) + it.st - it.vlDesc;
-            docs[k].itens.push_back(it);
-        };
-    QSqlQuery d = m_dados.Conexao.executar(QString::fromLatin1(f.documentos), { dtini, dtfim, Empresa });
-    while (d.next())
-        aoDocumento(d);
-    const QList<int> chaves = gravarCabecalhos(docs);
-    if (itensNoMotor) {
-        encenarItensNoMotor(qual, Empresa);
-        return;
+    bool fim() const { return m_pos >= m_pagina.size(); }
+    const Documento& atual() const { return m_pagina[m_pos]; }
+    // The next document of the file's models, with its lines.
+    void avancar()
+    {
+        if (++m_pos >= m_pagina.size())
+            carregarPagina();
     }
-    QSqlQuery i = m_dados.Conexao.executar(QString::fromLatin1(f.itens), { dtini, dtfim, Empresa });
-    while (i.next())
-        aoItem(i);
-    gravarItens(docs, chaves);
-}
 
-void TDadosSped::gravarDocumentos(const QVector<Documento>& docs)
-{
-    gravarItens(docs, gravarCabecalhos(docs));
-}
-
-QList<int> TDadosSped::gravarCabecalhos(const QVector<Documento>& docs)
-{
-    // A few thousand rows' parameters at a time: a month's rows as variants would weigh several
-    // times the documents themselves. Each block's keys follow the last block's.
-    QList<int> chaves;
-    QVector<QVariantList> cab;
-    const auto gravar = [&] {
-        chaves << inserir(
-            m_dados, QStringLiteral("SPED_C100"),
-            QStringLiteral("CODIGO, IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, "
-                           "VL_DESC, VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, "
-                           "VL_PIS, VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO"),
-            cab);
-        cab.clear();
+private:
+    // Documents read a page at a time.
+    static constexpr int kPagina = 256;
+    // What a purchase's difference D is spread over its items with.
+    struct Rateio {
+        double dif = 0, baseIcm = 0, baseSt = 0, razaoSt = 0;
     };
-    for (const Documento& d : docs) {
-        cab.push_back({ 0, d.indOper, d.indEmit, d.codMod, d.codSit, d.ser.left(3), d.numDoc, d.chave.left(50), d.dtDoc, d.dtES,
-                        dec(d.vlDoc), QStringLiteral("9"), dec(d.vlDesc), dec(d.vlMerc), d.indFrt, dec(d.vlSeg), dec(d.vlOutDa),
-                        dec(d.bcIcms), dec(d.icms), dec(d.bcSt), dec(d.st), dec(d.ipi), dec(d.pis), dec(d.cofins), dec(d.vlFrete),
-                        d.participante, CodSped, d.marca, d.chaveOrigem ? QVariant(d.chaveOrigem) : nulo() });
-        if (cab.size() == LinhasPorGravacao)
-            gravar();
-    }
-    gravar();
-    return chaves;
-}
 
-void TDadosSped::gravarItens(const QVector<Documento>& docs, const QList<int>& chaves)
-{
-    QVector<QVariantList> itens;
-    const auto gravar = [&] {
-        inserir(m_dados, QStringLiteral("SPED_C170"),
-                QStringLiteral("CODIGO, DESCRICAO, QTD, VL_ITEM, VL_DESC, IND_MOV, CFOP, CST_ICMS, VL_BC_ICMS, ALIQ_ICM, VL_ICMS, "
-                               "VL_BC_ICMS_ST, ALIQ_ST, VL_ICMS_ST, CST_IPI, VL_BC_IPI, ALIQ_IPI, VL_IPI, CST_PIS, VL_BC_PIS, "
-                               "ALIQ_PIS_PERC, VL_PIS, CST_COFINS, VL_BC_COFINS, ALIQ_COFINS_PERC, VL_COFINS, VL_OPR, FK_PRODUTO, "
-                               "FK_UNIDADE, FK_C100"),
-                itens);
-        itens.clear();
-    };
-    for (qsizetype k = 0; k < docs.size(); ++k)
-        for (const Item& i : docs[k].itens) {
-            itens.push_back({ 0, i.descricao.left(120), dec(Currency::fromDouble(i.qtd), 4), dec(i.vlItem), dec(i.vlDesc),
-                              QStringLiteral("0"), i.cfop.left(4), i.cstIcms.left(3), dec(i.bcIcms), dec(i.aliqIcms), dec(i.icms),
-                              dec(i.bcSt), dec(i.aliqSt), dec(i.st), i.cstIpi.left(3), dec(i.bcIpi), dec(i.aliqIpi), dec(i.ipi),
-                              i.cstPis.left(3), dec(i.bcPis), dec(i.aliqPis, 4), dec(i.pis), i.cstCofins.left(3), dec(i.bcCofins),
-                              dec(i.aliqCofins, 4), dec(i.cofins), dec(i.vlOpr), i.produto, unidadeDaExecucao(i.unidade), chaves[k] });
-            if (itens.size() == LinhasPorGravacao)
-                gravar();
+    void carregarPagina()
+    {
+        m_pagina.clear();
+        m_pos = 0;
+        QVector<Rateio> rateios;
+        QVariantList chaves;
+        QHash<int, int> posicao;   // source key -> position in the page
+        while (m_pagina.size() < kPagina && m_docs.next()) {
+            Rateio r;
+            Documento d = m_origem == Origem::Compra ? compra(m_docs, r) : nota(m_docs);
+            if (!modeloDoArquivo(d.codMod))
+                continue;
+            if (d.comItens) {
+                chaves << d.chaveOrigem;
+                posicao.insert(d.chaveOrigem, static_cast<int>(m_pagina.size()));
+            }
+            m_pagina.push_back(std::move(d));
+            rateios.push_back(r);
         }
-    gravar();
-}
-
-
-bool TDadosSped::encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, int Empresa)
-{
-    const QVariantList periodo { dtini, dtfim, Empresa };
-    // A series or key is plain letters and digits; one with anything else at its ends (which the
-    // engine might trim otherwise) sends the coupons through the row-by-row staging.
-    if (m_dados.Conexao
-            .valor(QStringLiteral("SELECT FIRST 1 1 FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " AND ((TRIM(N.CHAVE) <> '' AND "
-                                  "TRIM(N.CHAVE) NOT SIMILAR TO '([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])') OR (TRIM(N.SERIE) <> '' AND "
-                                  "TRIM(N.SERIE) NOT SIMILAR TO '([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])'))"),
-                   periodo)
-            .isValid())
-        return false;
-    // A customer whose code does not fit the participant code is refused naming the first such
-    // coupon, as the row-by-row staging does.
-    QSqlQuery fora = m_dados.Conexao.executar(
-        QStringLiteral("SELECT FIRST 1 CAST(N.NUMERO AS VARCHAR(15)), N.SERIE, N.ID_CLIENTE FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE
-                       " AND (N.ID_CLIENTE < 0 OR N.ID_CLIENTE > 147483647) ORDER BY N.NUMERO, N.CODIGO"),
-        periodo);
-    if (fora.next())
-        codigoParticipante('2', fora.value(2).toLongLong(),
-                           QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(fonteDe(Origem::NFCe).nome), txt(fora, 0), txt(fora, 1)));
-    // The header of importarNotas: the amounts the coupon does not carry are zero. Keys in the
-    // order of the row-by-row staging (number, then key).
-    const auto v = [](const char* coluna) { return QStringLiteral("CAST(COALESCE(N.%1, 0) AS NUMERIC(18, 2))").arg(QString::fromLatin1(coluna)); };
-    QVariantList p { CodSped };
-    p << periodo;
-    copiarNoMotor(m_dados, QStringLiteral("SPED_C100"),
-                  QStringLiteral("IND_OPER, IND_EMIT, COD_MOD, COD_SIT, SER, NUM_DOC, CHV_NFE, DT_DOC, DT_E_S, VL_DOC, IND_PGTO, VL_DESC, "
-                                 "VL_MERC, IND_FRT, VL_SEGURO, VL_OUT_DA, VL_BC_ICMS, VL_ICMS, VL_BC_ICMS_ST, VL_ICMS_ST, VL_IPI, VL_PIS, "
-                                 "VL_COFINS, VL_FRETE, FK_PARTICIPANTES, FK_SPED, TABELA, TABELA_CODIGO")
-                      .split(QStringLiteral(", ")),
-                  QStringLiteral("SELECT '1', '0', '65', IIF(N.SITUACAO = 'C', '02', '00'), SUBSTRING(COALESCE(TRIM(N.SERIE), '') FROM 1 FOR 3), "
-                                 "COALESCE(N.NUMERO, 0), SUBSTRING(COALESCE(TRIM(N.CHAVE), '') FROM 1 FOR 50), N.DATA_EMISSAO, N.DATA_EMISSAO, "
-                                 "%1, '9', %2, %3, 9, 0, 0, %4, %5, 0, 0, 0, %6, %7, 0, IIF(N.ID_CLIENTE IS NULL, NULL, "
-                                 "CAST('2' || N.ID_CLIENTE AS INTEGER)), CAST(? AS INTEGER), 'NFCE', N.CODIGO FROM NFCE_MASTER N WHERE "
-                                 QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO")
-                      .arg(v("TOTAL"), v("DESCONTO"), v("SUBTOTAL"), v("BASEICMS"), v("TOTALICMS"), v("TOTALICMSPIS"), v("TOTALICMSCOFINS")),
-                  p);
-    return true;
-}
-
-bool TDadosSped::textosComoOMotor(int qual, const QDate& dtini, const QDate& dtfim, int Empresa)
-{
-    const Fonte& f = fonteDe(static_cast<Origem>(qual));
-    if (!f.detalhe)
-        return false;
-    const QString itens = QString::fromLatin1(f.itens);
-    const QString fonte = QStringLiteral("(%1) X (DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, "
-                                         "ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, "
-                                         "BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM, PR_CSTS, PR_CSTE)")
-                              .arg(itens.left(itens.indexOf(QStringLiteral(" ORDER BY "))));
-    const QVariantList periodo { dtini, dtfim, Empresa };
-    // The distinct codes of the period's item lines are few: each must trim alike.
-    QSqlQuery codigos = m_dados.Conexao.executar(
-        QStringLiteral("SELECT DISTINCT X.CST, X.CSOSN, X.CFOP, X.CST_IPI, X.CST_PIS, X.CST_COF, X.PR_CSTS, X.PR_CSTE FROM %1").arg(fonte),
-        periodo);
-    while (codigos.next())
-        for (int c = 0; c < 8; ++c)
-            if (!aparaComoOMotor(codigos.value(c).toString()))
-                return false;
-    // So must the descriptions of their products: those that do not begin and end with a letter
-    // or digit are looked at.
-    QSqlQuery descricoes = m_dados.Conexao.executar(
-        QStringLiteral("SELECT PR.DESCRICAO FROM PRODUTO PR WHERE TRIM(PR.DESCRICAO) <> '' AND TRIM(PR.DESCRICAO) NOT SIMILAR TO "
-                       "'([[:ALNUM:]]|[[:ALNUM:]]%[[:ALNUM:]])' AND EXISTS (SELECT 1 FROM %1 WHERE X.PRODUTO = PR.CODIGO)")
-            .arg(fonte),
-        periodo);
-    while (descricoes.next())
-        if (!aparaComoOMotor(descricoes.value(0).toString()))
-            return false;
-    return true;
-}
-
-void TDadosSped::encenarItensNoMotor(int qual, int)
-{
-    const Origem origem = static_cast<Origem>(qual);
-    const Fonte& f = fonteDe(origem);
-    // The source's item columns, read from the staged documents of the run (their source keys).
-    const QString itens = QString::fromLatin1(f.itens);
-    const qsizetype de = itens.indexOf(QStringLiteral(" FROM "));
-    QString fonte = QStringLiteral("(SELECT C.CODIGO, %1 FROM SPED_C100 C %2 WHERE C.FK_SPED = ? AND C.TABELA = ?%3) X (C100, DOC, "
-                                   "PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS, ALIQ_ICMS, ICMS, BC_ST, "
-                                   "ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS, BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, "
-                                   "ALIQ_COF, COF, SEGURO, DESPESA, FRETE, CSOSN, ITEM, PR_CSTS, PR_CSTE)")
-                        .arg(itens.mid(7, de - 7), QString::fromLatin1(f.detalhe),
-                             itensAdmitidos(origem, QString()) ? QString() : QStringLiteral(" AND C.COD_SIT = '00'"));
-    const QVariantList pFonte { CodSped, QString::fromLatin1(f.marca) };
-    const bool saida = origem != Origem::NFeEntrada;
-    // Each expression is the row-by-row staging's computation of the column (importarNotas).
-    const QString vlOpr = QStringList { c2("VL_ITEM"), c2("IPI"), c2("SEGURO"), c2("DESPESA"), c2("FRETE"), c2("ST") }.join(u'+')
-        + u'-' + c2("DESCONTO");
-    const QString cst = QStringLiteral("IIF(CAST(? AS INTEGER) = 1, IIF(COALESCE(TRIM(X.CSOSN), '') = '', X.CST, X.CSOSN), "
-                                       "IIF(COALESCE(TRIM(X.CST), '') = '', X.CSOSN, X.CST))");
-    // The run's unit of the item's own code (compared exactly: the engine's equality ignores
-    // trailing spaces), the first in key order, else the run's first unit, else none
-    // (unidadeDaExecucao); the run's units are few and bound.
-    QString unidade = QStringLiteral("CASE");
-    QVariantList pUnidade;
-    for (const auto& [codigo, chave] : m_unidades) {
-        unidade += QStringLiteral(" WHEN X.UNIDADE = CAST(? AS VARCHAR(20)) AND CHAR_LENGTH(X.UNIDADE) = CAST(? AS INTEGER) THEN CAST(? AS INTEGER)");
-        pUnidade << codigo << static_cast<int>(codigo.size()) << chave;
+        if (!chaves.isEmpty()) {
+            std::vector<std::vector<std::pair<qint64, Item>>> linhas(m_pagina.size());
+            // Documents are mostly keyed in the order of their numbers: the page's keys then lie in
+            // a narrow range, read along the lines' index (the few lines of other documents in it
+            // are passed over). Keys scattered wider are looked up one by one.
+            int menor = chaves.first().toInt(), maior = menor;
+            for (const QVariant& k : chaves) {
+                menor = std::min(menor, k.toInt());
+                maior = std::max(maior, k.toInt());
+            }
+            const bool faixa = static_cast<qint64>(maior) - menor < 2LL * kPagina;
+            if (!faixa) {
+                const QVariant ultima = chaves.last();
+                while (chaves.size() < kPagina)
+                    chaves << ultima;
+            }
+            for (QSqlQuery q = faixa ? m_s.m_dados.Conexao.executar(m_sqlFaixa, { menor, maior }) : m_s.m_dados.Conexao.executar(m_sqlItens, chaves);
+                 q.next();) {
+                const int k = posicao.value(q.value(0).toInt(), -1);
+                if (k >= 0)
+                    linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
+            }
+            for (size_t k = 0; k < linhas.size(); ++k) {
+                std::sort(linhas[k].begin(), linhas[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                m_pagina[k].itens.reserve(static_cast<qsizetype>(linhas[k].size()));
+                for (auto& [chave, item] : linhas[k])
+                    m_pagina[k].itens.push_back(std::move(item));
+            }
+        }
+        for (Documento& d : m_pagina) {
+            for (Item& i : d.itens) {
+                i.descricao = campo(i.descricao, 120);
+                i.cfop = campo(i.cfop, 4);
+                i.cstIcms = campo(i.cstIcms, 3);
+                i.cstIpi = campo(i.cstIpi, 3);
+                i.cstPis = campo(i.cstPis, 3);
+                i.cstCofins = campo(i.cstCofins, 3);
+                i.qtd = Currency::fromDouble(i.qtd).toDouble();
+                i.unidade = m_s.unidadeDoItem(i.unidade);
+            }
+            d.ser = campo(d.ser, 3);
+            d.chave = campo(d.chave, 50);
+        }
     }
-    // A run without units (a month without purchases) has no case to tell apart.
-    unidade = m_unidades.isEmpty() ? QStringLiteral("CAST(? AS INTEGER)") : unidade + QStringLiteral(" ELSE CAST(? AS INTEGER) END");
-    pUnidade << unidadeDaExecucao(QString());
-    const QStringList valores {
-        t("DESCRICAO", 120),
-        QStringLiteral("COALESCE(X.QTD, 0)"),
-        c2("VL_ITEM"),
-        c2("DESCONTO"),
-        QStringLiteral("'0'"),
-        t("CFOP", 4),
-        t(cst, 3),
-        c2("BC_ICMS"),
-        c2("ALIQ_ICMS"),
-        c2("ICMS"),
-        c2("BC_ST"),
-        c2("ALIQ_ST"),
-        c2("ST"),
-        t("CST_IPI", 3),
-        c2("BC_IPI"),
-        c2("ALIQ_IPI"),
-        c2("IPI"),
-        QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstContribuicaoSql(saida, "CST_PIS", m_cumulativo)),
-        c2("BC_PIS"),
-        c2("ALIQ_PIS"),
-        c2("PIS"),
-        QStringLiteral("SUBSTRING(%1 FROM 1 FOR 3)").arg(cstContribuicaoSql(saida, "CST_COF", m_cumulativo)),
-        c2("BC_COF"),
-        c2("ALIQ_COF"),
-        c2("COF"),
-        vlOpr,
-        QStringLiteral("COALESCE(X.PRODUTO, 0)"),
-        unidade,
-        QStringLiteral("X.C100"),
-    };
-    QVariantList p { m_simples ? 1 : 0 };
-    p << pUnidade;
-    p << pFonte;
-    const QStringList destino { QStringLiteral("DESCRICAO"), QStringLiteral("QTD"), QStringLiteral("VL_ITEM"), QStringLiteral("VL_DESC"),
-                                QStringLiteral("IND_MOV"), QStringLiteral("CFOP"), QStringLiteral("CST_ICMS"), QStringLiteral("VL_BC_ICMS"),
-                                QStringLiteral("ALIQ_ICM"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"), QStringLiteral("ALIQ_ST"),
-                                QStringLiteral("VL_ICMS_ST"), QStringLiteral("CST_IPI"), QStringLiteral("VL_BC_IPI"), QStringLiteral("ALIQ_IPI"),
-                                QStringLiteral("VL_IPI"), QStringLiteral("CST_PIS"), QStringLiteral("VL_BC_PIS"), QStringLiteral("ALIQ_PIS_PERC"),
-                                QStringLiteral("VL_PIS"), QStringLiteral("CST_COFINS"), QStringLiteral("VL_BC_COFINS"),
-                                QStringLiteral("ALIQ_COFINS_PERC"), QStringLiteral("VL_COFINS"), QStringLiteral("VL_OPR"), QStringLiteral("FK_PRODUTO"),
-                                QStringLiteral("FK_UNIDADE"), QStringLiteral("FK_C100") };
-    // One pass over the lines in the row-by-row order (document key, then item), each given the
-    // next key: a window function numbering them cost more than the copy.
-    copiarNoMotor(m_dados, QStringLiteral("SPED_C170"), destino,
-                  QStringLiteral("SELECT %1 FROM %2 ORDER BY X.C100, X.ITEM").arg(valores.join(QStringLiteral(", ")), fonte), p);
+
+private:
+    Documento cabecalho(const QSqlQuery& q) const
+    {
+        Documento doc;
+        doc.marca = QString::fromLatin1(m_f.marca);
+        doc.chaveOrigem = q.value(0).toInt();
+        doc.indOper = QString::fromLatin1(m_f.indOper);
+        doc.indEmit = QString::fromLatin1(m_f.indEmit);
+        doc.codSit = situacao(m_origem, txt(q, 5));
+        doc.codMod = txt(q, 4);
+        doc.ser = txt(q, 6);
+        doc.chave = txt(q, 7);
+        doc.dtDoc = q.value(8).toDate();
+        doc.dtES = q.value(9).toDate();
+        doc.comItens = itensAdmitidos(m_origem, doc.codSit);
+        return doc;
+    }
+
+    Documento compra(const QSqlQuery& q, Rateio& rateio) const
+    {
+        Documento doc = cabecalho(q);
+        const QString nota = txt(q, 1);
+        doc.descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
+        doc.numDoc = nota.toLongLong();
+        // The number and the supplier were checked before the reading (ConferirCompras).
+        doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante('1', q.value(2).toLongLong(), doc.descricao));
+        doc.indFrt = 2;
+        // The amounts in double precision as the source holds them (six decimals); each value is
+        // rounded half to even to two decimals.
+        const auto v = [&](int i) { return q.value(i).toDouble(); };
+        const double total = v(10), desconto = v(11), subtotal = v(12), seguro = v(13), despesas = v(14), frete = v(15);
+        const double ipi = v(20), st = v(19), bIcm = v(16), bSt = v(18);
+        const double soma = subtotal + frete + seguro + despesas - desconto + ipi + st;
+        const double dif = total - soma;
+        const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
+        doc.vlDoc = c2(total);
+        doc.vlDesc = c2(desconto);
+        doc.vlMerc = c2(subtotal);
+        doc.vlSeg = c2(seguro);
+        doc.vlOutDa = c2(despesas + dif);
+        doc.vlFrete = c2(frete);
+        doc.bcIcms = c2(bIcm);
+        doc.icms = c2(v(17));
+        doc.bcSt = c2(bSt);
+        doc.st = c2(st);
+        doc.ipi = c2(ipi);
+        doc.pis = c2(v(21));
+        doc.cofins = c2(v(22));
+        rateio = { dif, bIcm, bSt, bSt > 0 ? st / bSt : 0.0 };
+        return doc;
+    }
+
+    Item itemDaCompra(const QSqlQuery& q, const Rateio& r) const
+    {
+        const auto v = [&](int i) { return q.value(i).toDouble(); };
+        const auto c2 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 2); };
+        const auto c4 = [](double x) { return RoundHalfEven(Currency::fromDouble(x), 4); };
+        Item it;
+        it.produto = q.value(1).toInt();
+        it.unidade = q.value(2).toString();
+        it.descricao = txt(q, 3);
+        it.qtd = c4(v(4)).toDouble();
+        it.vlItem = c2(v(5));
+        it.vlDesc = c2(v(6));
+        it.cstIcms = m_s.cstDaEmpresa(txt(q, 7), txt(q, 30));
+        it.cfop = txt(q, 8);
+        it.bcIcms = c2(v(9));
+        it.aliqIcms = c2(v(10));
+        it.icms = c2(v(11));
+        it.bcSt = c2(v(12));
+        it.aliqSt = c2(v(13));
+        it.st = v(14) > 0 ? c2(v(14)) : c2(v(12) * r.razaoSt);
+        it.cstIpi = txt(q, 15);
+        it.bcIpi = c2(v(16));
+        it.aliqIpi = c2(v(17));
+        it.ipi = c2(v(18));
+        it.cstPis = CstContribuicao(false, txt(q, 19), txt(q, 33), m_s.m_cumulativo);
+        it.cstCofins = CstContribuicao(false, txt(q, 23), txt(q, 33), m_s.m_cumulativo);
+        it.bcPis = c2(v(20));
+        it.aliqPis = c4(v(21));
+        it.pis = c2(v(22));
+        it.bcCofins = c2(v(24));
+        it.aliqCofins = c4(v(25));
+        it.cofins = c2(v(26));
+        // The difference D is spread over the items with a substitution base in proportion to
+        // their (rounded) ICMS base; with no ICMS base on the purchase, in proportion to their
+        // substitution base.
+        double parte = 0;
+        if (r.baseSt > 0 && it.bcSt > Currency())
+            parte = r.baseIcm > 0 ? it.bcIcms.toDouble() * (r.dif / r.baseIcm) : v(12) * (r.dif / r.baseSt);
+        it.vlOpr = c2(v(5) + v(18) + v(27) + v(28) + v(29) + v(14) - v(6) + parte);
+        return it;
+    }
+
+    // NF-e and NFC-e hold their amounts with the columns' decimals; they are rounded half away
+    // from zero, which leaves them as they are.
+    static Currency c2(const QSqlQuery& q, int i) { return SimpleRoundTo(cur(q, i), 2); }
+
+    Documento nota(const QSqlQuery& q) const
+    {
+        Documento doc = cabecalho(q);
+        doc.descricao = QStringLiteral("%1 %2 (série %3)").arg(QString::fromUtf8(m_f.nome), txt(q, 1), txt(q, 6));
+        // The participant of a regular document; a model-65 coupon carries its customer when it
+        // has one. A participant without a person row is refused by the participants' staging,
+        // which runs first.
+        if (m_origem == Origem::NFCe)
+            doc.participante = q.value(2).isNull() ? nulo() : QVariant(codigoParticipante(m_f.prefixo, q.value(2).toLongLong(), doc.descricao));
+        else if (doc.codSit != u"00")
+            doc.participante = nulo();   // only regular documents name their participant (0150)
+        else if (q.value(3).isNull())
+            throw Erro(QStringLiteral("%1 tem um destinatário (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
+                           .arg(doc.descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
+        else
+            doc.participante = codigoParticipante(m_f.prefixo, q.value(2).toLongLong(), doc.descricao);
+        doc.numDoc = q.value(1).toLongLong();
+        doc.vlDoc = c2(q, 10);
+        doc.vlDesc = c2(q, 11);
+        doc.vlMerc = c2(q, 12);
+        doc.vlSeg = c2(q, 13);
+        doc.vlOutDa = c2(q, 14);
+        doc.vlFrete = c2(q, 15);
+        doc.bcIcms = c2(q, 16);
+        doc.icms = c2(q, 17);
+        doc.bcSt = c2(q, 18);
+        doc.st = c2(q, 19);
+        doc.ipi = c2(q, 20);
+        doc.pis = c2(q, 21);
+        doc.cofins = c2(q, 22);
+        return doc;
+    }
+
+    Item itemDaNota(const QSqlQuery& q) const
+    {
+        Item it;
+        it.produto = q.value(1).toInt();
+        it.unidade = q.value(2).toString();
+        it.descricao = txt(q, 3);
+        it.qtd = q.value(4).toDouble();
+        it.vlItem = c2(q, 5);
+        it.vlDesc = c2(q, 6);
+        it.cstIcms = m_s.cstDaEmpresa(txt(q, 7), txt(q, 30));
+        it.cfop = txt(q, 8);
+        it.bcIcms = c2(q, 9);
+        it.aliqIcms = c2(q, 10);
+        it.icms = c2(q, 11);
+        it.bcSt = c2(q, 12);
+        it.aliqSt = c2(q, 13);
+        it.st = c2(q, 14);
+        it.cstIpi = txt(q, 15);
+        it.bcIpi = c2(q, 16);
+        it.aliqIpi = c2(q, 17);
+        it.ipi = c2(q, 18);
+        const bool saida = m_origem != Origem::NFeEntrada;
+        it.cstPis = CstContribuicao(saida, txt(q, 19), txt(q, saida ? 32 : 33), m_s.m_cumulativo);
+        it.cstCofins = CstContribuicao(saida, txt(q, 23), txt(q, saida ? 32 : 33), m_s.m_cumulativo);
+        it.bcPis = c2(q, 20);
+        it.aliqPis = c2(q, 21);
+        it.pis = c2(q, 22);
+        it.bcCofins = c2(q, 24);
+        it.aliqCofins = c2(q, 25);
+        it.cofins = c2(q, 26);
+        it.vlOpr = it.vlItem + it.ipi + c2(q, 27) + c2(q, 28) + c2(q, 29) + it.st - it.vlDesc;
+        return it;
+    }
+
+    TDadosSped& m_s;
+    const Origem m_origem;
+    const Fonte& m_f;
+    QSqlQuery m_docs;
+    QString m_sqlItens, m_sqlFaixa;
+    QVector<Documento> m_pagina;
+    qsizetype m_pos = 0;
+};
+
+void TDadosSped::conferirCompras(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    // A purchase's note number is its document number: one that is not a whole number, or a
+    // regular purchase whose supplier has no person row, refuses the run naming the first (in the
+    // order the notes were typed), before anything is read.
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT C.ID, C.NR_NOTA, C.FORNECEDOR, P.CODIGO, C.STATUS FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
+                       "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID"),
+        { dtini, dtfim, Empresa });
+    while (q.next()) {
+        const QString nota = txt(q, 1);
+        const QString descricao = QStringLiteral("A compra %1 (nota \"%2\")").arg(q.value(0).toInt()).arg(nota);
+        bool inteiro = !nota.isEmpty() && nota.size() <= 18;
+        for (const QChar c : nota)
+            inteiro = inteiro && c >= u'0' && c <= u'9';
+        if (!inteiro || nota.toLongLong() > std::numeric_limits<qint32>::max())
+            throw Erro(QStringLiteral("%1 tem um número de nota que não é um número inteiro: corrija-o antes de gerar o SPED.").arg(descricao));
+        if (q.value(3).isNull() && situacao(Origem::Compra, txt(q, 4)) == u"00")
+            throw Erro(QStringLiteral("%1 tem um fornecedor (código %2) sem cadastro: cadastre-o antes de gerar o SPED.")
+                           .arg(descricao, q.value(2).isNull() ? QStringLiteral("vazio") : txt(q, 2)));
+    }
 }
 
-void TDadosSped::REGC190(const QDate&, const QDate&, int)
+QString TDadosSped::unidadeDoItem(const QString& codigo) const
 {
-    // Per regular document of models 55 and 65, the items' sums by tax situation, CFOP and rate,
-    // summed and written by the engine in one pass (sums of two-decimal amounts: no rounding to
-    // do). Keys in the order of the groups.
-    copiarNoMotor(m_dados, QStringLiteral("SPED_C190"),
-                  { QStringLiteral("FK_C100"), QStringLiteral("CST_ICMS"), QStringLiteral("CFOP"), QStringLiteral("ALIQ_ICMS"),
-                    QStringLiteral("VL_OPR"), QStringLiteral("VL_BC_ICMS"), QStringLiteral("VL_ICMS"), QStringLiteral("VL_BC_ICMS_ST"),
-                    QStringLiteral("VL_ICMS_ST"), QStringLiteral("VL_IPI") },
-                  QStringLiteral("SELECT I.FK_C100, I.CST_ICMS, I.CFOP, COALESCE(I.ALIQ_ICM, 0), COALESCE(SUM(I.VL_OPR), 0), "
-                                 "COALESCE(SUM(I.VL_BC_ICMS), 0), COALESCE(SUM(I.VL_ICMS), 0), COALESCE(SUM(I.VL_BC_ICMS_ST), 0), "
-                                 "COALESCE(SUM(I.VL_ICMS_ST), 0), COALESCE(SUM(I.VL_IPI), 0) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                                 "WHERE D.FK_SPED = ? AND D.COD_SIT NOT IN ('02', '03', '04') AND D.COD_MOD IN ('55', '65') "
-                                 "GROUP BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM ORDER BY I.FK_C100, I.CST_ICMS, I.CFOP, I.ALIQ_ICM"),
-                  { CodSped });
+    for (const auto& [unidade, chave] : m_unidades)
+        if (unidade == codigo)
+            return unidade;
+    return m_unidades.isEmpty() ? QString() : m_unidades.first().first;
+}
+
+void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento)
+{
+    conferirCompras(dtini, dtfim, Empresa);
+    // Entries, then exits; each a merge of two sources by number, the first source first on a tie.
+    const std::pair<Origem, Origem> pares[] = { { Origem::Compra, Origem::NFeEntrada }, { Origem::NFCe, Origem::NFeSaida } };
+    for (const auto& [primeira, segunda] : pares) {
+        Fluxo a(*this, primeira, dtini, dtfim, Empresa), b(*this, segunda, dtini, dtfim, Empresa);
+        while (!a.fim() || !b.fim()) {
+            Fluxo& f = b.fim() || (!a.fim() && a.atual().numDoc <= b.atual().numDoc) ? a : b;
+            aoDocumento(f.atual());
+            f.avancar();
+        }
+    }
+}
+
+int TDadosSped::ContarDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa)
+{
+    const QVariantList p { dtini, dtfim, Empresa };
+    return m_dados.Conexao
+        .valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRA C WHERE " QSPED_FILTRO_COMPRA " AND C.MODELO IN ('55', '65')) + "
+                              "(SELECT COUNT(*) FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_E ") + "
+                              "(SELECT COUNT(*) FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE ") + "
+                              "(SELECT COUNT(*) FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP WHERE " QSPED_FILTRO_NFE_S ") "
+                              "FROM RDB$DATABASE"),
+               p + p + p + p)
+        .toInt();
 }
 
 } // namespace quorel

@@ -1,14 +1,15 @@
 #pragma once
-// TDadosSped: the staging of a SPED run. A run (one SPED row per company and period) has the
-// period's participants, units, items, documents with their items and per-document totals and
-// the inventory copied into eight work tables keyed by the run; the two generation screens then
-// map those rows onto the writers' registers with plain ordered reads.
+// TDadosSped: the sources of a SPED run. A run (one SPED row per company and period) has the
+// period's participants, units, items and the inventory copied into work tables keyed by the run
+// (a few rows per distinct person or product); the month's documents and their item lines are
+// not copied: LerDocumentos reads them straight from the four source tables (purchases, NF-e of
+// entry, NFC-e, NF-e of exit), one document at a time in the file's order, each with its lines as
+// the registers take them.
 //
-// Unlike a row-by-row staging, a run is staged in one transaction (Encenar): a failure, or a
-// document the run cannot take (a purchase number with letters, a participant without a person
-// row), leaves nothing of it. Keys come from the tables' generators in blocks. Clearing touches
-// only the run's own rows: the SPED rows of every run and the work rows of other runs and
-// companies stay.
+// A run is staged and read in the caller's one transaction: a failure, or a document the run
+// cannot take (a purchase number with letters, a participant without a person row), leaves
+// nothing of it. Keys come from the tables' generators in blocks. Clearing touches only the run's
+// own rows: the SPED rows of every run and the work rows of other runs and companies stay.
 #include "app/data/contexto.h"
 #include "base/currency.h"
 
@@ -17,6 +18,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace quorel {
 
@@ -32,27 +35,59 @@ public:
     // The SPED row of the run being staged; every staged row carries it.
     int CodSped = 0;
 
-    // What a run stages: "F" (EFD ICMS/IPI: items of purchases, totals per document, the
-    // inventory when asked) or "P" (EFD-Contribuições: items of every document, no totals, no
-    // inventory).
+    // What a run stages: "F" (EFD ICMS/IPI: the products of the entries, the inventory when
+    // asked) or "P" (EFD-Contribuições: the products of every document, no inventory).
     struct Opcoes {
         QString Tela = QStringLiteral("F");
         bool Inventario = false;
     };
-    // Clears the run's own work rows and stages the period for it, all in one transaction.
+    // Clears the run's own work rows and stages the period's registers for it, in one transaction.
     void Encenar(const QDate& dtini, const QDate& dtfim, int Empresa, const Opcoes& opcoes);
 
     // The steps of Encenar; each joins the caller's transaction.
     void ApagaRegistro(int Empresa);
     void ImportaParticipante(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela = QStringLiteral("F"), bool BlokoH = false);
-    void ImportaProduto(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH);
+    // The products of the period's lines (and of the inventory) with their units, the lines
+    // scanned once.
+    void ImportaProdutosEUnidades(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH);
+    // The units of the products read (raw codes), of the exits' lines and of the inventory.
+    void ImportaUNidade(const QDate& dtini, const QDate& dtfim, int Empresa, const QString& Tela, bool BlokoH,
+                        const QStringList& unidadesDosProdutos);
     void ImportaInventario(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaEntradaCompra(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaEntradaNFe(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaSaidaNCFe(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void ImportaSaidaNFe(const QDate& dtini, const QDate& dtfim, int Empresa);
-    void REGC190(const QDate& dtini, const QDate& dtfim, int Empresa);
+
+    // A document line as the registers take it: texts trimmed and cut to their field, amounts
+    // rounded as the source's kind of document rounds them, the unit the run's.
+    struct Item {
+        int produto = 0;
+        QString unidade, descricao, cstIcms, cfop, cstIpi, cstPis, cstCofins;
+        double qtd = 0;   // four decimals
+        Currency vlItem, vlDesc, bcIcms, aliqIcms, icms, bcSt, aliqSt, st, bcIpi, aliqIpi, ipi, bcPis, aliqPis, pis, bcCofins,
+            aliqCofins, cofins, vlOpr;
+    };
+    // A document of models 55 or 65 with its lines (none when it is not a regular one).
+    struct Documento {
+        QString descricao;   // how a refusal names it
+        QString indOper, indEmit, codMod, codSit, ser, chave;
+        qint64 numDoc = 0;
+        QVariant participante;   // the participant code, null when none
+        QDate dtDoc, dtES;
+        int indFrt = 9;
+        Currency vlDoc, vlDesc, vlMerc, vlSeg, vlOutDa, vlFrete, bcIcms, icms, bcSt, st, ipi, pis, cofins;
+        bool comItens = true;
+        QVector<Item> itens;   // in the source's order of its lines
+        QString marca;         // its source: "COMPRA", "NFE_E", "NFCE" or "NFE_S"
+        int chaveOrigem = 0;
+    };
+    // The period's documents of models 55 and 65 in the file's order (entries, then exits; by
+    // number; a number shared by documents of two sources: purchases before NF-e of entry, NFC-e
+    // before NF-e of exit), each handed with its lines and let go. Per source, one forward cursor
+    // over the documents; their lines are read a page of documents at a time by the documents'
+    // keys (never the month's lines sorted as a whole): what is held is a page per source,
+    // whatever the month's size. The run must have been staged (units, regime) in the same
+    // transaction. Refuses (Erro) a document the run cannot take, naming it.
+    void LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento);
+    // How many documents LerDocumentos hands.
+    int ContarDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa);
 
     // The PIS/COFINS code of a document line, from the product and the operation: an exit keeps
     // its own exit code, else the product's exit setting (CSTS); an entry keeps its own entry
@@ -65,41 +100,13 @@ public:
     static QString Digitos(const QString& texto);
 
 private:
-    // A document and its items as they are staged.
-    struct Item {
-        int produto = 0;
-        QString unidade, descricao, cstIcms, cfop, cstIpi, cstPis, cstCofins;
-        double qtd = 0;
-        Currency vlItem, vlDesc, bcIcms, aliqIcms, icms, bcSt, aliqSt, st, bcIpi, aliqIpi, ipi, bcPis, aliqPis, pis, bcCofins,
-            aliqCofins, cofins, vlOpr;
-    };
-    struct Documento {
-        QString descricao;   // how a message names it
-        QString indOper, indEmit, codMod, codSit, ser, chave;
-        qint64 numDoc = 0;
-        QVariant participante;
-        QDate dtDoc, dtES;
-        int indFrt = 9;
-        Currency vlDoc, vlDesc, vlMerc, vlSeg, vlOutDa, vlFrete, bcIcms, icms, bcSt, st, ipi, pis, cofins;
-        bool comItens = true;
-        QVector<Item> itens;
-        QString marca;        // its source (SPED_C100.TABELA) and its key there (TABELA_CODIGO)
-        int chaveOrigem = 0;
-    };
-    void gravarDocumentos(const QVector<Documento>& docs);
-    QList<int> gravarCabecalhos(const QVector<Documento>& docs);
-    void gravarItens(const QVector<Documento>& docs, const QList<int>& chaves);
-    // Whether the engine trims every text of the period's item lines of a source as the
-    // row-by-row staging trims it (false for a source staged row by row).
-    bool textosComoOMotor(int origem, const QDate& dtini, const QDate& dtfim, int Empresa);
-    // The period's NFC-e staged by the engine as importarNotas stages them; false (nothing done)
-    // when a series or key would not be trimmed alike.
-    bool encenarCuponsNoMotor(const QDate& dtini, const QDate& dtfim, int Empresa);
-    // The item lines of the staged documents of a source copied inside the engine.
-    void encenarItensNoMotor(int origem, int Empresa);
-    // NF-e of entry, NFC-e and NF-e of exit (their source by number).
-    void importarNotas(int origem, const QDate& dtini, const QDate& dtfim, int Empresa);
+    class Fluxo;
     int unidadeDaExecucao(const QString& codigo) const;
+    // The run's unit of a line's own unit code (the first unit when the run has not that one).
+    QString unidadeDoItem(const QString& codigo) const;
+    // Refuses the run naming the first purchase whose number is not a whole number or whose
+    // regular document has a supplier without a person row.
+    void conferirCompras(const QDate& dtini, const QDate& dtfim, int Empresa);
     // The distinct product codes of the lines a run of `Tela` carries (a selection of COD), its
     // parameters appended to `p`.
     QString codigosDosItens(const QString& Tela, const QDate& dtini, const QDate& dtfim, int Empresa, QVariantList& p) const;

@@ -14,13 +14,7 @@ namespace quorel {
 
 namespace {
 
-QString dinheiro(Currency v) { return v.toString(2).replace(u'.', u','); }
 QString texto(const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); }
-
-QString documento(const QSqlQuery& q, int tabela, int numero, int serie)
-{
-    return NomeDoDocumento(texto(q, tabela), q.value(numero).toLongLong(), texto(q, serie));
-}
 
 // The faults of one kind on one product: the first document and how many carry it.
 struct Falta {
@@ -28,15 +22,13 @@ struct Falta {
     int vezes = 0;
 };
 
-QString linha(const Falta& f)
+QString textoDaFalta(const Falta& f)
 {
     const QString mais = f.vezes > 1 ? QStringLiteral(" e mais %1 %2").arg(f.vezes - 1).arg(f.vezes == 2 ? QStringLiteral("item") : QStringLiteral("itens"))
                                      : QString();
     return QStringLiteral("%1%2, item %3, %4: %5").arg(f.documento, mais, f.item, f.campo, f.texto);
 }
 
-const char* const kCsosn = "('101', '102', '103', '201', '202', '203', '300', '400', '500', '900')";
-const char* const kCstIcms = "'[0-8](00|10|20|30|40|41|50|51|60|70|90)'";
 
 } // namespace
 
@@ -80,14 +72,76 @@ QList<std::pair<QString, QString>> FaltasDaLinha(bool saida, bool propria, bool 
     return f;
 }
 
-ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes)
+ConferenciaDasLinhas::ConferenciaDasLinhas(TDados& dados, int Empresa, bool contribuicoes)
+    : m_contribuicoes(contribuicoes)
+{
+    m_simples = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { Empresa }).toInt() == 1;
+    m_cumulativo =
+        dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { Empresa }).toString() == u"2";
+    for (QSqlQuery f = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, TIPO FROM CFOP")); f.next();)
+        m_cfops.insert(QString::number(f.value(0).toInt()), texto(f, 1));
+}
+
+void ConferenciaDasLinhas::linha(const TDadosSped::Documento& d, const TDadosSped::Item& i)
+{
+    if (d.codSit != u"00")
+        return;
+    const bool basePis = i.bcPis > Currency() && i.aliqPis > Currency(), baseCofins = i.bcCofins > Currency() && i.aliqCofins > Currency();
+    Chave chave { d.indOper, d.indEmit, i.cfop.trimmed(), i.cstIcms.trimmed(), i.cstPis.trimmed(), i.cstCofins.trimmed(), basePis ? 1 : 0,
+                  baseCofins ? 1 : 0 };
+    auto k = m_combinacoes.find(chave);
+    if (k == m_combinacoes.end()) {
+        Combinacao x;
+        const QString& cfop = std::get<2>(chave);
+        const auto tipo = m_cfops.constFind(cfop);
+        x.faltas = FaltasDaLinha(d.indOper == u"1", d.indEmit == u"0", m_simples, m_cumulativo, m_contribuicoes, cfop,
+                                 tipo == m_cfops.cend() ? std::nullopt : std::optional<QString>(*tipo), std::get<3>(chave),
+                                 std::get<4>(chave), std::get<5>(chave), basePis, baseCofins);
+        k = m_combinacoes.emplace(std::move(chave), std::move(x)).first;
+    }
+    Combinacao& x = k->second;
+    if (x.faltas.isEmpty())
+        return;
+    const QString produto = QString::number(i.produto);
+    for (const auto& [campo, descricao] : x.faltas) {
+        const QString nome = campo + u'|' + descricao + u'|' + produto;
+        auto it = x.indice.constFind(nome);
+        if (it == x.indice.cend()) {
+            it = x.indice.insert(nome, static_cast<int>(x.ordem.size()));
+            x.ordem.push_back({ nome, { NomeDoDocumento(d.marca, d.numDoc, d.ser), QStringLiteral("%1 (código %2)").arg(i.descricao.trimmed(), produto), campo,
+                                            descricao, 0 } });
+        }
+        ++x.ordem[*it].second.vezes;
+    }
+}
+
+QStringList ConferenciaDasLinhas::erros() const
+{
+    // A fault of one product found in two combinations is listed once, where it came first.
+    QMap<QString, Falta> faltas;
+    QStringList ordem;
+    for (const auto& [chave, x] : m_combinacoes)
+        for (const auto& [nome, o] : x.ordem) {
+            auto it = faltas.find(nome);
+            if (it == faltas.end()) {
+                it = faltas.insert(nome, { o.documento, o.item, o.campo, o.descricao, 0 });
+                ordem << nome;
+            }
+            it->vezes += o.vezes;
+        }
+    QStringList r;
+    for (const QString& k : ordem)
+        r << textoDaFalta(faltas.value(k));
+    return r;
+}
+
+ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes, const QStringList& faltasDasLinhas)
 {
     ConferenciaSped r;
     const int crt = dados.Conexao.valor(QStringLiteral("SELECT CRT FROM EMPRESA WHERE CODIGO = ?"), { c.Empresa }).toInt();
     const bool simples = crt == 1;
     const QString incidencia =
         dados.Conexao.valor(QStringLiteral("SELECT TRIM(COD_INC_TRIB) FROM SPED_CONFIG WHERE FK_EMPRESA = ?"), { c.Empresa }).toString();
-    const bool cumulativo = incidencia == u"2";
     if (contribuicoes) {
         if (incidencia != u"1" && incidencia != u"2" && incidencia != u"3")
             r.erros << QStringLiteral("Empresa: a incidência tributária do PIS/COFINS (regime não cumulativo, cumulativo ou ambos) não está "
@@ -98,67 +152,7 @@ ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contri
     }
     if (c.SemMovimento)
         return r;
-
-    // The lines the file declares, judged by their combinations of codes (a month's hundred
-    // thousand lines have a few dozen): only the lines of a combination with a fault are read.
-    QHash<QString, QString> cfops;   // code -> TIPO
-    for (QSqlQuery f = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, TIPO FROM CFOP")); f.next();)
-        cfops.insert(QString::number(f.value(0).toInt()), texto(f, 1));
-    const QStringList expressoes {
-        QStringLiteral("D.IND_OPER"), QStringLiteral("D.IND_EMIT"), QStringLiteral("COALESCE(TRIM(I.CFOP), '')"),
-        QStringLiteral("COALESCE(TRIM(I.CST_ICMS), '')"), QStringLiteral("COALESCE(TRIM(I.CST_PIS), '')"),
-        QStringLiteral("COALESCE(TRIM(I.CST_COFINS), '')"),
-        QStringLiteral("IIF(COALESCE(I.VL_BC_PIS, 0) > 0 AND COALESCE(I.ALIQ_PIS_PERC, 0) > 0, 1, 0)"),
-        QStringLiteral("IIF(COALESCE(I.VL_BC_COFINS, 0) > 0 AND COALESCE(I.ALIQ_COFINS_PERC, 0) > 0, 1, 0)"),
-    };
-    const QString colunas = expressoes.join(QStringLiteral(", "));
-    QStringList iguais;
-    for (const QString& e : expressoes)
-        iguais << e + QStringLiteral(" = ?");
-    const QString combinacao = iguais.join(QStringLiteral(" AND "));
-    const QString linhasDoArquivo = QStringLiteral("FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? "
-                                                   "AND D.COD_MOD IN ('55', '65') AND D.COD_SIT = '00'");
-    struct Combinacao {
-        QVariantList valores;
-        QList<std::pair<QString, QString>> faltas;   // field, description
-    };
-    QList<Combinacao> ruins;
-    for (QSqlQuery k = dados.Conexao.executar(QStringLiteral("SELECT %1 %2 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8").arg(colunas, linhasDoArquivo),
-                                              { c.CodSped });
-         k.next();) {
-        Combinacao x;
-        for (int i = 0; i < 8; ++i)
-            x.valores << k.value(i);
-        const QString cfop = texto(k, 2);
-        x.faltas = FaltasDaLinha(texto(k, 0) == u"1", texto(k, 1) == u"0", simples, cumulativo, contribuicoes, cfop,
-                                 cfops.contains(cfop) ? std::optional<QString>(cfops.value(cfop)) : std::nullopt, texto(k, 3), texto(k, 4),
-                                 texto(k, 5), k.value(6).toInt() == 1, k.value(7).toInt() == 1);
-        if (!x.faltas.isEmpty())
-            ruins << x;
-    }
-    QMap<QString, Falta> faltas;   // by kind and product, in order of appearance
-    QStringList ordem;
-    for (const Combinacao& x : ruins) {
-        QVariantList p { c.CodSped };
-        p << x.valores;
-        QSqlQuery q = dados.Conexao.executar(
-            QStringLiteral("SELECT D.TABELA, D.NUM_DOC, D.SER, I.FK_PRODUTO, I.DESCRICAO %1 AND %2 ORDER BY D.IND_OPER, D.NUM_DOC, I.CODIGO")
-                .arg(linhasDoArquivo, combinacao),
-            p);
-        while (q.next())
-            for (const auto& [campo, descricao] : x.faltas) {
-                const QString chave = campo + u'|' + descricao + u'|' + texto(q, 3);
-                auto it = faltas.find(chave);
-                if (it == faltas.end()) {
-                    it = faltas.insert(chave, { documento(q, 0, 1, 2), QStringLiteral("%1 (código %2)").arg(texto(q, 4), texto(q, 3)), campo,
-                                                descricao, 0 });
-                    ordem << chave;
-                }
-                ++it->vezes;
-            }
-    }
-    for (const QString& k : ordem)
-        r.erros << linha(faltas.value(k));
+    r.erros << faltasDasLinhas;
 
     // Coupons the month left unsent.
     QSqlQuery n = dados.Conexao.executar(

@@ -1,5 +1,5 @@
 #pragma once
-// The conference of a staged SPED run, before its file is saved: what the file would declare
+// The conference of a SPED run, before its file is saved: what the file would declare
 // wrongly because the database holds it so. Each fault names the document, the item and the
 // field, and nothing is made up to hide it:
 //
@@ -15,13 +15,18 @@
 // A fault of one kind on one product is listed once, with its first document and how many more
 // items carry it. Besides the faults, `pendencias` lists what the file leaves for the accountant
 // (coupons still in contingency, a company outside the regimes that file the EFD-Contribuições).
+#include "bookkeeping/app/dados_sped.h"
 #include "bookkeeping/app/sped_mapeamento.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace quorel {
 
@@ -32,9 +37,37 @@ struct ConferenciaSped {
     QStringList pendencias;
 };
 
-// The line faults; a document's total against its lines is conferred by the mapping, which reads
-// them (ApuracaoSped::erros).
-ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes);
+// The run's faults besides its lines' (the company's regime, the coupons left unsent), with the
+// line faults the mapping found (ConferenciaDasLinhas) in their place; a document's total against
+// its lines is conferred by the mapping too (ApuracaoSped::erros).
+ConferenciaSped ConferirExecucao(TDados& dados, const CamposSped& c, bool contribuicoes, const QStringList& faltasDasLinhas = {});
+
+// The line faults of a run, judged as the mapping reads the lines, document by document in the
+// file's order: a month's hundred thousand lines have a few dozen combinations of codes, each
+// judged once; of a faulty combination only each fault's first document and count are kept. The
+// list comes by combination (in the order of their codes), then by first appearance.
+class ConferenciaDasLinhas {
+public:
+    ConferenciaDasLinhas(TDados& dados, int Empresa, bool contribuicoes);
+    void linha(const TDadosSped::Documento& d, const TDadosSped::Item& i);
+    QStringList erros() const;
+
+private:
+    // Direction, issuer, CFOP, ICMS, PIS and COFINS codes, PIS and COFINS with base and rate.
+    using Chave = std::tuple<QString, QString, QString, QString, QString, QString, int, int>;
+    struct Ocorrencia {
+        QString documento, item, campo, descricao;
+        int vezes = 0;
+    };
+    struct Combinacao {
+        QList<std::pair<QString, QString>> faltas;   // field, description
+        QHash<QString, int> indice;                   // fault and product -> position in `ordem`
+        std::vector<std::pair<QString, Ocorrencia>> ordem;
+    };
+    bool m_simples = false, m_cumulativo = false, m_contribuicoes = false;
+    QHash<QString, QString> m_cfops;   // code -> TIPO
+    std::map<Chave, Combinacao> m_combinacoes;
+};
 
 // The faults of one combination of a line's codes, each as (field, description): the document's
 // direction (exit), whether it is the company's own, the regime, whether the file is the

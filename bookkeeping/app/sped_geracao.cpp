@@ -156,50 +156,60 @@ GeracaoSped::Resultado GeracaoSped::gerar()
         && !m_dialogos.confirmar(QStringLiteral("O SPED Fiscal deste mês já foi gerado!\rDeseja gerar o SPED Fiscal novamante?"), titulo()))
         return Resultado::Recusado;
 
-    TDadosSped& sped = TDadosSped::global(m_dados);
-    const QString remessa = c.substituto() ? QStringLiteral("S") : QStringLiteral("O");
-    const QString semMov = c.SemMovimento ? QStringLiteral("T") : QStringLiteral("F");
-    m_dados.Conexao.emTransacao(
-        [&] {
-            if (existente.isValid()) {
-                c.CodSped = existente.toInt();
-                m_dados.Conexao.executar(
-                    QStringLiteral("UPDATE SPED SET FK_CONTADOR = ?, DTEMISSAO = ?, REMESSA = ?, SEMMOVIMENTO = ? WHERE CODIGO = ?"),
-                    { c.Contador, QDate::currentDate(), remessa, semMov, c.CodSped });
-            } else {
-                c.CodSped = m_dados.Numerador(QStringLiteral("SPED"));
-                m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED (CODIGO, DATA_INI, DATA_FIM, FK_EMPRESA, FK_CONTADOR, FK_USUARIO, "
-                                                        "REMESSA, SEMMOVIMENTO, DTEMISSAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                         { c.CodSped, c.dtIni, c.dtFim, c.Empresa, c.Contador, m_dados.idUsuario, remessa, semMov,
-                                           QDate::currentDate() });
-            }
-            if (m_tipo == Arquivo::Contribuicoes && c.substituto())
-                m_dados.Conexao.executar(QStringLiteral("UPDATE SPED SET RECIBO = ? WHERE CODIGO = ?"), { c.Recibo.trimmed().left(41), c.CodSped });
-            sped.CodSped = c.CodSped;
-            sped.ApagaRegistro(c.Empresa);
-            if (!c.SemMovimento) {
-                TDadosSped::Opcoes o;
-                o.Tela = m_tipo == Arquivo::Fiscal ? QStringLiteral("F") : QStringLiteral("P");
-                o.Inventario = c.Inventario;
-                sped.Encenar(c.dtIni, c.dtFim, c.Empresa, o);
-            }
-        },
-        1, ModoTransacao::Preparadas);
-    if (aoPasso)
-        aoPasso();
-
     // The file, written aside and conferred before it takes a name. A month not whole (the current
     // one up to today, asked for to see it) is not a file to hand in.
     if (c.dtIni != inicioDoMes(c.dtIni) || c.dtFim != fimDoMes(c.dtFim))
         erros << QStringLiteral("Período parcial (de %1 a %2): o arquivo para entregar é o do mês inteiro, gerado depois de %3.")
                      .arg(c.dtIni.toString(QStringLiteral("dd/MM/yyyy")), c.dtFim.toString(QStringLiteral("dd/MM/yyyy")),
                           fimDoMes(c.dtFim).toString(QStringLiteral("dd/MM/yyyy")));
+    const qsizetype antesDoArquivo = erros.size();
     lerSaldosAnteriores();
-    const ConferenciaSped conferencia = ConferirExecucao(m_dados, c, m_tipo == Arquivo::Contribuicoes);
-    erros << conferencia.erros;
-    pendencias << conferencia.pendencias;
     const QString provisorio = caminho + QStringLiteral(".conferir");
-    gravarArquivo(provisorio);
+
+    // The run row, its registers staged and the month's documents read into the file: one
+    // transaction, one view of the month; a document the run refuses leaves neither row nor file.
+    TDadosSped& sped = TDadosSped::global(m_dados);
+    const QString remessa = c.substituto() ? QStringLiteral("S") : QStringLiteral("O");
+    const QString semMov = c.SemMovimento ? QStringLiteral("T") : QStringLiteral("F");
+    try {
+        m_dados.Conexao.emTransacao(
+            [&] {
+                if (existente.isValid()) {
+                    c.CodSped = existente.toInt();
+                    m_dados.Conexao.executar(
+                        QStringLiteral("UPDATE SPED SET FK_CONTADOR = ?, DTEMISSAO = ?, REMESSA = ?, SEMMOVIMENTO = ? WHERE CODIGO = ?"),
+                        { c.Contador, QDate::currentDate(), remessa, semMov, c.CodSped });
+                } else {
+                    c.CodSped = m_dados.Numerador(QStringLiteral("SPED"));
+                    m_dados.Conexao.executar(QStringLiteral("INSERT INTO SPED (CODIGO, DATA_INI, DATA_FIM, FK_EMPRESA, FK_CONTADOR, FK_USUARIO, "
+                                                            "REMESSA, SEMMOVIMENTO, DTEMISSAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                             { c.CodSped, c.dtIni, c.dtFim, c.Empresa, c.Contador, m_dados.idUsuario, remessa, semMov,
+                                               QDate::currentDate() });
+                }
+                if (m_tipo == Arquivo::Contribuicoes && c.substituto())
+                    m_dados.Conexao.executar(QStringLiteral("UPDATE SPED SET RECIBO = ? WHERE CODIGO = ?"), { c.Recibo.trimmed().left(41), c.CodSped });
+                sped.CodSped = c.CodSped;
+                sped.ApagaRegistro(c.Empresa);
+                if (!c.SemMovimento) {
+                    TDadosSped::Opcoes o;
+                    o.Tela = m_tipo == Arquivo::Fiscal ? QStringLiteral("F") : QStringLiteral("P");
+                    o.Inventario = c.Inventario;
+                    sped.Encenar(c.dtIni, c.dtFim, c.Empresa, o);
+                }
+                if (aoPasso)
+                    aoPasso();
+                gravarArquivo(provisorio);
+            },
+            1, ModoTransacao::Preparadas);
+    } catch (...) {
+        QFile::remove(provisorio);
+        throw;
+    }
+    // The conference's faults come before the writer's own messages.
+    const ConferenciaSped conferencia = ConferirExecucao(m_dados, c, m_tipo == Arquivo::Contribuicoes, apuracao.faltasDasLinhas);
+    for (qsizetype i = 0; i < conferencia.erros.size(); ++i)
+        erros.insert(antesDoArquivo + i, conferencia.erros[i]);
+    pendencias << conferencia.pendencias;
     erros << apuracao.erros;
     pendencias << apuracao.pendencias;
     if (c.Inventario && m_tipo == Arquivo::Fiscal)

@@ -1,13 +1,14 @@
 #pragma once
 // The run of the two SPED screens ("Sped Fiscal" and "Sped Contribuições") without a window:
-// the period and options of the screen, the file name, the run row of SPED, the staging, the
-// conference and the writer's file.
+// the period and options of the screen, the file name, the run row of SPED, the registers staged,
+// the month read into the writer's file, the conference.
 //
-// A run records its SPED row and stages its period in one transaction, so a failure (or a
-// document the run refuses, named in the message) leaves neither a row nor work rows. The
+// A run records its SPED row, stages its registers and reads the month's documents into the file
+// in one transaction (one view of the month), so a failure (or a document the run refuses, named
+// in the message) leaves neither a row, nor work rows, nor a file. The
 // accountant is checked first: without one the file cannot be written, and the owner is told
 // where to register it (Administrativo > Contador) and offered to open it. The file is written
-// aside, conferred (the staging's faults and the writer's own messages) and only then put in
+// aside, conferred (the lines' faults and the writer's own messages) and only then put in
 // the tax files' folder:
 // - with errors, nothing is saved unless the owner says so, and then under a name that says it
 //   ("..._COM_ERROS.txt"), never under the name of a file to hand in;
@@ -51,7 +52,7 @@ public:
 
     enum class Resultado { Gerado, ComErros, Recusado, Falhou };
     // F2: validates the fields and the accountant, asks before regenerating a period (SPED
-    // Fiscal), records the run, stages it, writes the file aside, confers it and saves it as
+    // Fiscal), records the run, stages it and writes the file aside, confers it and saves it as
     // the header says; then says how it went.
     Resultado executar();
     bool executando() const { return m_executando; }

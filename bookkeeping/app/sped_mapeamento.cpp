@@ -4,6 +4,7 @@
 #include "bookkeeping/apuracao_contribuicoes.h"
 #include "bookkeeping/apuracao_icms.h"
 #include "bookkeeping/app/dados_sped.h"
+#include "bookkeeping/app/sped_conferencia.h"
 #include "fiscal/core/tables/estados.h"
 
 #include <QHash>
@@ -12,6 +13,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -174,134 +177,31 @@ void cadastros(B& b, TDados& dados, const CamposSped& c, const Fontes& f, bool l
     }
 }
 
-// The documents of the run (models 55 and 65) in reading order, with their totals read alongside
-// in the same order.
-const QString kDocumentos = QStringLiteral(
-    "SELECT * FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65') ORDER BY IND_OPER, NUM_DOC, CODIGO");
-const QString kTotais = QStringLiteral(
-    "SELECT T.* FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65') "
-    "ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO, T.CST_ICMS, T.CFOP, T.ALIQ_ICMS");
+using Documento = TDadosSped::Documento;
+using Item = TDadosSped::Item;
 
-// Walks the document rows, handing each its lines of a child query read in the same order.
-class Filhos {
-public:
-    Filhos(TDados& dados, const QString& sql, int sped) : m_l(dados, sql, { sped }) { m_tem = m_l.next(); }
-    template <class F>
-    void de(int c100, F&& f)
-    {
-        while (m_tem && m_l.i("FK_C100") == c100) {
-            f(m_l);
-            m_tem = m_l.next();
-        }
-    }
-
-private:
-    Leitura m_l;
-    bool m_tem = false;
-};
-
-// An item line of the run with the columns the registers take, read as Leitura reads them: a
-// text without its trailing padding (a null as empty), an amount as a double.
-struct LinhaItem {
-    int codigo = 0;
-    QVariant produto;   // its order among the document's lines: null first
-    QString codItem, descricao, cfop, cstIcms, cstIpi, cstPis, cstCofins;
-    int unidade = 0;
-    double qtd = 0, vlItem = 0, vlDesc = 0, bcIcms = 0, aliqIcms = 0, icms = 0, bcSt = 0, aliqSt = 0, st = 0, bcIpi = 0, aliqIpi = 0,
-           ipi = 0, bcPis = 0, aliqPis = 0, pis = 0, bcCofins = 0, aliqCofins = 0, cofins = 0, vlOpr = 0;
-};
-
-// The item lines of the run's documents by document, in one forward cursor sorted as the
-// documents are read (their parent's order, then their own key): each document takes its lines
-// as the cursor passes them, so only one document's lines are held, whatever the month's size,
-// and the engine's sort keeps to its own bounded memory. A document's few lines are put in the
-// registers' order (product, then key) when it is written. The short codes and the descriptions
-// repeat: one copy of each is kept.
-class ItensPorDocumento {
-public:
-    ItensPorDocumento(TDados& dados, int sped, bool soEntradas)
-        : m_q(dados.Conexao.executar(
-              QStringLiteral("SELECT I.FK_C100, I.CODIGO, I.FK_PRODUTO, I.DESCRICAO, I.FK_UNIDADE, I.CFOP, I.CST_ICMS, I.CST_IPI, I.CST_PIS, "
-                             "I.CST_COFINS, I.QTD, I.VL_ITEM, I.VL_DESC, I.VL_BC_ICMS, I.ALIQ_ICM, I.VL_ICMS, I.VL_BC_ICMS_ST, I.ALIQ_ST, "
-                             "I.VL_ICMS_ST, I.VL_BC_IPI, I.ALIQ_IPI, I.VL_IPI, I.VL_BC_PIS, I.ALIQ_PIS_PERC, I.VL_PIS, I.VL_BC_COFINS, "
-                             "I.ALIQ_COFINS_PERC, I.VL_COFINS, I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                             "WHERE D.FK_SPED = ? AND D.COD_MOD IN ('55', '65')%1 ORDER BY D.IND_OPER, D.NUM_DOC, D.CODIGO")
-                  .arg(soEntradas ? QStringLiteral(" AND D.IND_OPER = '0'") : QString()),
-              { sped }))
-    {
-        m_tem = m_q.next();
-    }
-    // The document's lines in the registers' order. Documents come in the cursor's order.
-    template <class F>
-    void de(int c100, F&& f)
-    {
-        m_doc.clear();
-        while (m_tem && m_q.value(0).toInt() == c100) {
-            m_doc.push_back(ler());
-            m_tem = m_q.next();
-        }
-        std::sort(m_doc.begin(), m_doc.end(), [](const LinhaItem& a, const LinhaItem& b) {
-            if (a.produto.isNull() != b.produto.isNull())
-                return a.produto.isNull();
-            const int pa = a.produto.toInt(), pb = b.produto.toInt();
-            return pa != pb ? pa < pb : a.codigo < b.codigo;
-        });
-        for (const LinhaItem& l : m_doc)
-            f(l);
-    }
-
-private:
-    LinhaItem ler()
-    {
-        LinhaItem l;
-        l.codigo = m_q.value(1).toInt();
-        l.produto = m_q.value(2);
-        l.codItem = texto(2);
-        l.descricao = texto(3);
-        l.unidade = m_q.value(4).toInt();
-        l.cfop = texto(5);
-        l.cstIcms = texto(6);
-        l.cstIpi = texto(7);
-        l.cstPis = texto(8);
-        l.cstCofins = texto(9);
-        double* const valores[] = { &l.qtd,  &l.vlItem, &l.vlDesc, &l.bcIcms, &l.aliqIcms, &l.icms,  &l.bcSt,     &l.aliqSt,     &l.st,
-                                    &l.bcIpi, &l.aliqIpi, &l.ipi, &l.bcPis,  &l.aliqPis,  &l.pis,  &l.bcCofins, &l.aliqCofins, &l.cofins,
-                                    &l.vlOpr };
-        for (int c = 0; c < 19; ++c)
-            *valores[c] = m_q.value(10 + c).toDouble();
-        return l;
-    }
-    QString texto(int i)
-    {
-        const QVariant x = m_q.value(i);
-        if (x.isNull())
-            return {};
-        QString s = x.toString();
-        while (s.endsWith(u' '))
-            s.chop(1);
-        auto k = m_textos.constFind(s);
-        if (k == m_textos.cend())
-            k = m_textos.insert(s, s);
-        return *k;
-    }
-    QSqlQuery m_q;
-    bool m_tem = false;
-    QVector<LinhaItem> m_doc;
-    QHash<QString, QString> m_textos;
-};
+// A document's lines in the registers' order: by product, then as the source holds them.
+QVector<const Item*> naOrdem(const Documento& d)
+{
+    QVector<const Item*> r;
+    r.reserve(d.itens.size());
+    for (const Item& i : d.itens)
+        r.push_back(&i);
+    std::stable_sort(r.begin(), r.end(), [](const Item* a, const Item* b) { return a->produto < b->produto; });
+    return r;
+}
 
 // The documents written so far and how many the month has, for the screen; block C written to
 // the file every page of documents, so the registers of one page at most are held.
 class Andamento {
 public:
-    Andamento(TDados& dados, int sped, int pagina, const std::function<void(int, int)>& progresso, std::function<void()> escreverPagina)
-        : m_pagina(std::max(pagina, 1))
+    Andamento(TDadosSped& sped, const CamposSped& c, const std::function<void(int, int)>& progresso, std::function<void()> escreverPagina)
+        : m_pagina(std::max(c.documentosPorPagina, 1))
         , m_progresso(progresso)
         , m_escrever(std::move(escreverPagina))
     {
         if (m_progresso) {
-            m_total = dados.Conexao.valor(QStringLiteral("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = ? AND COD_MOD IN ('55', '65')"), { sped })
-                          .toInt();
+            m_total = sped.ContarDocumentos(c.dtIni, c.dtFim, c.Empresa);
             m_progresso(0, m_total);
         }
     }
@@ -328,66 +228,65 @@ private:
 
 // The C100 fields both files share; the amounts only for a document neither cancelled nor denied.
 template <class R, class Oper, class Emit, class Sit>
-bool documento(R& r, const Leitura& d)
+bool documento(R& r, const Documento& d)
 {
-    r.IND_OPER = d.t("IND_OPER") == u"1" ? Oper::tpSaidaPrestacao : Oper::tpEntradaAquisicao;
-    r.IND_EMIT = d.t("IND_EMIT") == u"1" ? Emit::edTerceiros : Emit::edEmissaoPropria;
-    const QString sit = d.t("COD_SIT");
+    r.IND_OPER = d.indOper == u"1" ? Oper::tpSaidaPrestacao : Oper::tpEntradaAquisicao;
+    r.IND_EMIT = d.indEmit == u"1" ? Emit::edTerceiros : Emit::edEmissaoPropria;
+    const QString& sit = d.codSit;
     const bool anulado = sit == u"02" || sit == u"04";
-    r.COD_MOD = d.t("COD_MOD");
-    r.COD_PART = r.COD_MOD == u"55" && !anulado ? d.t("FK_PARTICIPANTES") : QString();
+    r.COD_MOD = d.codMod;
+    r.COD_PART = r.COD_MOD == u"55" && !anulado && !d.participante.isNull() ? QString::number(d.participante.toLongLong()) : QString();
     bool ok = false;
     const int n = sit.toInt(&ok);
     r.COD_SIT = sit.size() == 2 && ok && n >= 0 && n <= 8 ? static_cast<Sit>(n) : Sit{};
-    r.SER = d.t("SER");
-    const QString num = QString::number(d.v("NUM_DOC").toLongLong());
-    r.NUM_DOC = num.rightJustified(8, u'0');
-    r.CHV_NFE = d.t("CHV_NFE");
-    r.DT_DOC = d.dt("DT_DOC");
-    r.DT_E_S = d.dt("DT_E_S");
+    r.SER = d.ser;
+    r.NUM_DOC = QString::number(d.numDoc).rightJustified(8, u'0');
+    r.CHV_NFE = d.chave;
+    r.DT_DOC = d.dtDoc;
+    r.DT_E_S = d.dtES;
     if (anulado)
         return false;
-    r.VL_DOC = d.m("VL_DOC");
-    r.VL_DESC = d.m("VL_DESC");
-    r.VL_ABAT_NT = d.m("VL_ABAT_NT");
-    r.VL_MERC = d.m("VL_MERC") + d.m("VL_DESC");
-    r.VL_SEG = d.m("VL_SEGURO");
-    r.VL_FRT = d.m("VL_FRETE");
-    r.VL_OUT_DA = d.m("VL_OUT_DA");
-    r.VL_BC_ICMS = d.m("VL_BC_ICMS");
-    r.VL_ICMS = d.m("VL_ICMS");
-    r.VL_BC_ICMS_ST = d.m("VL_BC_ICMS_ST");
-    r.VL_ICMS_ST = d.m("VL_ICMS_ST");
-    r.VL_IPI = d.m("VL_IPI");
-    r.VL_PIS = d.m("VL_PIS");
-    r.VL_COFINS = d.m("VL_COFINS");
-    r.VL_PIS_ST = d.m("VL_PIS_ST");
-    r.VL_COFINS_ST = d.m("VL_COFINS_ST");
+    // The document keeps no abatement nor PIS/COFINS withheld by substitution: written as zero.
+    r.VL_DOC = d.vlDoc;
+    r.VL_DESC = d.vlDesc;
+    r.VL_ABAT_NT = Currency();
+    r.VL_MERC = d.vlMerc + d.vlDesc;
+    r.VL_SEG = d.vlSeg;
+    r.VL_FRT = d.vlFrete;
+    r.VL_OUT_DA = d.vlOutDa;
+    r.VL_BC_ICMS = d.bcIcms;
+    r.VL_ICMS = d.icms;
+    r.VL_BC_ICMS_ST = d.bcSt;
+    r.VL_ICMS_ST = d.st;
+    r.VL_IPI = d.ipi;
+    r.VL_PIS = d.pis;
+    r.VL_COFINS = d.cofins;
+    r.VL_PIS_ST = Currency();
+    r.VL_COFINS_ST = Currency();
     return true;
 }
 
 // The item fields both files share.
 template <class R>
-void itemComum(R& r, const LinhaItem& i, int n, const Fontes& f)
+void itemComum(R& r, const Item& i, int n)
 {
-    const auto m = [](double v) { return Currency::fromDouble(v); };
     r.NUM_ITEM = QString::number(n);
-    r.COD_ITEM = i.codItem;
+    r.COD_ITEM = QString::number(i.produto);
     r.DESCR_COMPL = i.descricao;
-    r.UNID = f.unidades.value(i.unidade);
-    r.VL_ITEM = m(i.vlItem);
-    r.VL_DESC = m(i.vlDesc);
+    r.UNID = i.unidade;
+    r.VL_ITEM = i.vlItem;
+    r.VL_DESC = i.vlDesc;
     r.IND_MOV = decltype(r.IND_MOV)::mfNao;
     r.CFOP = i.cfop;
-    r.VL_BC_ICMS = m(i.bcIcms);
-    r.ALIQ_ICMS = m(i.aliqIcms);
-    r.VL_ICMS = m(i.icms);
-    r.VL_BC_ICMS_ST = m(i.bcSt);
-    r.ALIQ_ST = m(i.aliqSt);
-    r.VL_ICMS_ST = m(i.st);
-    r.VL_BC_IPI = m(i.bcIpi);
-    r.ALIQ_IPI = m(i.aliqIpi);
-    r.VL_IPI = m(i.ipi);
+    r.VL_BC_ICMS = i.bcIcms;
+    r.ALIQ_ICMS = i.aliqIcms;
+    r.VL_ICMS = i.icms;
+    r.VL_BC_ICMS_ST = i.bcSt;
+    r.ALIQ_ST = i.aliqSt;
+    r.VL_ICMS_ST = i.st;
+    r.VL_BC_IPI = i.bcIpi;
+    r.ALIQ_IPI = i.aliqIpi;
+    r.VL_IPI = i.ipi;
 }
 
 // A regular document's total, ICMS base and ICMS against the sums of its lines (or of its analytic
@@ -396,21 +295,38 @@ struct SomaDocumento {
     Currency opr, bc, icms;
     bool linhas = false;
 };
-void conferirTotais(const Leitura& d, const SomaDocumento& s, QStringList& erros)
+void conferirTotais(const Documento& d, const SomaDocumento& s, QStringList& erros)
 {
-    if (!s.linhas || d.t("COD_SIT") != u"00")
+    if (!s.linhas || d.codSit != u"00")
         return;
     const Currency tolerancia = Currency::parse(u"0.01").value();
-    const std::tuple<const char*, const char*, Currency> campos[] = { { "VL_DOC", "total do documento", s.opr },
-                                                                      { "VL_BC_ICMS", "base do ICMS", s.bc },
-                                                                      { "VL_ICMS", "ICMS", s.icms } };
-    for (const auto& [coluna, nome, soma] : campos) {
-        const Currency doc = d.m(coluna);
+    const std::tuple<Currency, const char*, Currency> campos[] = { { d.vlDoc, "total do documento", s.opr },
+                                                                   { d.bcIcms, "base do ICMS", s.bc },
+                                                                   { d.icms, "ICMS", s.icms } };
+    for (const auto& [doc, nome, soma] : campos)
         if ((doc - soma).abs() > tolerancia)
             erros << QStringLiteral("%1, campo %2: R$ %3, e os seus itens somam R$ %4")
-                         .arg(NomeDoDocumento(d.t("TABELA"), d.v("NUM_DOC").toLongLong(), d.t("SER")), QString::fromLatin1(nome),
-                              doc.toString(2).replace(u'.', u','), soma.toString(2).replace(u'.', u','));
+                         .arg(NomeDoDocumento(d.marca, d.numDoc, d.ser), QString::fromLatin1(nome), doc.toString(2).replace(u'.', u','),
+                              soma.toString(2).replace(u'.', u','));
+}
+
+// A document's analytic lines (C190): its lines summed by ICMS code, CFOP and rate, in that order.
+struct Analitico {
+    Currency opr, bc, icms, bcSt, st, ipi;
+};
+std::map<std::tuple<QString, QString, qint64>, Analitico> analiticos(const Documento& d)
+{
+    std::map<std::tuple<QString, QString, qint64>, Analitico> r;
+    for (const Item& i : d.itens) {
+        Analitico& a = r[{ i.cstIcms, i.cfop, i.aliqIcms.raw() }];
+        a.opr += i.vlOpr;
+        a.bc += i.bcIcms;
+        a.icms += i.icms;
+        a.bcSt += i.bcSt;
+        a.st += i.st;
+        a.ipi += i.ipi;
     }
+    return r;
 }
 
 QString plano(QString s)
@@ -546,67 +462,68 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     if (!c.SemMovimento) {
         // Block 0 is complete: the file is begun, and block C goes to it a page at a time.
         s.IniciaGeracao();
-        Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
-        ItensPorDocumento itens(dados, c.CodSped, true);
-        Filhos totais(dados, kTotais, c.CodSped);
-        for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
+        TDadosSped& sped = TDadosSped::global(dados);
+        Andamento andamento(sped, c, progresso, [&s] { s.WriteBloco_C(false); });
+        ConferenciaDasLinhas conferencia(dados, c.Empresa, false);
+        sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
             if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
                 n.IND_PGTO = TVORaIndPgto::tpOutros;
-                const int frt = d.i("IND_FRT");
+                const int frt = d.indFrt;
                 n.IND_FRT = frt == 1 ? TVORaIndFrt::tfPorContaDestinatario : frt == 2 ? TVORaIndFrt::tfPorContaTerceiros
                           : frt == 3 ? TVORaIndFrt::tfSemCobrancaFrete : frt == 4 ? TVORaIndFrt::tfNenhum : TVORaIndFrt::tfPorContaEmitente;
             }
-            const int c100 = d.i("CODIGO");
-            const bool entrada = d.t("IND_OPER") == u"0";
-            const QString codSit = d.t("COD_SIT");
-            const QString uf = ufDoParticipante.value(d.t("FK_PARTICIPANTES"));
-            SomaDocumento soma;
+            const QString uf = ufDoParticipante.value(d.participante.isNull() ? QString() : QString::number(d.participante.toLongLong()));
+            for (const Item& i : d.itens)
+                conferencia.linha(d, i);
+            // Item lines for entries only.
             int num = 0;
-            itens.de(c100, [&](const LinhaItem& i) {
-                if (!entrada)
-                    return;
-                TRegistroC170& it = s.Bloco_C.RegistroC170New();
-                itemComum(it, i, ++num, f);
-                it.QTD = i.qtd;
-                it.CST_ICMS = i.cstIcms;
-                it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
-                static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
-                it.CST_IPI = ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
-                it.CST_PIS = i.cstPis;
-                if (Currency::fromDouble(i.aliqPis) > Currency()) {
-                    it.VL_BC_PIS = Currency::fromDouble(i.bcPis);
-                    it.ALIQ_PIS_PERC = Currency::fromDouble(i.aliqPis);
-                    it.VL_PIS = Currency::fromDouble(i.pis);
+            if (d.indOper == u"0")
+                for (const Item* p : naOrdem(d)) {
+                    const Item& i = *p;
+                    TRegistroC170& it = s.Bloco_C.RegistroC170New();
+                    itemComum(it, i, ++num);
+                    it.QTD = i.qtd;
+                    it.CST_ICMS = i.cstIcms;
+                    it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
+                    static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
+                    it.CST_IPI = ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
+                    it.CST_PIS = i.cstPis;
+                    if (i.aliqPis > Currency()) {
+                        it.VL_BC_PIS = i.bcPis;
+                        it.ALIQ_PIS_PERC = i.aliqPis;
+                        it.VL_PIS = i.pis;
+                    }
+                    it.CST_COFINS = i.cstCofins;
+                    if (i.aliqCofins > Currency()) {
+                        it.VL_BC_COFINS = i.bcCofins;
+                        it.ALIQ_COFINS_PERC = i.aliqCofins;
+                        it.VL_COFINS = i.cofins;
+                    }
                 }
-                it.CST_COFINS = i.cstCofins;
-                if (Currency::fromDouble(i.aliqCofins) > Currency()) {
-                    it.VL_BC_COFINS = Currency::fromDouble(i.bcCofins);
-                    it.ALIQ_COFINS_PERC = Currency::fromDouble(i.aliqCofins);
-                    it.VL_COFINS = Currency::fromDouble(i.cofins);
-                }
-            });
-            totais.de(c100, [&](const Leitura& t) {
+            SomaDocumento soma;
+            for (const auto& [chave, t] : analiticos(d)) {
                 TRegistroC190& a = s.Bloco_C.RegistroC190New();
-                a.CST_ICMS = t.t("CST_ICMS");
-                a.CFOP = t.t("CFOP");
-                a.ALIQ_ICMS = t.m("ALIQ_ICMS");
-                a.VL_OPR = t.m("VL_OPR");
-                a.VL_BC_ICMS = t.m("VL_BC_ICMS");
-                a.VL_ICMS = t.m("VL_ICMS");
-                a.VL_BC_ICMS_ST = t.m("VL_BC_ICMS_ST");
-                a.VL_ICMS_ST = t.m("VL_ICMS_ST");
-                a.VL_RED_BC = t.m("VL_RED_BC");
-                a.VL_IPI = t.m("VL_IPI");
-                icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, codSit);
+                a.CST_ICMS = std::get<0>(chave);
+                a.CFOP = std::get<1>(chave);
+                a.ALIQ_ICMS = Currency::fromRaw(std::get<2>(chave));
+                a.VL_OPR = t.opr;
+                a.VL_BC_ICMS = t.bc;
+                a.VL_ICMS = t.icms;
+                a.VL_BC_ICMS_ST = t.bcSt;
+                a.VL_ICMS_ST = t.st;
+                a.VL_RED_BC = Currency();
+                a.VL_IPI = t.ipi;
+                icms.somar(a.CFOP, a.VL_ICMS, a.VL_ICMS_ST, uf, d.codSit);
                 soma.opr += a.VL_OPR;
                 soma.bc += a.VL_BC_ICMS;
                 soma.icms += a.VL_ICMS;
                 soma.linhas = true;
-            });
+            }
             conferirTotais(d, soma, apuracao.erros);
             andamento.documentoEscrito();
-        }
+        });
+        apuracao.faltasDasLinhas = conferencia.erros();
         andamento.fim();
     }
 
@@ -727,90 +644,92 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     ApuracaoContribuicoes apuracaoPc(reg.COD_INC_TRIB);
     for (const auto& a : apuracao.creditosAnteriores)
         apuracaoPc.creditoAnterior(a);
-    const auto m = [](double v) { return Currency::fromDouble(v); };
     // Block 0 is complete: block C goes to the file a page of documents at a time.
-    Andamento andamento(dados, c.CodSped, c.documentosPorPagina, progresso, [&s] { s.WriteBloco_C(false); });
-    ItensPorDocumento itens(dados, c.CodSped, false);
-    for (Leitura d(dados, kDocumentos, { c.CodSped }); d.next();) {
+    TDadosSped& sped = TDadosSped::global(dados);
+    Andamento andamento(sped, c, progresso, [&s] { s.WriteBloco_C(false); });
+    ConferenciaDasLinhas conferencia(dados, c.Empresa, true);
+    sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
         if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
             n.IND_PGTO = TVORaIndPgto::tpSemPagamento;
             n.IND_FRT = static_cast<TVORaIndFrt>(9);   // printed as its number
         }
-        const QString oper = d.t("IND_OPER");
-        const bool comItens = oper == u"0" || oper == u"1";
-        const bool saida = oper == u"1";
+        const bool comItens = d.indOper == u"0" || d.indOper == u"1";
+        const bool saida = d.indOper == u"1";
         // An NFC-e is consolidated by CFOP, codes and rates (C175), not item by item.
-        const bool cupom = d.t("COD_MOD") == u"65";
+        const bool cupom = d.codMod == u"65";
         struct Consolidado {
             Currency opr, desc, bcPis, bcCofins;
         };
         QMap<std::tuple<QString, QString, QString, qint64, qint64>, Consolidado> c175;
         int num = 0;
         SomaDocumento soma;
-        itens.de(d.i("CODIGO"), [&](const LinhaItem& i) {
-            soma.opr += m(i.vlOpr);
-            soma.bc += m(i.bcIcms);
-            soma.icms += m(i.icms);
+        for (const Item& i : d.itens)
+            conferencia.linha(d, i);
+        for (const Item* p : naOrdem(d)) {
+            const Item& i = *p;
+            soma.opr += i.vlOpr;
+            soma.bc += i.bcIcms;
+            soma.icms += i.icms;
             soma.linhas = true;
             if (!comItens)
-                return;
-            const bool pis = m(i.aliqPis) > Currency(), cofins = m(i.aliqCofins) > Currency();
-            const Currency receita = m(i.vlItem) - m(i.vlDesc);
+                continue;
+            const bool pis = i.aliqPis > Currency(), cofins = i.aliqCofins > Currency();
+            const Currency receita = i.vlItem - i.vlDesc;
             if (cupom) {
-                Consolidado& k = c175[{ i.cfop, i.cstPis, i.cstCofins, pis ? m(i.aliqPis).raw() : 0, cofins ? m(i.aliqCofins).raw() : 0 }];
-                k.opr += m(i.vlItem);
-                k.desc += m(i.vlDesc);
-                k.bcPis += pis ? m(i.bcPis) : Currency();
-                k.bcCofins += cofins ? m(i.bcCofins) : Currency();
-                return;
+                Consolidado& k = c175[{ i.cfop, i.cstPis, i.cstCofins, pis ? i.aliqPis.raw() : 0, cofins ? i.aliqCofins.raw() : 0 }];
+                k.opr += i.vlItem;
+                k.desc += i.vlDesc;
+                k.bcPis += pis ? i.bcPis : Currency();
+                k.bcCofins += cofins ? i.bcCofins : Currency();
+                continue;
             }
             TRegistroC170& it = s.Bloco_C.RegistroC170New();
-            itemComum(it, i, ++num, f);
+            itemComum(it, i, ++num);
             it.QTD = i.qtd;
             it.CST_ICMS = CstIcmsContribuicoes(i.cstIcms);
             it.IND_APUR = TVORaApuracaoIPI::iaVazio;
             it.CST_IPI = CstIpiContribuicoes(i.cstIpi);
             it.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(i.cstPis));
             it.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(i.cstCofins));
-            it.VL_BC_PIS = pis ? i.bcPis : 0.0;
-            it.ALIQ_PIS_PERC = pis ? i.aliqPis : 0.0;
-            it.VL_PIS = pis ? i.pis : 0.0;
-            it.VL_BC_COFINS = cofins ? i.bcCofins : 0.0;
-            it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins : 0.0;
-            it.VL_COFINS = cofins ? i.cofins : 0.0;
+            it.VL_BC_PIS = pis ? i.bcPis.toDouble() : 0.0;
+            it.ALIQ_PIS_PERC = pis ? i.aliqPis.toDouble() : 0.0;
+            it.VL_PIS = pis ? i.pis.toDouble() : 0.0;
+            it.VL_BC_COFINS = cofins ? i.bcCofins.toDouble() : 0.0;
+            it.ALIQ_COFINS_PERC = cofins ? i.aliqCofins.toDouble() : 0.0;
+            it.VL_COFINS = cofins ? i.cofins.toDouble() : 0.0;
             it.COD_CTA = QStringLiteral("01");
-            apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? m(i.bcPis) : Currency(), pis ? m(i.aliqPis) : Currency());
-            apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? m(i.bcCofins) : Currency(),
-                             cofins ? m(i.aliqCofins) : Currency());
+            apuracaoPc.somar(Tributo::Pis, i.cstPis, i.cfop, receita, pis ? i.bcPis : Currency(), pis ? i.aliqPis : Currency());
+            apuracaoPc.somar(Tributo::Cofins, i.cstCofins, i.cfop, receita, cofins ? i.bcCofins : Currency(), cofins ? i.aliqCofins : Currency());
             if (!saida && ApuracaoContribuicoes::naturezaDoCredito(i.cfop) == TVORaNatBcCred::bccDevolucaoSujeita) {
-                apuracaoPc.somarDevolucao(Tributo::Pis, m(i.bcPis), m(i.aliqPis));
-                apuracaoPc.somarDevolucao(Tributo::Cofins, m(i.bcCofins), m(i.aliqCofins));
+                apuracaoPc.somarDevolucao(Tributo::Pis, i.bcPis, i.aliqPis);
+                apuracaoPc.somarDevolucao(Tributo::Cofins, i.bcCofins, i.aliqCofins);
             }
-        });
+        }
         conferirTotais(d, soma, apuracao.erros);
         for (auto it = c175.cbegin(); it != c175.cend(); ++it) {
             const auto& [cfop, cstPis, cstCofins, aliqPis, aliqCofins] = it.key();
             const Consolidado& k = it.value();
-            TRegistroC175& r = s.Bloco_C.RegistroC175New();
-            r.CFOP = cfop;
-            r.VL_OPR = k.opr.toDouble();
-            r.VL_DESC = k.desc.toDouble();
-            r.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
-            r.VL_BC_PIS = k.bcPis.toDouble();
-            r.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
-            r.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
-            r.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
-            r.VL_BC_COFINS = k.bcCofins.toDouble();
-            r.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
-            r.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
-            r.COD_CTA = QStringLiteral("01");
+            TRegistroC175& cons = s.Bloco_C.RegistroC175New();
+            cons.CFOP = cfop;
+            cons.VL_OPR = k.opr.toDouble();
+            cons.VL_DESC = k.desc.toDouble();
+            cons.CST_PIS = static_cast<TVORaCstPis>(OrdinalCstPisCofins(cstPis));
+            cons.VL_BC_PIS = k.bcPis.toDouble();
+            cons.ALIQ_PIS = Currency::fromRaw(aliqPis).toDouble();
+            cons.VL_PIS = ApuracaoContribuicoes::valorDaAliquota(k.bcPis, Currency::fromRaw(aliqPis)).toDouble();
+            cons.CST_COFINS = static_cast<TVORaCstCofins>(OrdinalCstPisCofins(cstCofins));
+            cons.VL_BC_COFINS = k.bcCofins.toDouble();
+            cons.ALIQ_COFINS = Currency::fromRaw(aliqCofins).toDouble();
+            cons.VL_COFINS = ApuracaoContribuicoes::valorDaAliquota(k.bcCofins, Currency::fromRaw(aliqCofins)).toDouble();
+            cons.COD_CTA = QStringLiteral("01");
             apuracaoPc.somar(Tributo::Pis, cstPis, cfop, k.opr - k.desc, k.bcPis, Currency::fromRaw(aliqPis));
             apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
         }
         andamento.documentoEscrito();
-    }
+    });
     andamento.fim();
+    apuracao.faltasDasLinhas = conferencia.erros();
 
     // Block M from the totals; block 1 controls the credits of earlier months.
     apuracaoPc.preencher(s.Bloco_M, c.dtIni);

@@ -1,6 +1,7 @@
 #pragma once
-// The register mappings of the two SPED files: the run's work rows (read in their order), the
-// company, its accountant and its SPED settings fill the writers' registers. The EFD ICMS/IPI
+// The register mappings of the two SPED files: the run's registers of block 0 (its work rows), the
+// month's documents read from their sources (TDadosSped::LerDocumentos), the company, its
+// accountant and its SPED settings fill the writers' registers. The EFD ICMS/IPI
 // file gets blocks 0, C, E, H and 1, its ICMS assessment (E110, E116, E200) computed from the
 // analytic lines as they are written; the EFD-Contribuições file blocks 0, C (the NFC-e
 // consolidated in C175), M computed from the lines as they are written, and 1 with the credits
@@ -43,7 +44,7 @@ spedpiscofins::TVORaCstIcms CstIcmsContribuicoes(const QString& cst);
 spedpiscofins::TVORaCstIpi CstIpiContribuicoes(const QString& cst);
 int OrdinalCstPisCofins(const QString& cst);
 
-// How a message names a staged document, by its source (SPED_C100.TABELA), number and series.
+// How a message names a document, by its source ("COMPRA", "NFE_E", "NFCE", "NFE_S"), number and series.
 QString NomeDoDocumento(const QString& tabela, qint64 numero, const QString& serie);
 
 // The text with each accented letter replaced by its plain letter (ç by c).
@@ -59,13 +60,15 @@ struct ApuracaoSped {
     // left for the accountant.
     QStringList erros;
     QStringList pendencias;
+    // The lines' faults (ConferenciaDasLinhas), for the conference to list before the rest.
+    QStringList faltasDasLinhas;
     Currency icmsARecolher, saldoCredorIcms, pisARecolher, cofinsARecolher;
     QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditos;
 };
 
 // Each begins the writer's file and writes block C to it a page of documents at a time (the
-// registers of one page held at most, the item lines read by one forward cursor); SaveFileTXT
-// then writes the rest. `progresso` hears the
+// registers of one page held at most; each document's analytic lines, the lines' conference and
+// the assessment kept as running totals); SaveFileTXT then writes the rest. `progresso` hears the
 // documents written and the month's count, at the start and after each page.
 void MapearSpedFiscal(spedfiscal::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c, ApuracaoSped& apuracao,
                       const std::function<void(int, int)>& progresso = {});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -47,11 +49,11 @@ protected:
         return {};
     }
     // The documents of the month's last run (models 55 and 65), as the screen counts them.
-    int contarDocumentos()
+    // The documents a file declares: its C100 registers.
+    static int contarDocumentos(const QString& arquivo)
     {
-        return valor("SELECT COUNT(*) FROM SPED_C100 WHERE FK_SPED = (SELECT MAX(CODIGO) FROM SPED WHERE FK_EMPRESA = 1) "
-                     "AND COD_MOD IN ('55', '65')")
-            .toInt();
+        const QStringList l = linhasDoArquivo(arquivo);
+        return static_cast<int>(std::count_if(l.cbegin(), l.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|C100|")); }));
     }
     static QStringList doRegistro(const QStringList& l, const QString& reg)
     {
@@ -419,7 +421,7 @@ TEST_F(MesApurado, ArquivoIgualQualquerQueSejaAPagina)
             if (referencia.isEmpty())
                 referencia = bytes;
             EXPECT_EQ(bytes, referencia) << "página de " << pagina << " documentos";
-            const int documentos = contarDocumentos();
+            const int documentos = contarDocumentos(g.arquivoGerado);
             ASSERT_GT(documentos, 3);
             ASSERT_FALSE(andamento.isEmpty());
             EXPECT_EQ(andamento.first(), std::make_pair(0, documentos));

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QFile>
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +29,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <tuple>
+
 namespace quorel::teste {
 namespace {
 
@@ -35,6 +40,36 @@ using quorel::testes::LeiauteSped;
 using quorel::testes::linhasDoArquivo;
 
 // The file's lines before block 9 (the checker recounts block 9).
+// The month's documents as the files read them (the run's units and regime kept by the last run).
+QVector<TDadosSped::Documento> documentosLidos(TDados& dados, const QDate& ini = QDate(2023, 3, 1), const QDate& fim = QDate(2023, 3, 31))
+{
+    QVector<TDadosSped::Documento> r;
+    Transacao t(dados.Conexao);
+    TDadosSped::global(dados).LerDocumentos(ini, fim, 1, [&r](const TDadosSped::Documento& d) { r.push_back(d); });
+    return r;
+}
+
+const TDadosSped::Documento* documentoLido(const QVector<TDadosSped::Documento>& docs, const char* oper, qint64 numero, const char* modelo = nullptr)
+{
+    for (const auto& d : docs)
+        if (d.indOper == QLatin1String(oper) && d.numDoc == numero && (!modelo || d.codMod == QLatin1String(modelo)))
+            return &d;
+    return nullptr;
+}
+
+// The documents by direction, model and number (each source's own order kept), as the work rows
+// of the documents were once listed.
+QVector<const TDadosSped::Documento*> porModelo(const QVector<TDadosSped::Documento>& docs)
+{
+    QVector<const TDadosSped::Documento*> r;
+    for (const auto& d : docs)
+        r.push_back(&d);
+    std::stable_sort(r.begin(), r.end(), [](const auto* a, const auto* b) {
+        return std::tie(a->indOper, a->codMod, a->numDoc) < std::tie(b->indOper, b->codMod, b->numDoc);
+    });
+    return r;
+}
+
 QStringList semBloco9(const QString& caminho)
 {
     QStringList l = linhasDoArquivo(caminho);
@@ -248,24 +283,44 @@ TEST_F(MesSped, EncenacaoDaExecucao)
     EXPECT_EQ(valor("SELECT LIST(COD_PART, ' ') FROM (SELECT COD_PART FROM SPED_PARTICIPANTES WHERE FK_SPED = ? ORDER BY COD_PART)", { run })
                   .toString(),
               QStringLiteral("125 130 225"));
+    QVector<TDadosSped::Documento> docs = documentosLidos(dados);
     // The purchase with substitution: D = 1000 - (900 + 50) = 50 spread by ICMS base.
-    EXPECT_EQ(valor("SELECT LIST(VL_OPR, ' ') FROM (SELECT I.VL_OPR FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-                    "WHERE D.FK_SPED = ? AND D.NUM_DOC = 123 AND D.IND_OPER = '0' ORDER BY I.FK_PRODUTO)", { run })
-                  .toString(),
-              QStringLiteral("663.33 336.67"));
-    // Without substitution the difference goes to VL_OUT_DA only.
-    EXPECT_EQ(valor("SELECT D.VL_OUT_DA || ' ' || I.VL_OPR FROM SPED_C100 D JOIN SPED_C170 I ON I.FK_C100 = D.CODIGO "
-                    "WHERE D.FK_SPED = ? AND D.COD_MOD = '01'", { run })
-                  .toString(),
-              QStringLiteral("1.00 100.00"));
-    EXPECT_EQ(valor("SELECT SER FROM SPED_C100 WHERE FK_SPED = ? AND NUM_DOC = 123 AND IND_OPER = '1'", { run }).toString(), QStringLiteral("920"));
-    EXPECT_EQ(valor("SELECT I.CST_ICMS FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 501 "
-                    "AND I.FK_PRODUTO = 1", { run }).toString(),
-              QStringLiteral("500"));
-    // The cancelled NFC-e declares neither items nor totals; the second company's purchase is not there.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 0);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C190 T JOIN SPED_C100 D ON D.CODIGO = T.FK_C100 WHERE D.FK_SPED = ? AND D.NUM_DOC = 502", { run }).toInt(), 0);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE NUM_DOC = 900").toInt(), 0);
+    const auto* compra = documentoLido(docs, "0", 123);
+    ASSERT_NE(compra, nullptr);
+    QStringList oprs;
+    for (const auto& i : compra->itens)
+        oprs << i.vlOpr.toString(2);
+    EXPECT_EQ(oprs.join(u' '), QStringLiteral("663.33 336.67"));
+    const auto* nfe = documentoLido(docs, "1", 123);
+    ASSERT_NE(nfe, nullptr);
+    EXPECT_EQ(nfe->ser, QStringLiteral("920"));
+    const auto* cupom = documentoLido(docs, "1", 501);
+    ASSERT_NE(cupom, nullptr);
+    QStringList csts;
+    for (const auto& i : cupom->itens)
+        if (i.produto == 1)
+            csts << i.cstIcms;
+    EXPECT_EQ(csts, QStringList { QStringLiteral("500") });
+    // The cancelled NFC-e declares neither items nor totals; the second company's purchase is not
+    // there, nor the purchase of model 01, which the files do not declare.
+    const auto* cancelado = documentoLido(docs, "1", 502);
+    ASSERT_NE(cancelado, nullptr);
+    EXPECT_TRUE(cancelado->itens.isEmpty());
+    EXPECT_EQ(documentoLido(docs, "0", 900), nullptr);
+    EXPECT_EQ(documentoLido(docs, "0", 55), nullptr);
+    const QStringList arquivo = linhasDoArquivo(f.arquivoGerado);
+    const qsizetype c502 = arquivo.indexOf(QRegularExpression(QStringLiteral("^\\|C100\\|1\\|0\\|\\|65\\|02\\|[^|]*\\|00000502\\|.*")));
+    ASSERT_GE(c502, 0);
+    EXPECT_FALSE(arquivo.value(c502 + 1).startsWith(QStringLiteral("|C170|")) || arquivo.value(c502 + 1).startsWith(QStringLiteral("|C190|")))
+        << arquivo.value(c502 + 1).toStdString();
+    // Without substitution the difference goes to VL_OUT_DA only (the model-01 purchase read as
+    // one of model 55).
+    sql("UPDATE COMPRA SET MODELO = '55' WHERE ID = 2");
+    docs = documentosLidos(dados);
+    const auto* semSt = documentoLido(docs, "0", 55);
+    ASSERT_NE(semSt, nullptr);
+    ASSERT_EQ(semSt->itens.size(), 1);
+    EXPECT_EQ(semSt->vlOutDa.toString(2) + u' ' + semSt->itens.first().vlOpr.toString(2), QStringLiteral("1.00 100.00"));
     // Without the inventory option nothing of block H is staged.
     EXPECT_EQ(contar("SPED_H005"), 0);
 }
@@ -337,20 +392,27 @@ TEST_F(MesSped, ChavesDasCopiasPassamAsLinhasDeOutraExecucao)
 TEST_F(MesSped, MesSemComprasEncenaAsUnidadesDoQueVendeu)
 {
     sql("UPDATE COMPRA SET DTENTRADA = '2023-05-10'");
-    const char* const linhas = "SELECT LIST(L, ' ') FROM (SELECT D.NUM_DOC || ':' || I.FK_PRODUTO || ':' || COALESCE(U.UNIDADE, '~') || ':' || "
-                               "I.VL_OPR AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 LEFT JOIN SPED_UNIDADE U "
-                               "ON U.CODIGO = I.FK_UNIDADE WHERE D.FK_SPED = ? ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    // Each line as number:product:unit:operation value.
+    const auto linhas = [this] {
+        QStringList l;
+        const QVector<TDadosSped::Documento> docs = documentosLidos(dados);
+        for (const auto* d : porModelo(docs))
+            for (const auto& i : d->itens)
+                l << QStringLiteral("%1:%2:%3:%4").arg(d->numDoc).arg(i.produto).arg(i.unidade.isEmpty() ? QStringLiteral("~") : i.unidade,
+                                                                                     i.vlOpr.toString(2));
+        return l.join(u' ');
+    };
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
-    const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
-    EXPECT_EQ(noMotor, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:CX:20.00 501:1:UN:10.00"));
+    const QString lidas = linhas();
+    EXPECT_EQ(lidas, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:CX:20.00 501:1:UN:10.00"));
     EXPECT_EQ(valor("SELECT LIST(UNIDADE, ' ') FROM (SELECT UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE)",
                     { c.campos.CodSped }).toString(),
               QStringLiteral("CX KG UN"));
-    // The same month through the row-by-row staging (a description the engine does not trim).
+    // The same month with a description that begins with a tab.
     sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
-    EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
+    EXPECT_EQ(linhas(), lidas);
 }
 
 TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
@@ -366,11 +428,19 @@ TEST_F(MesSped, ContribuicoesGuardaAsExecucoesEORecibo)
     EXPECT_EQ(c.campos.CodSped, f.campos.CodSped) << "the period's run row is reused";
     EXPECT_EQ(valor("SELECT TRIM(REMESSA) || RECIBO FROM SPED WHERE CODIGO = ?", { c.campos.CodSped }).toString(), QStringLiteral("S123"));
     EXPECT_TRUE(linhasDoArquivo(c.arquivoGerado).first().startsWith(QStringLiteral("|0000|006|1|0|123|01032023|")));
-    // A run of another month adds its row; the earlier ones stay.
+    // A run of another month adds its row; the earlier ones stay, with their registers.
+    const char* const participantesDeMarco =
+        "SELECT COUNT(*) FROM SPED_PARTICIPANTES P JOIN SPED S ON S.CODIGO = P.FK_SPED WHERE S.DATA_INI = '2023-03-01'";
+    const int participantes = valor(participantesDeMarco).toInt();
+    EXPECT_GT(participantes, 0);
+    const QString marco = c.arquivoGerado;
     ASSERT_EQ(gerar(c, QDate(2023, 4, 1), QDate(2023, 4, 30)), GeracaoSped::Resultado::Gerado);
     EXPECT_TRUE(c.arquivoGerado.endsWith(QStringLiteral("/Fiscal/Sped/11222333000181_SPC_42023.txt"))) << "named from the period run";
     EXPECT_EQ(contar("SPED"), 3);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 D JOIN SPED S ON S.CODIGO = D.FK_SPED WHERE S.DATA_INI = '2023-03-01'").toInt(), 9);
+    EXPECT_EQ(valor(participantesDeMarco).toInt(), participantes);
+    // March's file declares its eight documents of models 55 and 65 (not the purchase of model 01).
+    const QStringList l = linhasDoArquivo(marco);
+    EXPECT_EQ(std::count_if(l.cbegin(), l.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|C100|")); }), 8);
 }
 
 TEST_F(MesSped, SemMovimentoNadaEncenado)
@@ -395,66 +465,153 @@ TEST_F(MesSped, SemMovimentoNadaEncenado)
     }
 }
 
-// The item lines of NF-e and NFC-e are copied by the engine; a text the engine would trim
-// otherwise (a no-break space, a tab) sends the source's lines through the row-by-row staging.
-// Both stage the same rows: unit codes compared exactly ("UN " is not the run's "UN", so it
-// takes the run's first unit), the CSOSN of a simplified company where the CST is empty or
-// null, the entry rule of the PIS codes, the exits' "49", the rounding of a three-decimal total.
-TEST_F(MesSped, ItensCopiadosPeloMotorComoLinhaALinha)
+// The item lines of NF-e and NFC-e as the files read them from their sources: unit codes
+// compared exactly ("UN " is not the run's "UN", so it takes the run's first unit), the CSOSN of
+// a simplified company where the CST is empty or null, the entry rule of the PIS codes, the
+// exits' "49", the rounding of a three-decimal total; texts trimmed of every white space (a
+// no-break space, a tab, a line break) alike.
+TEST_F(MesSped, LinhasLidasDasFontes)
 {
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
     sql("UPDATE NFCE_DETALHE SET CST = NULL, CSOSN = '102', UNIDADE = 'UN ' WHERE CODIGO = 2");
     sql("UPDATE NFCE_DETALHE SET CST_PIS = '07', CST_COFINS = '08' WHERE CODIGO = 1");
     sql("UPDATE NFE_DETALHE SET TOTAL = 90.005, QTD = 1.235 WHERE CODIGO = 3");
     sql("UPDATE NFE_DETALHE SET CST_PIS = '04', CST_COFINS = '06', FRETE = 1.5, SEGURO = 0.25 WHERE CODIGO = 5");
-    const char* const linhas =
-        "SELECT LIST(L, '/') FROM (SELECT D.IND_OPER || D.COD_MOD || D.NUM_DOC || ':' || COALESCE(I.DESCRICAO, '~') || '|' || "
-        "COALESCE(I.QTD, '~') || '|' || COALESCE(I.VL_ITEM, '~') || '|' || COALESCE(I.VL_DESC, '~') || '|' || COALESCE(I.IND_MOV, '~') "
-        "|| '|' || COALESCE(I.CFOP, '~') || '|' || COALESCE(I.CST_ICMS, '~') || '|' || COALESCE(I.VL_BC_ICMS, '~') || '|' || "
-        "COALESCE(I.ALIQ_ICM, '~') || '|' || COALESCE(I.VL_ICMS, '~') || '|' || COALESCE(I.VL_BC_ICMS_ST, '~') || '|' || "
-        "COALESCE(I.ALIQ_ST, '~') || '|' || COALESCE(I.VL_ICMS_ST, '~') || '|' || COALESCE(I.CST_IPI, '~') || '|' || "
-        "COALESCE(I.VL_BC_IPI, '~') || '|' || COALESCE(I.ALIQ_IPI, '~') || '|' || COALESCE(I.VL_IPI, '~') || '|' || "
-        "COALESCE(I.CST_PIS, '~') || '|' || COALESCE(I.VL_BC_PIS, '~') || '|' || COALESCE(I.ALIQ_PIS_PERC, '~') || '|' || "
-        "COALESCE(I.VL_PIS, '~') || '|' || COALESCE(I.CST_COFINS, '~') || '|' || COALESCE(I.VL_BC_COFINS, '~') || '|' || "
-        "COALESCE(I.ALIQ_COFINS_PERC, '~') || '|' || COALESCE(I.VL_COFINS, '~') || '|' || COALESCE(I.VL_OPR, '~') || '|' || "
-        "COALESCE(I.FK_PRODUTO, '~') || '|' || COALESCE(U.UNIDADE, '~') AS L FROM SPED_C170 I JOIN SPED_C100 D ON D.CODIGO = I.FK_C100 "
-        "LEFT JOIN SPED_UNIDADE U ON U.CODIGO = I.FK_UNIDADE WHERE D.FK_SPED = ? ORDER BY D.IND_OPER, D.COD_MOD, D.NUM_DOC, I.CODIGO)";
+    const auto v = [](const Currency& c, int casas = 2) { return c.toString(casas); };
+    // Each line as direction, model, number: then its fields in the order of register C170.
+    const auto linhas = [&] {
+        QStringList l;
+        const QVector<TDadosSped::Documento> docs = documentosLidos(dados);
+        for (const auto* d : porModelo(docs))
+            for (const auto& i : d->itens)
+                l << d->indOper + d->codMod + QString::number(d->numDoc) + u':'
+                         + QStringList { i.descricao, v(Currency::fromDouble(i.qtd), 4), v(i.vlItem), v(i.vlDesc), QStringLiteral("0"), i.cfop,
+                                         i.cstIcms, v(i.bcIcms), v(i.aliqIcms), v(i.icms), v(i.bcSt), v(i.aliqSt), v(i.st), i.cstIpi,
+                                         v(i.bcIpi), v(i.aliqIpi), v(i.ipi), i.cstPis, v(i.bcPis), v(i.aliqPis, 4), v(i.pis), i.cstCofins,
+                                         v(i.bcCofins), v(i.aliqCofins, 4), v(i.cofins), v(i.vlOpr), QString::number(i.produto), i.unidade }
+                               .join(u'|');
+        return l.join(u'/');
+    };
     // The documents, the coupons' among them (a customer on one).
     sql("UPDATE NFCE_MASTER SET ID_CLIENTE = 30, DESCONTO = 1.5 WHERE CODIGO = 1");
-    const char* const documentos =
-        "SELECT LIST(L, '/') FROM (SELECT D.IND_OPER || D.IND_EMIT || D.COD_MOD || D.COD_SIT || '|' || D.SER || '|' || D.NUM_DOC || '|' || "
-        "D.CHV_NFE || '|' || COALESCE(D.DT_DOC, '~') || '|' || COALESCE(D.DT_E_S, '~') || '|' || D.VL_DOC || '|' || D.IND_PGTO || '|' || "
-        "D.VL_DESC || '|' || D.VL_MERC || '|' || D.IND_FRT || '|' || D.VL_SEGURO || '|' || D.VL_OUT_DA || '|' || D.VL_BC_ICMS || '|' || "
-        "D.VL_ICMS || '|' || D.VL_BC_ICMS_ST || '|' || D.VL_ICMS_ST || '|' || D.VL_IPI || '|' || D.VL_PIS || '|' || D.VL_COFINS || '|' || "
-        "D.VL_FRETE || '|' || COALESCE(D.FK_PARTICIPANTES, '~') || '|' || D.TABELA AS L FROM SPED_C100 D WHERE D.FK_SPED = ? "
-        "ORDER BY D.CODIGO)";
+    const auto documentos = [&] {
+        QStringList l;
+        for (const auto& d : documentosLidos(dados))
+            l << d.indOper + d.indEmit + d.codMod + d.codSit + u'|'
+                     + QStringList { d.ser, QString::number(d.numDoc), d.chave, d.dtDoc.toString(Qt::ISODate), d.dtES.toString(Qt::ISODate),
+                                     v(d.vlDoc), QStringLiteral("9"), v(d.vlDesc), v(d.vlMerc), v(Currency::fromInt(d.indFrt)), v(d.vlSeg),
+                                     v(d.vlOutDa), v(d.bcIcms), v(d.icms), v(d.bcSt), v(d.st), v(d.ipi), v(d.pis), v(d.cofins), v(d.vlFrete),
+                                     d.participante.isNull() ? QStringLiteral("~") : QString::number(d.participante.toLongLong()), d.marca }
+                           .join(u'|');
+        return l.join(u'/');
+    };
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
     // The simplified company's NF-e lines with a CST only: saved as a file with errors.
     dialogos.confirmacoes = { true };
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
-    const QString noMotor = valor(linhas, { c.campos.CodSped }).toString();
-    const QString cabecalhos = valor(documentos, { c.campos.CodSped }).toString();
+    const QString lidas = linhas();
+    const QString cabecalhos = documentos();
     EXPECT_TRUE(cabecalhos.contains(QStringLiteral("/106500|1|501|412303112223330001816500100000050101234567|2023-03-15|2023-03-15|30.00|9|"
                                                    "1.50|30.00|9.00|0.00|0.00|20.00|3.60|0.00|0.00|0.00|0.00|0.00|0.00|230|NFCE/")))
         << cabecalhos.toStdString();
     const QStringList arquivo = semBloco9(c.arquivoGerado);
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:REFRIGERANTE 2L|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
-                                                "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|3|CX/")))
-        << noMotor.toStdString();
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("165501:CAFÉ TORRADO 500G|1.0000|10.00|0.00|0|5405|102|"))) << noMotor.toStdString();
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << noMotor.toStdString();
-    EXPECT_TRUE(noMotor.contains(QStringLiteral("|99|0.00|0.00|0.00|70|45.00|1.6500|0.74|73|45.00|7.6000|3.42|46.75|2|KG"))) << noMotor.toStdString();
+    EXPECT_TRUE(lidas.contains(QStringLiteral("165501:REFRIGERANTE 2L|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
+                                              "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|3|CX/")))
+        << lidas.toStdString();
+    EXPECT_TRUE(lidas.contains(QStringLiteral("165501:CAFÉ TORRADO 500G|1.0000|10.00|0.00|0|5405|102|"))) << lidas.toStdString();
+    EXPECT_TRUE(lidas.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << lidas.toStdString();
+    EXPECT_TRUE(lidas.contains(QStringLiteral("|99|0.00|0.00|0.00|70|45.00|1.6500|0.74|73|45.00|7.6000|3.42|46.75|2|KG"))) << lidas.toStdString();
 
-    // The same month again with descriptions the engine does not trim: every source of items
-    // is staged row by row, and gives the same lines and the same file.
+    // The same month again with descriptions ending or beginning with other white space: the
+    // same lines and the same file.
     sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 1", { QString(QChar(0x00A0)) });
     sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
     sql("UPDATE PRODUTO SET DESCRICAO = DESCRICAO || ? WHERE CODIGO = 3", { QStringLiteral("\n") });
     dialogos.confirmacoes = { true };
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
-    EXPECT_EQ(valor(linhas, { c.campos.CodSped }).toString(), noMotor);
-    EXPECT_EQ(valor(documentos, { c.campos.CodSped }).toString(), cabecalhos);
+    EXPECT_EQ(linhas(), lidas);
+    EXPECT_EQ(documentos(), cabecalhos);
     EXPECT_EQ(semBloco9(c.arquivoGerado), arquivo);
+}
+
+// The documents in the file's order, read from four sources: entries before exits, by number; a
+// number two sources share keeps purchases before NF-e of entry and NFC-e before NF-e of exit.
+TEST_F(MesSped, DocumentosNaOrdemDoArquivo)
+{
+    sql("UPDATE NFCE_MASTER SET NUMERO = 123 WHERE CODIGO = 1");
+    sql("UPDATE COMPRA SET NR_NOTA = '126' WHERE ID = 1");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    dialogos.confirmacoes = { true, true };
+    const GeracaoSped::Resultado r = gerar(f);
+    ASSERT_TRUE(r == GeracaoSped::Resultado::Gerado || r == GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
+    QStringList ordem;
+    for (const auto& d : documentosLidos(dados))
+        ordem << QStringLiteral("%1:%2:%3").arg(d.indOper).arg(d.numDoc).arg(d.marca);
+    EXPECT_EQ(ordem.join(u' '), QStringLiteral("0:124:COMPRA 0:126:COMPRA 0:126:NFE_E 1:123:NFCE 1:123:NFE_S 1:124:NFE_S 1:125:NFE_S 1:502:NFCE"));
+    QStringList c100;
+    for (const QString& l : linhasDoArquivo(f.arquivoGerado))
+        if (l.startsWith(QStringLiteral("|C100|")))
+            c100 << l.section(u'|', 2, 2) + l.section(u'|', 5, 5) + u':' + l.section(u'|', 8, 8);
+    EXPECT_EQ(c100.join(u' '), QStringLiteral("055:00000124 055:00000126 055:00000126 165:00000123 155:00000123 155:00000124 155:00000125 165:00000502"));
+}
+
+// More documents than a page of the reading, numbered against their keys (in their reverse order,
+// and scattered): each comes in number order with its own lines in their order, and its total is
+// its lines' (no fault named).
+TEST_F(MesSped, DocumentosDeVariasPaginasComAsSuasLinhas)
+{
+    for (const char* numero : { "3000 - :I", "2400 + MOD(:I * 7, 600)" }) {
+        SCOPED_TRACE(numero);
+        sql("DELETE FROM NFCE_DETALHE WHERE FKVENDA > 1000");
+        sql("DELETE FROM NFCE_MASTER WHERE CODIGO > 1000");
+        sql(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; DECLARE T NUMERIC(18, 2); BEGIN WHILE (I <= 600) DO BEGIN "
+                "T = 0; K = 1; WHILE (K <= MOD(I, 3) + 1) DO BEGIN T = T + I + K / 100.00; K = K + 1; END "
+                "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
+                "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (1000 + :I, %1, '2', '65', 'T', 1, 1, "
+                "LPAD(%1, 44, '7'), '2023-03-20', :T, :T, 0, 0, 0, 0, 0); K = 1; WHILE (K <= MOD(I, 3) + 1) DO BEGIN "
+                "INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, CST, CFOP, "
+                "BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, "
+                "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (10000 + :I * 10 + 4 - :K, 1000 + :I, 1, :K, 'UN', 1, :I + :K / 100.00, "
+                ":I + :K / 100.00, 0, 0, '060', '5405', 0, 0, 0, '99', 0, 0, 0, '99', 0, 0, 0); K = K + 1; END I = I + 1; END END")
+                .arg(QString::fromLatin1(numero))
+                .toUtf8()
+                .constData());
+        GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+        dialogos.confirmacoes = { true };   // regenerating the period
+        ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + dialogos.mensagens()).join(u'|').toStdString();
+        qint64 anterior = 0;
+        int vistos = 0;
+        QHash<qint64, Currency> totais;
+        for (const auto& d : documentosLidos(dados)) {
+            if (d.ser != u"2")
+                continue;
+            ++vistos;
+            EXPECT_GT(d.numDoc, anterior);
+            anterior = d.numDoc;
+            const int i = d.chaveOrigem - 1000;
+            // Lines in their keys' order: the last line typed has the lowest key.
+            QStringList esperadas, lidas;
+            for (int k = i % 3 + 1; k >= 1; --k)
+                esperadas << QStringLiteral("%1.%2").arg(i).arg(k, 2, 10, QChar(u'0'));
+            for (const auto& item : d.itens) {
+                lidas << item.vlItem.toString(2);
+                totais[d.numDoc] += item.vlItem;
+            }
+            EXPECT_EQ(lidas, esperadas) << "NFC-e " << d.numDoc;
+        }
+        EXPECT_EQ(vistos, 600);
+        // The file's analytic lines: each coupon's one C190 is its lines' total.
+        const QStringList l = linhasDoArquivo(f.arquivoGerado);
+        int analiticos = 0;
+        for (qsizetype k = 0; k + 1 < l.size(); ++k)
+            if (l[k].startsWith(QStringLiteral("|C100|1|0||65|00|2|"))) {
+                ++analiticos;
+                EXPECT_EQ(l[k + 1].section(u'|', 5, 5), totais.value(l[k].section(u'|', 8, 8).toLongLong()).toString(2).replace(u'.', u','))
+                    << l[k].toStdString();
+            }
+        EXPECT_EQ(analiticos, 600);
+    }
 }
 
 // Bad input: a message naming the document or the field, and neither a run row, nor work rows,
@@ -540,7 +697,9 @@ TEST_F(MesSped, JanelasPeloMenuComTeclas)
     // The documents of the month counted while the file was written, all of them at the end.
     auto* andamento = f->findChild<QProgressBar*>(QStringLiteral("pbDocumentos"));
     ASSERT_NE(andamento, nullptr);
-    const int documentos = valor("SELECT COUNT(*) FROM SPED_C100 WHERE COD_MOD IN ('55', '65')").toInt();
+    const QStringList gerado = linhasDoArquivo(arq->text());
+    const int documentos =
+        static_cast<int>(std::count_if(gerado.cbegin(), gerado.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|C100|")); }));
     ASSERT_GT(documentos, 0);
     EXPECT_TRUE(andamento->isVisible());
     EXPECT_EQ(andamento->maximum(), documentos);
