@@ -16,6 +16,15 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -109,6 +118,92 @@ void BM_PisoAssinatura(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
+// The first document a process signs pays for memory the steady state reuses (the allocator's
+// heap grown, pages first touched): each iteration is a process of its own, this same program
+// started with "--primeiro <caminho> <arquivo>", which reads the document from a file as the
+// program does, loads the certificate, signs once and prints how long the signing took.
+int primeiroDocumento(const char* caminho, const char* arquivo)
+{
+    QFile f(QString::fromLocal8Bit(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) return 2;
+    const QByteArray xml = f.readAll();
+    TDFeSSL& ssl = facade();
+    TDFeSSLXmlSignLibXml2 assinador(ssl);
+    const bool arvore = std::strcmp(caminho, "arvore") == 0;
+    const bool fluxo = std::strcmp(caminho, "fluxo") == 0;
+    const QString texto = arvore || fluxo ? QString() : QString::fromUtf8(xml);
+    for (int k = qEnvironmentVariableIntValue("REPETIR"); k > 0; --k) {
+        const auto a = std::chrono::steady_clock::now();
+        if (fluxo) assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {});
+        else if (arvore) assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {});
+        else ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        std::fprintf(stderr, "%lld\n", (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - a).count());
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const qsizetype tamanho = arvore ? assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {}).size()
+        : fluxo ? assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {}).value_or(QByteArray()).size()
+                : ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).size();
+    const auto t1 = std::chrono::steady_clock::now();
+    std::printf("%lld %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()),
+                static_cast<long long>(tamanho));
+    return tamanho > xml.size() ? 0 : 1;
+}
+
+// Runs this program in "--primeiro" mode; the seconds its signing took.
+double executarPrimeiro(const char* caminho, const QString& arquivo)
+{
+    QByteArray programa = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    QByteArray modo = "--primeiro";
+    QByteArray qual = caminho;
+    QByteArray nome = arquivo.toLocal8Bit();
+    char* argv[] = {programa.data(), modo.data(), qual.data(), nome.data(), nullptr};
+    int tubo[2];
+    if (pipe(tubo) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, tubo[0]);
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, argv[0], &acoes, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(tubo[1]);
+    if (r != 0) {
+        close(tubo[0]);
+        throw std::runtime_error("posix_spawn");
+    }
+    char linha[64] = {};
+    size_t lidos = 0;
+    for (ssize_t n; lidos < sizeof linha - 1 && (n = read(tubo[0], linha + lidos, sizeof linha - 1 - lidos)) > 0;)
+        lidos += static_cast<size_t>(n);
+    close(tubo[0]);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) throw std::runtime_error("the child failed");
+    return std::strtod(linha, nullptr) / 1e9;
+}
+
+void primeiro(benchmark::State& state, const char* caminho)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
+    {
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write(documento(static_cast<int>(state.range(0))).toUtf8());
+    }
+    for (auto _ : state) {
+        try {
+            state.SetIterationTime(executarPrimeiro(caminho, arquivo));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+void BM_PrimeiroPeloTexto(benchmark::State& state) { primeiro(state, "texto"); }
+void BM_PrimeiroPelaArvore(benchmark::State& state) { primeiro(state, "arvore"); }
+
 } // namespace
 
 BENCHMARK(assinar)->Name("assinar_nfce_10_itens")->Arg(10)->Unit(benchmark::kMicrosecond);
@@ -116,4 +211,14 @@ BENCHMARK(assinar)->Name("assinar_nfe_500_itens")->Arg(500)->Unit(benchmark::kMi
 BENCHMARK(assinar)->Name("assinar_nfe_itens")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssinarPelaArvore)->Arg(10)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PisoAssinatura)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_PrimeiroPeloTexto)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrimeiroPelaArvore)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--primeiro") == 0) return primeiroDocumento(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
