@@ -1,15 +1,23 @@
 // Signing fiscal documents: an NFC-e of 10 items and an NF-e of 500 items, with a 2048-bit RSA
-// test certificate loaded once, and the NF-e at 10, 100, 1,000 and 10,000 items (the cost should
-// grow linearly). Target: an NF-e of 500 items signed under 2 ms.
-//   assinar_*           the program's path: documents it writes are canonicalised straight from
-//                       their text, with no tree
-//   BM_AssinarPelaArvore the same documents through the tree path (parse, canonical form over the
-//                       tree, splice), which any other text takes: the before of the same run
-//   BM_PisoAssinatura   floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
-//                       the same key, straight through OpenSSL (no parsing, no canonical form)
+// test certificate loaded once, and the NF-e at 10 to 10,000 items (the cost should grow
+// linearly). Target: an NF-e of 500 items signed under 2 ms.
+// Steady state (one process signs document after document):
+//   assinar_*             the program's path: documents it writes are canonicalised straight from
+//                         their text, with no tree
+//   BM_AssinarEmFluxo     the same documents as any other text goes: one walk of a reader that
+//                         keeps no tree
+//   BM_AssinarPelaArvore  the same through the tree (parse, canonical form over the tree,
+//                         splice), what other text took before and what the walk leaves to it
+//   BM_PisoAssinatura     floor: the SHA-1 of the document's bytes and one RSA-2048 signature with
+//                         the same key, straight through OpenSSL (no parsing, no canonical form)
+// The first document of a process (each iteration a process of its own; see primeiroDocumento):
+//   BM_Primeiro{PeloTexto,EmFluxo,PelaArvore}  the three paths above
+//   BM_PisoPrimeiro       floor: the document copied once into new memory (the output any signing
+//                         writes) and the same SHA-1 and RSA signature
 #include "fiscal/core/signing/assinador_libxml2.h"
 #include "fiscal/core/signing/dfessl.h"
 
+#include "base/memoria.h"
 #include "bench_base.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
@@ -95,6 +105,22 @@ void BM_AssinarPelaArvore(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
+void BM_AssinarEmFluxo(benchmark::State& state)
+{
+    TDFeSSL& ssl = facade();
+    TDFeSSLXmlSignLibXml2 assinador(ssl);
+    const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
+    for (auto _ : state) {
+        std::optional<QByteArray> assinado = assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {});
+        if (!assinado) {
+            state.SkipWithError("o documento ficou para a árvore");
+            return;
+        }
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.counters["bytes"] = static_cast<double>(xml.size());
+}
+
 void BM_PisoAssinatura(benchmark::State& state)
 {
     const QByteArray xml = documento(static_cast<int>(state.range(0))).toUtf8();
@@ -118,31 +144,43 @@ void BM_PisoAssinatura(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(xml.size());
 }
 
-// The first document a process signs pays for memory the steady state reuses (the allocator's
-// heap grown, pages first touched): each iteration is a process of its own, this same program
-// started with "--primeiro <caminho> <arquivo>", which reads the document from a file as the
-// program does, loads the certificate, signs once and prints how long the signing took.
+// The first document a process signs pays for memory the steady state reuses: pages touched for
+// the first time, which on a virtual machine cost many times the work done in them. Each
+// iteration is a process of its own, this same program started with "--primeiro <caminho>
+// <arquivo>", which sets its heap up as the program does, reads the document from a file, loads
+// the certificate, signs once and prints how long the signing took (nanoseconds) and its size.
 int primeiroDocumento(const char* caminho, const char* arquivo)
 {
+    prepararMemoria();
     QFile f(QString::fromLocal8Bit(arquivo));
     if (!f.open(QIODevice::ReadOnly)) return 2;
     const QByteArray xml = f.readAll();
     TDFeSSL& ssl = facade();
     TDFeSSLXmlSignLibXml2 assinador(ssl);
-    const bool arvore = std::strcmp(caminho, "arvore") == 0;
-    const bool fluxo = std::strcmp(caminho, "fluxo") == 0;
-    const QString texto = arvore || fluxo ? QString() : QString::fromUtf8(xml);
-    for (int k = qEnvironmentVariableIntValue("REPETIR"); k > 0; --k) {
-        const auto a = std::chrono::steady_clock::now();
-        if (fluxo) assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {});
-        else if (arvore) assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {});
-        else ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe"));
-        std::fprintf(stderr, "%lld\n", (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - a).count());
-    }
+    const std::string_view qual(caminho);
+    const QString texto = qual == "texto" ? QString::fromUtf8(xml) : QString();
+    const bench::ChaveDeTeste teste;
     const auto t0 = std::chrono::steady_clock::now();
-    const qsizetype tamanho = arvore ? assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {}).size()
-        : fluxo ? assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {}).value_or(QByteArray()).size()
-                : ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).size();
+    qsizetype tamanho = 0;
+    if (qual == "texto") {
+        tamanho = ssl.Assinar(texto, QStringLiteral("NFe"), QStringLiteral("infNFe")).size();
+    } else if (qual == "fluxo") {
+        tamanho = assinador.AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {}).value_or(QByteArray()).size();
+    } else if (qual == "arvore") {
+        tamanho = assinador.AssinarArvore(xml, false, QStringLiteral("NFe"), QStringLiteral("infNFe"), {}, {}).size();
+    } else if (qual == "piso" && teste.chave()) {
+        QByteArray saida(xml.size() + 2048, Qt::Uninitialized);
+        std::memcpy(saida.data(), xml.constData(), static_cast<size_t>(xml.size()));
+        unsigned char resumo[SHA_DIGEST_LENGTH];
+        SHA1(reinterpret_cast<const unsigned char*>(saida.constData()), static_cast<size_t>(xml.size()), resumo);
+        unsigned char assinatura[512];
+        size_t n = sizeof assinatura;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, teste.chave());
+        EVP_DigestSign(ctx, assinatura, &n, resumo, sizeof resumo);
+        EVP_MD_CTX_free(ctx);
+        tamanho = saida.size() + static_cast<qsizetype>(n);
+    }
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%lld %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()),
                 static_cast<long long>(tamanho));
@@ -202,21 +240,27 @@ void primeiro(benchmark::State& state, const char* caminho)
 }
 
 void BM_PrimeiroPeloTexto(benchmark::State& state) { primeiro(state, "texto"); }
+void BM_PrimeiroEmFluxo(benchmark::State& state) { primeiro(state, "fluxo"); }
 void BM_PrimeiroPelaArvore(benchmark::State& state) { primeiro(state, "arvore"); }
+void BM_PisoPrimeiro(benchmark::State& state) { primeiro(state, "piso"); }
 
 } // namespace
 
 BENCHMARK(assinar)->Name("assinar_nfce_10_itens")->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_500_itens")->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(assinar)->Name("assinar_nfe_itens")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssinarEmFluxo)->Arg(10)->Arg(500)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AssinarPelaArvore)->Arg(10)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PisoAssinatura)->Arg(10)->Arg(500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrimeiroPeloTexto)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrimeiroEmFluxo)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrimeiroPelaArvore)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PisoPrimeiro)->Arg(10)->Arg(500)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--primeiro") == 0) return primeiroDocumento(argv[2], argv[3]);
+    prepararMemoria();  // the program's heap, as it is set up at its start
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

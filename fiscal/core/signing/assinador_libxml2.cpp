@@ -2,6 +2,7 @@
 
 #include "fiscal/core/signing/c14n.h"
 #include "fiscal/core/signing/c14n_texto.h"
+#include "fiscal/core/signing/certificado_openssl.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/xml_seguro.h"
 
@@ -12,6 +13,8 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -323,6 +326,38 @@ bool soBase64(QByteArrayView s)
     });
 }
 
+// A digest fed in pieces: the signed part's canonical form as it is written.
+class Resumo {
+public:
+    explicit Resumo(TSSLDgst digest) : m_ctx(EVP_MD_CTX_new())
+    {
+        if (!m_ctx || EVP_DigestInit_ex(m_ctx, digestOpenSSL(digest), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            throw VIROrEZoZevuverev(QStringLiteral("Erro ao inicializar Digest"));
+        }
+    }
+    ~Resumo() { EVP_MD_CTX_free(m_ctx); }
+    Resumo(const Resumo&) = delete;
+    Resumo& operator=(const Resumo&) = delete;
+    void acrescentar(const char* dados, qsizetype n)
+    {
+        EVP_DigestUpdate(m_ctx, dados, static_cast<size_t>(n));
+        m_bytes += n;
+    }
+    qsizetype bytes() const { return m_bytes; }
+    QByteArray base64()
+    {
+        unsigned char valor[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(m_ctx, valor, &n);
+        return QByteArray(reinterpret_cast<const char*>(valor), static_cast<qsizetype>(n)).toBase64();
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+    qsizetype m_bytes = 0;
+};
+
 // Puts 'valor' between the empty start and end tags of 'nome' in the template.
 void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
 {
@@ -369,9 +404,9 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
             uri = e.id;
             break;
         }
-    QByteArray canonicoAssinado;
+    Resumo resumo(FpDFeSSL.SSLDgst);
     if (uri.empty()) {
-        canonicoAssinado = doc.Documento();
+        resumo.acrescentar(doc.Documento().constData(), doc.Documento().size());
     } else {
         if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
         const C14NTexto::Elemento* assinado = nullptr;
@@ -380,15 +415,20 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
                 if (assinado) return std::nullopt;
                 assinado = &e;
             }
-        canonicoAssinado = doc.Subarvore(*assinado);
+        // Digested in its two pieces: the signed part is most of the document as a rule, and a
+        // copy of it would be that much more memory touched.
+        const QByteArray topo = doc.TopoDaSubarvore(*assinado);
+        const QByteArrayView resto = doc.RestoDaSubarvore(*assinado);
+        resumo.acrescentar(topo.constData(), topo.size());
+        resumo.acrescentar(resto.data(), resto.size());
     }
-    if (canonicoAssinado.isEmpty()) return std::nullopt;
+    if (resumo.bytes() == 0) return std::nullopt;
 
     QByteArray modelo =
         SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
                          FpDFeSSL.SSLDgst)
             .toUtf8();
-    preencher(modelo, "DigestValue", FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false));
+    preencher(modelo, "DigestValue", resumo.base64());
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
     const QByteArray valorAssinatura =
@@ -419,17 +459,16 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     return resultado;
 }
 
-// Appends the signature of 'canonicoAssinado' (the canonical form of what 'uri' names) as the last
-// child of 'alvo', filled in: digest, the signature of SignedInfo in its place in 'doc' (its
+// Appends the signature as the last child of 'alvo', filled in: 'digest' (base64, of the canonical
+// form of what 'uri' names), the signature of SignedInfo in its place in 'doc' (its
 // canonical form takes the namespaces and xml:* attributes of alvo and its ancestors) and the
 // certificate.
 xmlNodePtr TDFeSSLXmlSignLibXml2::adicionarAssinatura(xmlDocPtr doc, xmlNodePtr alvo, const QString& uri,
-                                                      const QByteArray& canonicoAssinado, const QString& IdSignature)
+                                                      const QByteArray& digest, const QString& IdSignature)
 {
     const QByteArray modelo = SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst).toUtf8();
     xmlNodePtr assinatura = adicionarModelo(doc, alvo, modelo);
 
-    const QByteArray digest = FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false);
     xmlNodePtr noDigest = buscar(assinatura, "DigestValue");
     if (!noDigest) throw VIROrEZoZevuverev(QStringLiteral("Node DigestValue não encontrado"));
     xmlNodeSetContent(noDigest, X(digest.constData()));
@@ -472,14 +511,16 @@ struct LiberarLeitor {
     void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
 };
 
+
 } // namespace
 
 // The tree path's result without the tree: a reader walks the text once and frees each subtree
 // behind it, the signed element's canonical form is written node by node as it passes, and the
-// signature is built in a small tree of its own (shells of docElement and its ancestors). A large
-// document then touches no more memory than its canonical form and the result, where its tree took
-// some fifteen times its size in small blocks, first touched by the first document a process
-// signs. Null for whatever that one walk cannot settle as the tree would (a signature already
+// signature is built in a small tree of its own (shells of docElement and its ancestors). The
+// canonical form goes into the digest as it is written. A large document then touches no more new
+// memory than the result, where its tree took some fifteen times its size in small blocks: memory
+// the first document a process signs touched for the first time, at several times the cost of the
+// signing itself. Null for whatever that one walk cannot settle as the tree would (a signature already
 // there, an identifier that is not unique, no identifier, anything the parser refuses...): the
 // tree decides and reports.
 std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray& xml, const QString& docElement,
@@ -506,6 +547,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
     xmlNodePtr assinado = nullptr;      // the element it names, while it is being read
     bool assinadoLido = false;
     std::vector<QByteArray> outrosIds;  // identifiers seen where the signed one was not looked for
+    Resumo resumo(FpDFeSSL.SSLDgst);
     std::optional<C14NPorNos> canonicoAssinado;
     bool raiz = false;
     int r;
@@ -554,8 +596,7 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
                     uri = id;
                     achouUri = true;
                     assinado = no;
-                    // The signed part is most of a document as a rule: room for the text's size.
-                    canonicoAssinado.emplace(xml.size() + 4096);
+                    canonicoAssinado.emplace([&resumo](const char* d, qsizetype n) { resumo.acrescentar(d, n); });
                     canonicoAssinado->Abrir(no, true);
                     if (vazio) {
                         canonicoAssinado->Fechar(no);
@@ -580,10 +621,10 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray
     const qsizetype fim = fimDoElemento(xml, nomeQualificadoAlvo);
     if (fim < 0) return std::nullopt;
 
-    const QByteArray canonico = canonicoAssinado->Resultado();
-    if (canonico.isEmpty()) return std::nullopt;
+    canonicoAssinado->Terminar();
+    if (resumo.bytes() == 0) return std::nullopt;
     xmlNodePtr assinatura =
-        adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), canonico, IdSignature);
+        adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
     const QByteArray elemento = serializarNo(assinatura);
     QByteArray resultado;
     resultado.reserve(xml.size() + elemento.size());
@@ -649,7 +690,8 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
         canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
     }
 
-    xmlNodePtr assinatura = adicionarAssinatura(doc.get(), alvo, uri, canonicoAssinado, IdSignature);
+    xmlNodePtr assinatura = adicionarAssinatura(
+        doc.get(), alvo, uri, FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false), IdSignature);
 
     // The signature goes into the source text right before the end tag of docElement: the rest of
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot

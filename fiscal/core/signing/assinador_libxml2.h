@@ -51,7 +51,7 @@ public:
 
 private:
     xmlNodePtr adicionarAssinatura(xmlDocPtr doc, xmlNodePtr alvo, const QString& uri,
-                                   const QByteArray& canonicoAssinado, const QString& IdSignature);
+                                   const QByteArray& digest, const QString& IdSignature);
 };
 
 } // namespace quorel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace quorel {
@@ -163,9 +164,17 @@ public:
 
     QByteArray resultado()
     {
+        if (m_destino) {
+            if (m_n > 0) m_destino(m_saida.constData(), m_n);
+            m_n = 0;
+            return {};
+        }
         m_saida.truncate(m_n);
         return std::move(m_saida);
     }
+
+    // From here on the output goes to 'destino' a buffer at a time instead of being kept whole.
+    void enviarPara(std::function<void(const char*, qsizetype)> destino) { m_destino = std::move(destino); }
 
 private:
     [[noreturn]] static void semFormaCanonica()
@@ -245,7 +254,13 @@ private:
     // for the short pieces a document is made of.
     char* reservar(qsizetype n)
     {
-        if (m_n + n > m_saida.size()) m_saida.resize(std::max(m_n + n, 2 * m_saida.size()));
+        if (m_n + n > m_saida.size()) {
+            if (m_destino && m_n > 0) {
+                m_destino(m_saida.constData(), m_n);
+                m_n = 0;
+            }
+            if (m_n + n > m_saida.size()) m_saida.resize(std::max(m_n + n, 2 * m_saida.size()));
+        }
         return m_saida.data() + m_n;
     }
     void put(char c)
@@ -261,6 +276,7 @@ private:
     void put(const char* s) { put(s, static_cast<qsizetype>(std::strlen(s))); }
 
     xmlNode* m_excluir;
+    std::function<void(const char*, qsizetype)> m_destino;
     QByteArray m_saida;
     qsizetype m_n = 0;
     std::vector<std::pair<const char*, const char*>> m_declarar;
@@ -273,12 +289,16 @@ private:
 
 using c14n_arvore::Canonicalizador;
 
-C14NPorNos::C14NPorNos(qsizetype previsto) : m_c(std::make_unique<Canonicalizador>(nullptr, previsto)) {}
+C14NPorNos::C14NPorNos(std::function<void(const char*, qsizetype)> destino)
+    : m_c(std::make_unique<Canonicalizador>(nullptr, 64 * 1024))
+{
+    m_c->enviarPara(std::move(destino));
+}
 C14NPorNos::~C14NPorNos() = default;
 void C14NPorNos::Abrir(xmlNode* elemento, bool apice) { m_c->abrir(elemento, apice); }
 void C14NPorNos::Fechar(xmlNode* elemento) { m_c->fechar(elemento); }
 void C14NPorNos::Outro(xmlNode* no) { m_c->outro(no); }
-QByteArray C14NPorNos::Resultado() { return m_c->resultado(); }
+void C14NPorNos::Terminar() { m_c->resultado(); }
 
 QByteArray CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, xmlNode* excluir)
 {
