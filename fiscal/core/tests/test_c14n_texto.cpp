@@ -6,10 +6,14 @@
 #include "fiscal/core/signing/c14n.h"
 #include "fiscal/core/signing/c14n_texto.h"
 #include "fiscal/core/xml/xml_seguro.h"
+#include "testsupport/juizes.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <libxml/tree.h>
 
@@ -363,4 +367,36 @@ TEST_F(AssinaturaEmFluxo, TextosRecusadosFicamComAArvore)
     };
     for (const QByteArray& t : recusados) EXPECT_FALSE(iguais("<r><e Id=\"i\">" + t + "</e></r>", QStringLiteral("r"))) << t.constData();
     EXPECT_FALSE(iguais("<r><e Id=\"i\">" + QByteArray(10'000'001, 'x') + "</e></r>", QStringLiteral("r")));
+}
+
+TEST_F(AssinaturaEmFluxo, Xmlsec1ConfereAAssinatura)
+{
+    // A document under a prefix, with xml:* attributes above the signature: what the walk signs,
+    // judged by xmlsec1 (and the same text altered after signing, refused by it).
+    if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ausente";
+    const QByteArray nfe = nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml");
+    QByteArray xml = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+    xml.replace("<", "<n:").replace("<n:/", "</n:").replace("xmlns=", "xmlns:n=");
+    xml.replace("<n:NFe ", "<n:NFe xml:lang=\"pt\" ");
+    const std::optional<QByteArray> assinado = assinador->AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {});
+    ASSERT_TRUE(assinado);
+    QTemporaryDir pasta;
+    auto verificar = [&](const QByteArray& texto) {
+        QFile f(pasta.filePath(QStringLiteral("doc.xml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+        f.close();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                                            QStringLiteral("--trusted-pem"), pki().caPem(), f.fileName()});
+        EXPECT_TRUE(p.waitForFinished(-1));  // a hang is ended by the test runner's time limit
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+    };
+    const auto [codigo, saida] = verificar(*assinado);
+    EXPECT_EQ(codigo, 0) << saida.toStdString();
+    QByteArray alterado = *assinado;
+    alterado.replace("<n:cProd>", "<n:cProd>9");
+    EXPECT_NE(verificar(alterado).first, 0);
 }
