@@ -654,7 +654,11 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
     if (std::optional<QByteArray> direto = AssinarTexto(xml, docElement, IdSignature, IdAttr)) return *std::move(direto);
-    if (std::optional<QByteArray> lido = AssinarEmFluxo(xml, docElement, IdSignature, IdAttr)) return *std::move(lido);
+    // A text that may hold a signature already (taken out by the tree, which the walk leaves to
+    // it once it meets one, near the end as a rule) goes straight to the tree: walking it first
+    // would cost as much again.
+    if (!xml.contains("Signature"))
+        if (std::optional<QByteArray> lido = AssinarEmFluxo(xml, docElement, IdSignature, IdAttr)) return *std::move(lido);
     return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
 }
 
