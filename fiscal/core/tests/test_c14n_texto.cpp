@@ -296,6 +296,15 @@ TEST_F(AssinaturaEmFluxo, DocumentosReaisComoAArvore)
         prefixado.replace("<n:ide>", "<n:ide a=\"x&amp;y&#9;z\">");
         EXPECT_TRUE(iguais(prefixado, QStringLiteral("n:NFe")));
     }
+    // Hundreds of items: the canonical form passes into the digest in many pieces.
+    const QByteArray nfe = nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml");
+    QByteArray grande = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+    const qsizetype a = grande.indexOf("<det ");
+    const qsizetype b = grande.indexOf("</det>", a) + 6;
+    grande.insert(b, grande.mid(a, b - a).repeated(300));
+    grande.replace("<NFe ", "<NFe xmlns:q=\"urn:q\" ");  // out of the direct reading's simple form
+    ASSERT_GT(grande.size(), 300'000);
+    EXPECT_TRUE(iguais(grande, QStringLiteral("NFe")));
 }
 
 TEST_F(AssinaturaEmFluxo, CasosComoAArvore)
@@ -320,6 +329,7 @@ TEST_F(AssinaturaEmFluxo, CasosComoAArvore)
          "d", true},
         // texts longer than the reader's steps, special characters across them
         {"<r><e Id=\"i\">" + longo + "<f a=\"" + longo + "\"/>" + longo + "</e></r>", "r", true},
+        {"<r><e Id=\"i\">" + longo.repeated(60) + "<f/>" + longo.repeated(60) + "</e></r>", "r", true},
         // the signed element closing itself, or being docElement itself
         {"<r><e Id=\"i\"/></r>", "r", true},
         {"<r><e Id=\"i\"><f/></e></r>", "e", true},
