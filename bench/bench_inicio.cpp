@@ -5,7 +5,8 @@
 //                                starts (target: under 3 s on a quiet machine).
 //   BM_PisoBancoVazio            floor: an empty database created, no schema.
 // And the whole program as a shop starts it, a process of its own each time, on an up-to-date
-// database (counters: the child's peak memory in MiB):
+// database, timed from its start to the line that says it is connected (counters: the child's
+// peak memory in MiB; fim_ms, its whole run, the engine's shutdown at its end included):
 //   BM_ProgramaConectadoEMigrado the program started until connected and migrated
 //                                (--sair-apos-conectar), offscreen
 //   BM_PisoQtEFirebird           floor: a process that creates the Qt application and attaches
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,8 +87,15 @@ BENCHMARK(BM_PisoBancoVazio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 namespace {
 
-// Runs a program to its end; its peak memory in MiB.
-double executar(const QStringList& argumentos)
+struct Execucao {
+    double ateALinha = 0;  // seconds from the start to its line saying it is connected
+    double ateOFim = 0;    // seconds to its end
+    double mib = 0;        // its peak memory
+};
+
+// Runs a program to its end, its standard output read line by line; 'ateALinha' is the moment a
+// line said "conectado".
+Execucao executar(const QStringList& argumentos)
 {
     QList<QByteArray> bytes;
     for (const QString& a : argumentos)
@@ -95,14 +104,45 @@ double executar(const QStringList& argumentos)
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    int tubo[2];
+    if (pipe(tubo) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, tubo[0]);
+    const auto inicio = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int r = posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(tubo[1]);
+    if (r != 0) {
+        close(tubo[0]);
         throw std::runtime_error("posix_spawn");
+    }
+    Execucao e;
+    char c = 0;
+    QByteArray atual;
+    bool linha = false;
+    while (read(tubo[0], &c, 1) == 1) {
+        if (c != '\n') {
+            atual += c;
+            continue;
+        }
+        if (!linha && atual.contains("conectado")) {
+            e.ateALinha = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+            linha = true;
+        }
+        atual.clear();
+    }
+    close(tubo[0]);
     int estado = 0;
     rusage uso {};
-    if (wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
+    if (wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || !linha)
         throw std::runtime_error("the child failed: " + argumentos.join(u' ').toStdString());
-    return double(uso.ru_maxrss) / 1024.0;
+    e.ateOFim = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    e.mib = double(uso.ru_maxrss) / 1024.0;
+    return e;
 }
 
 struct Instalacao {
@@ -121,13 +161,20 @@ Instalacao& instalacao()
     return i;
 }
 
+// Timed to the child's line saying it is connected; its whole run (the engine let go at its end
+// included) is the counter "fim_ms".
 void processo(benchmark::State& state, const QStringList& argumentos)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    double mib = 0;
-    for (auto _ : state)
-        mib = executar(argumentos);
-    state.counters["MiB"] = mib;
+    Execucao e;
+    double fim = 0;
+    for (auto _ : state) {
+        e = executar(argumentos);
+        state.SetIterationTime(e.ateALinha);
+        fim += e.ateOFim;
+    }
+    state.counters["MiB"] = e.mib;
+    state.counters["fim_ms"] = benchmark::Counter(fim * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -138,13 +185,13 @@ static void BM_ProgramaConectadoEMigrado(benchmark::State& state)
     processo(state, { outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
                       QStringLiteral("--sair-apos-conectar") });
 }
-BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 static void BM_PisoQtEFirebird(benchmark::State& state)
 {
     processo(state, { QStringLiteral(QUOREL_PISO), instalacao().home.path() });
 }
-BENCHMARK(BM_PisoQtEFirebird)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_PisoQtEFirebird)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 int main(int argc, char** argv)
 {

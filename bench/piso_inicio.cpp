@@ -1,10 +1,13 @@
 // The start-up bench's floor (bench_inicio.cpp, BM_PisoQtEFirebird): Qt's application created and
-// the database of the Banco.ini in the given folder attached, then out. Nothing else of the
+// the database of the Banco.ini in the given folder attached, a line written to say so (the moment
+// the bench times, as the program's own "connected" line), then out. Nothing else of the
 // program's start is in it.
 #include "db/bancoini.h"
 #include "db/conexao.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -13,5 +16,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     quorel::Conexao conexao;
     conexao.abrir(quorel::BancoIni::ler(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/Banco.ini")));
-    return conexao.aberta() ? 0 : 1;
+    if (!conexao.aberta())
+        return 1;
+    std::puts("conectado");
+    std::fflush(stdout);
+    return 0;
 }

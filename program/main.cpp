@@ -304,8 +304,10 @@ int executar(int& argc, char** argv, const QStringList& args)
         dispensarFontesNaSaida();
         return 1;
     }
-    // A measure of start-up: connected, migrated and the start-up modules made, then out.
+    // A measure of start-up: connected, migrated and the start-up modules made, then out. The
+    // line is the moment measured (letting the engine go at the end is no part of the start).
     if (args.contains(QStringLiteral("--sair-apos-conectar"))) {
+        escrever(QStringLiteral("Quorel: conectado (%1).").arg(contexto.Dados().Conexao.config().descricao()));
         dispensarFontesNaSaida();
         return 0;
     }

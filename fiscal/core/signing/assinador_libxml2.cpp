@@ -2,6 +2,7 @@
 
 #include "fiscal/core/signing/c14n.h"
 #include "fiscal/core/signing/c14n_texto.h"
+#include "fiscal/core/signing/certificado_openssl.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/xml_seguro.h"
 
@@ -10,7 +11,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -322,6 +326,38 @@ bool soBase64(QByteArrayView s)
     });
 }
 
+// A digest fed in pieces: the signed part's canonical form as it is written.
+class Resumo {
+public:
+    explicit Resumo(TSSLDgst digest) : m_ctx(EVP_MD_CTX_new())
+    {
+        if (!m_ctx || EVP_DigestInit_ex(m_ctx, digestOpenSSL(digest), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            throw VIROrEZoZevuverev(QStringLiteral("Erro ao inicializar Digest"));
+        }
+    }
+    ~Resumo() { EVP_MD_CTX_free(m_ctx); }
+    Resumo(const Resumo&) = delete;
+    Resumo& operator=(const Resumo&) = delete;
+    void acrescentar(const char* dados, qsizetype n)
+    {
+        EVP_DigestUpdate(m_ctx, dados, static_cast<size_t>(n));
+        m_bytes += n;
+    }
+    qsizetype bytes() const { return m_bytes; }
+    QByteArray base64()
+    {
+        unsigned char valor[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(m_ctx, valor, &n);
+        return QByteArray(reinterpret_cast<const char*>(valor), static_cast<qsizetype>(n)).toBase64();
+    }
+
+private:
+    EVP_MD_CTX* m_ctx;
+    qsizetype m_bytes = 0;
+};
+
 // Puts 'valor' between the empty start and end tags of 'nome' in the template.
 void preencher(QByteArray& modelo, const char* nome, const QByteArray& valor)
 {
@@ -368,9 +404,9 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
             uri = e.id;
             break;
         }
-    QByteArray canonicoAssinado;
+    Resumo resumo(FpDFeSSL.SSLDgst);
     if (uri.empty()) {
-        canonicoAssinado = doc.Documento();
+        resumo.acrescentar(doc.Documento().constData(), doc.Documento().size());
     } else {
         if (!simples(QByteArrayView(uri.data(), static_cast<qsizetype>(uri.size())))) return std::nullopt;
         const C14NTexto::Elemento* assinado = nullptr;
@@ -379,15 +415,20 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
                 if (assinado) return std::nullopt;
                 assinado = &e;
             }
-        canonicoAssinado = doc.Subarvore(*assinado);
+        // Digested in its two pieces: the signed part is most of the document as a rule, and a
+        // copy of it would be that much more memory touched.
+        const QByteArray topo = doc.TopoDaSubarvore(*assinado);
+        const QByteArrayView resto = doc.RestoDaSubarvore(*assinado);
+        resumo.acrescentar(topo.constData(), topo.size());
+        resumo.acrescentar(resto.data(), resto.size());
     }
-    if (canonicoAssinado.isEmpty()) return std::nullopt;
+    if (resumo.bytes() == 0) return std::nullopt;
 
     QByteArray modelo =
         SignatureElement(QString::fromUtf8(uri.data(), static_cast<qsizetype>(uri.size())), true, IdSignature,
                          FpDFeSSL.SSLDgst)
             .toUtf8();
-    preencher(modelo, "DigestValue", FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false));
+    preencher(modelo, "DigestValue", resumo.base64());
     C14NTexto assinatura;
     if (!assinatura.Ler(modelo, "SignedInfo", {}) || !assinatura.Alvo()) return std::nullopt;
     const QByteArray valorAssinatura =
@@ -418,8 +459,180 @@ std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarTexto(const QByteArray& 
     return resultado;
 }
 
+// Appends the signature as the last child of 'alvo', filled in: 'digest' (base64, of the canonical
+// form of what 'uri' names), the signature of SignedInfo in its place in 'doc' (its
+// canonical form takes the namespaces and xml:* attributes of alvo and its ancestors) and the
+// certificate.
+xmlNodePtr TDFeSSLXmlSignLibXml2::adicionarAssinatura(xmlDocPtr doc, xmlNodePtr alvo, const QString& uri,
+                                                      const QByteArray& digest, const QString& IdSignature)
+{
+    const QByteArray modelo = SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst).toUtf8();
+    xmlNodePtr assinatura = adicionarModelo(doc, alvo, modelo);
+
+    xmlNodePtr noDigest = buscar(assinatura, "DigestValue");
+    if (!noDigest) throw VIROrEZoZevuverev(QStringLiteral("Node DigestValue não encontrado"));
+    xmlNodeSetContent(noDigest, X(digest.constData()));
+
+    xmlNodePtr signedInfo = buscar(assinatura, "SignedInfo");
+    if (!signedInfo) throw VIROrEZoZevuverev(QStringLiteral("Node SignedInfo não encontrado"));
+    const QByteArray valor = FpDFeSSL.CalcHash(canonico(doc, signedInfo, nullptr), FpDFeSSL.SSLDgst, outBase64, true);
+    xmlNodePtr noValor = buscar(assinatura, "SignatureValue");
+    if (!noValor) throw VIROrEZoZevuverev(QStringLiteral("Node SignatureValue não encontrado"));
+    xmlNodeSetContent(noValor, X(valor.constData()));
+
+    xmlNodePtr noCertificado = buscar(assinatura, "X509Certificate");
+    if (!noCertificado) throw VIROrEZoZevuverev(QStringLiteral("Node X509Certificate não encontrado"));
+    xmlNodeSetContent(noCertificado, X(FpDFeSSL.DadosCertificado().DERBase64.toLatin1().constData()));
+    return assinatura;
+}
+
 namespace {
+
+// An element's shell for the signature's own small tree: its name, its namespace declarations and
+// its xml:* attributes, which is all the canonical form of SignedInfo reads from the elements
+// around it.
+xmlNodePtr casca(xmlDocPtr doc, xmlNodePtr pai, xmlNodePtr original)
+{
+    xmlNodePtr no = xmlNewDocNode(doc, nullptr, original->name, nullptr);
+    if (!no) throw std::bad_alloc();
+    if (pai) xmlAddChild(pai, no);
+    else xmlDocSetRootElement(doc, no);
+    no->nsDef = xmlCopyNamespaceList(original->nsDef);
+    for (xmlAttr* a = original->properties; a; a = a->next)
+        if (a->ns && a->ns->prefix && xmlStrEqual(a->ns->prefix, X("xml"))) {
+            xmlChar* valor = xmlNodeListGetString(original->doc, a->children, 1);
+            xmlSetNsProp(no, xmlSearchNs(doc, no, X("xml")), a->name, valor);
+            xmlFree(valor);
+        }
+    return no;
+}
+
+struct LiberarLeitor {
+    void operator()(xmlTextReader* r) const { xmlFreeTextReader(r); }
+};
+
+
 } // namespace
+
+// The tree path's result without the tree: a reader walks the text once and frees each subtree
+// behind it, the signed element's canonical form is written node by node as it passes, and the
+// signature is built in a small tree of its own (shells of docElement and its ancestors). The
+// canonical form goes into the digest as it is written. A large document then touches no more new
+// memory than the result, where its tree took some fifteen times its size in small blocks: memory
+// the first document a process signs touched for the first time, at several times the cost of the
+// signing itself. Null for whatever that one walk cannot settle as the tree would (a signature already
+// there, an identifier that is not unique, no identifier, anything the parser refuses...): the
+// tree decides and reports.
+std::optional<QByteArray> TDFeSSLXmlSignLibXml2::AssinarEmFluxo(const QByteArray& xml, const QString& docElement,
+                                                                const QString& IdSignature, const QString& IdAttr)
+{
+    const QByteArray nomeAlvo = semPrefixo(docElement);
+    if (nomeAlvo.isEmpty()) return std::nullopt;
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8();
+    InicializarLibXml2();
+    // The options the tree path parses with: what one refuses, the other refuses.
+    std::unique_ptr<xmlTextReader, LiberarLeitor> leitor(
+        xmlReaderForMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT));
+    if (!leitor) return std::nullopt;
+    xmlTextReaderSetErrorHandler(leitor.get(), [](void*, const char*, xmlParserSeverities, xmlTextReaderLocatorPtr) {},
+                                 nullptr);
+
+    XmlDocPtr assinaturaDoc(xmlNewDoc(X("1.0")));
+    xmlNodePtr alvo = nullptr;          // docElement's shell in assinaturaDoc
+    QByteArray nomeQualificadoAlvo;
+    int nivelAlvo = -1;                 // depth of docElement; -2 once its parent is closed
+    QByteArray uri;                     // the identifier, once found
+    bool achouUri = false;
+    xmlNodePtr assinado = nullptr;      // the element it names, while it is being read
+    bool assinadoLido = false;
+    std::vector<QByteArray> outrosIds;  // identifiers seen where the signed one was not looked for
+    Resumo resumo(FpDFeSSL.SSLDgst);
+    std::optional<C14NPorNos> canonicoAssinado;
+    bool raiz = false;
+    int r;
+    try {
+        while ((r = xmlTextReaderRead(leitor.get())) == 1) {
+            xmlNodePtr no = xmlTextReaderCurrentNode(leitor.get());
+            const int tipo = xmlTextReaderNodeType(leitor.get());
+            if (!no) return std::nullopt;
+            if (tipo == XML_READER_TYPE_DOCUMENT_TYPE) return std::nullopt;
+            const int nivel = xmlTextReaderDepth(leitor.get());
+            if (tipo == XML_READER_TYPE_END_ELEMENT) {
+                if (nivelAlvo >= 0 && nivel < nivelAlvo) nivelAlvo = -2;
+                if (assinado) {
+                    canonicoAssinado->Fechar(no);
+                    if (no == assinado) {
+                        assinado = nullptr;
+                        assinadoLido = true;
+                    }
+                }
+                continue;
+            }
+            if (tipo != XML_READER_TYPE_ELEMENT) {
+                if (assinado) canonicoAssinado->Outro(no);
+                else if (no->type == XML_ENTITY_REF_NODE || no->type == XML_ENTITY_NODE) return std::nullopt;
+                continue;
+            }
+            if (nivel == 0) {
+                if (raiz) return std::nullopt;
+                raiz = true;
+            }
+            if (ehSignature(no)) return std::nullopt;  // the tree takes an old signature out
+            if (nivelAlvo == -1 && mesmoNome(no, nomeAlvo)) {
+                std::vector<xmlNodePtr> linha;
+                for (xmlNodePtr n = no; n && n->type == XML_ELEMENT_NODE; n = n->parent) linha.push_back(n);
+                for (auto it = linha.rbegin(); it != linha.rend(); ++it) alvo = casca(assinaturaDoc.get(), alvo, *it);
+                nomeQualificadoAlvo = nomeQualificado(no);
+                nivelAlvo = nivel;
+            }
+            const bool vazio = xmlTextReaderIsEmptyElement(leitor.get()) == 1;
+            if (const xmlChar* valor = valorAtributo(no, X(atributo.constData()))) {
+                const QByteArray id(reinterpret_cast<const char*>(valor));
+                if (!achouUri && nivelAlvo >= 0 && nivel >= nivelAlvo) {
+                    // The identifier the tree takes: the first at or after docElement, inside its
+                    // parent. The root signed is the whole document, with what lies around it.
+                    if (nivel == 0) return std::nullopt;
+                    uri = id;
+                    achouUri = true;
+                    assinado = no;
+                    canonicoAssinado.emplace([&resumo](const char* d, qsizetype n) { resumo.acrescentar(d, n); });
+                    canonicoAssinado->Abrir(no, true);
+                    if (vazio) {
+                        canonicoAssinado->Fechar(no);
+                        assinado = nullptr;
+                        assinadoLido = true;
+                    }
+                    continue;
+                }
+                if (achouUri && id == uri) return std::nullopt;  // not unique
+                if (!achouUri) outrosIds.push_back(id);
+            }
+            if (assinado) {
+                canonicoAssinado->Abrir(no, false);
+                if (vazio) canonicoAssinado->Fechar(no);
+            }
+        }
+    } catch (const Erro&) {
+        return std::nullopt;
+    }
+    if (r != 0 || !alvo || !assinadoLido || uri.isEmpty()) return std::nullopt;
+    if (std::find(outrosIds.begin(), outrosIds.end(), uri) != outrosIds.end()) return std::nullopt;
+    const qsizetype fim = fimDoElemento(xml, nomeQualificadoAlvo);
+    if (fim < 0) return std::nullopt;
+
+    canonicoAssinado->Terminar();
+    if (resumo.bytes() == 0) return std::nullopt;
+    xmlNodePtr assinatura =
+        adicionarAssinatura(assinaturaDoc.get(), alvo, QString::fromUtf8(uri), resumo.base64(), IdSignature);
+    const QByteArray elemento = serializarNo(assinatura);
+    QByteArray resultado;
+    resultado.reserve(xml.size() + elemento.size());
+    resultado.append(xml.constData(), fim);
+    resultado.append(elemento);
+    resultado.append(xml.constData() + fim, xml.size() - fim);
+    return resultado;
+}
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ADFeSSL) : TDFeSSLXmlSignClass(ADFeSSL)
 {
@@ -441,6 +654,11 @@ QByteArray TDFeSSLXmlSignLibXml2::Assinar(const QByteArray& ConteudoXML, const Q
 
     FpDFeSSL.CarregarCertificadoSeNecessario();
     if (std::optional<QByteArray> direto = AssinarTexto(xml, docElement, IdSignature, IdAttr)) return *std::move(direto);
+    // A text that may hold a signature already (taken out by the tree, which the walk leaves to
+    // it once it meets one, near the end as a rule) goes straight to the tree: walking it first
+    // would cost as much again.
+    if (!xml.contains("Signature"))
+        if (std::optional<QByteArray> lido = AssinarEmFluxo(xml, docElement, IdSignature, IdAttr)) return *std::move(lido);
     return AssinarArvore(xml, comDeclaracao, docElement, infElement, IdSignature, IdAttr);
 }
 
@@ -476,25 +694,8 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarArvore(const QByteArray& xml, bool comD
         canonicoAssinado = canonico(doc.get(), achados.first(), nullptr);
     }
 
-    const QByteArray modelo = SignatureElement(uri, true, IdSignature, FpDFeSSL.SSLDgst).toUtf8();
-    xmlNodePtr assinatura = adicionarModelo(doc.get(), alvo, modelo);
-
-    const QByteArray digest = FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false);
-    xmlNodePtr noDigest = buscar(assinatura, "DigestValue");
-    if (!noDigest) throw VIROrEZoZevuverev(QStringLiteral("Node DigestValue não encontrado"));
-    xmlNodeSetContent(noDigest, X(digest.constData()));
-
-    xmlNodePtr signedInfo = buscar(assinatura, "SignedInfo");
-    if (!signedInfo) throw VIROrEZoZevuverev(QStringLiteral("Node SignedInfo não encontrado"));
-    const QByteArray valor =
-        FpDFeSSL.CalcHash(canonico(doc.get(), signedInfo, nullptr), FpDFeSSL.SSLDgst, outBase64, true);
-    xmlNodePtr noValor = buscar(assinatura, "SignatureValue");
-    if (!noValor) throw VIROrEZoZevuverev(QStringLiteral("Node SignatureValue não encontrado"));
-    xmlNodeSetContent(noValor, X(valor.constData()));
-
-    xmlNodePtr noCertificado = buscar(assinatura, "X509Certificate");
-    if (!noCertificado) throw VIROrEZoZevuverev(QStringLiteral("Node X509Certificate não encontrado"));
-    xmlNodeSetContent(noCertificado, X(FpDFeSSL.DadosCertificado().DERBase64.toLatin1().constData()));
+    xmlNodePtr assinatura = adicionarAssinatura(
+        doc.get(), alvo, uri, FpDFeSSL.CalcHash(canonicoAssinado, FpDFeSSL.SSLDgst, outBase64, false), IdSignature);
 
     // The signature goes into the source text right before the end tag of docElement: the rest of
     // the text is what was parsed and signed, so it needs no rewriting. Where the end tag cannot

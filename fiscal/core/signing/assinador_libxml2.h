@@ -19,6 +19,9 @@
 
 #include <optional>
 
+typedef struct _xmlDoc* xmlDocPtr;
+typedef struct _xmlNode* xmlNodePtr;
+
 namespace quorel {
 
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
@@ -34,14 +37,21 @@ public:
                              const QString& SignatureNode, const QString& SelectionNamespaces,
                              const QString& IdSignature, const QString& IdAttr) override;
 
-    // The two ways of signing behind Assinar, given the text as it is signed (line breaks taken
-    // out, a declaration other than UTF-8 dropped) and the certificate loaded: straight from the
-    // text, null when the text is outside the simple form it reads; and through the tree, for any
-    // text. Each is the other's judge in the tests.
+    // The three ways of signing behind Assinar, tried in this order, given the text as it is
+    // signed (line breaks taken out, a declaration other than UTF-8 dropped) and the certificate
+    // loaded: straight from the text, null when the text is outside the simple form it reads; in
+    // one walk of a reader that keeps no tree, null where that walk cannot settle what the tree
+    // would do; and through the tree, for any text. The tree is the others' judge in the tests.
     std::optional<QByteArray> AssinarTexto(const QByteArray& xml, const QString& docElement,
                                            const QString& IdSignature, const QString& IdAttr);
+    std::optional<QByteArray> AssinarEmFluxo(const QByteArray& xml, const QString& docElement,
+                                             const QString& IdSignature, const QString& IdAttr);
     QByteArray AssinarArvore(const QByteArray& xml, bool comDeclaracao, const QString& docElement,
                              const QString& infElement, const QString& IdSignature, const QString& IdAttr);
+
+private:
+    xmlNodePtr adicionarAssinatura(xmlDocPtr doc, xmlNodePtr alvo, const QString& uri,
+                                   const QByteArray& digest, const QString& IdSignature);
 };
 
 } // namespace quorel

@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace quorel {
 
-namespace {
+namespace c14n_arvore {
 
 const char* texto(const xmlChar* s)
 {
@@ -45,7 +46,24 @@ public:
     void elemento(xmlNode* no, bool apice)
     {
         if (no == m_excluir) return;
-        const size_t marca = m_escopo.size();
+        abrir(no, apice);
+        for (xmlNode* filho = no->children; filho; filho = filho->next) {
+            switch (filho->type) {
+            case XML_ELEMENT_NODE: elemento(filho, false); break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+            case XML_PI_NODE:
+            case XML_COMMENT_NODE: outro(filho); break;
+            default: semFormaCanonica();
+            }
+        }
+        fechar(no);
+    }
+
+    // The start tag of an element, its namespace declarations put in scope until fechar().
+    void abrir(xmlNode* no, bool apice)
+    {
+        m_marcas.push_back(m_escopo.size());
 
         // Namespace declarations to render, sorted by prefix (the default one first). Both lists
         // are the object's, reused element after element: they are done with before the children.
@@ -120,29 +138,43 @@ public:
             put('"');
         }
         put('>');
+    }
 
-        for (xmlNode* filho = no->children; filho; filho = filho->next) {
-            switch (filho->type) {
-            case XML_ELEMENT_NODE: elemento(filho, false); break;
-            case XML_TEXT_NODE:
-            case XML_CDATA_SECTION_NODE: escaparTexto(texto(filho->content)); break;
-            case XML_PI_NODE: instrucao(filho); break;
-            case XML_COMMENT_NODE: break;
-            default: semFormaCanonica();
-            }
-        }
-
+    void fechar(xmlNode* no)
+    {
         put("</");
         nome(no);
         put('>');
-        m_escopo.resize(marca);
+        m_escopo.resize(m_marcas.back());
+        m_marcas.pop_back();
+    }
+
+    // A node inside an element other than an element: texts written escaped, instructions as
+    // they are, comments left out; anything else has no canonical form here.
+    void outro(xmlNode* no)
+    {
+        switch (no->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE: escaparTexto(texto(no->content)); break;
+        case XML_PI_NODE: instrucao(no); break;
+        case XML_COMMENT_NODE: break;
+        default: semFormaCanonica();
+        }
     }
 
     QByteArray resultado()
     {
+        if (m_destino) {
+            if (m_n > 0) m_destino(m_saida.constData(), m_n);
+            m_n = 0;
+            return {};
+        }
         m_saida.truncate(m_n);
         return std::move(m_saida);
     }
+
+    // From here on the output goes to 'destino' a buffer at a time instead of being kept whole.
+    void enviarPara(std::function<void(const char*, qsizetype)> destino) { m_destino = std::move(destino); }
 
 private:
     [[noreturn]] static void semFormaCanonica()
@@ -222,7 +254,13 @@ private:
     // for the short pieces a document is made of.
     char* reservar(qsizetype n)
     {
-        if (m_n + n > m_saida.size()) m_saida.resize(std::max(m_n + n, 2 * m_saida.size()));
+        if (m_n + n > m_saida.size()) {
+            if (m_destino && m_n > 0) {
+                m_destino(m_saida.constData(), m_n);
+                m_n = 0;
+            }
+            if (m_n + n > m_saida.size()) m_saida.resize(std::max(m_n + n, 2 * m_saida.size()));
+        }
         return m_saida.data() + m_n;
     }
     void put(char c)
@@ -238,14 +276,29 @@ private:
     void put(const char* s) { put(s, static_cast<qsizetype>(std::strlen(s))); }
 
     xmlNode* m_excluir;
+    std::function<void(const char*, qsizetype)> m_destino;
     QByteArray m_saida;
     qsizetype m_n = 0;
     std::vector<std::pair<const char*, const char*>> m_declarar;
     std::vector<xmlAttr*> m_atributos;
     std::vector<std::pair<const char*, const char*>> m_escopo;
+    std::vector<size_t> m_marcas;  // size of m_escopo at each open element
 };
 
-} // namespace
+} // namespace c14n_arvore
+
+using c14n_arvore::Canonicalizador;
+
+C14NPorNos::C14NPorNos(std::function<void(const char*, qsizetype)> destino)
+    : m_c(std::make_unique<Canonicalizador>(nullptr, 64 * 1024))
+{
+    m_c->enviarPara(std::move(destino));
+}
+C14NPorNos::~C14NPorNos() = default;
+void C14NPorNos::Abrir(xmlNode* elemento, bool apice) { m_c->abrir(elemento, apice); }
+void C14NPorNos::Fechar(xmlNode* elemento) { m_c->fechar(elemento); }
+void C14NPorNos::Outro(xmlNode* no) { m_c->outro(no); }
+void C14NPorNos::Terminar() { m_c->resultado(); }
 
 QByteArray CanonicalizarC14N(xmlDoc* doc, xmlNode* apex, xmlNode* excluir)
 {

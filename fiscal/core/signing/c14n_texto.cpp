@@ -540,21 +540,30 @@ bool C14NTexto::Ler(QByteArrayView xml, std::string_view nomeAlvo, std::string_v
     return true;
 }
 
-QByteArray C14NTexto::Subarvore(const Elemento& e) const
+QByteArray C14NTexto::TopoDaSubarvore(const Elemento& e) const
 {
-    QByteArray r;
-    r.resize(e.saidaFim - e.saidaConteudo + 256);
-    Escrita s(r);
     std::string_view nome, ns;
     bool temNs = false, vazio = false, canonica = false;
     std::vector<Atributo> atributos;
     const char* p = m_xml.data() + e.inicioTag + 1;
     lerTag(p, m_xml.data() + e.fimTag, nome, atributos, temNs, ns, vazio, canonica);  // read before, cannot fail
+    QByteArray r;
+    r.resize(e.fimTag - e.inicioTag + 64 + static_cast<qsizetype>(e.ns.size()));  // grows if escapes need more
+    Escrita s(r);
     // At the top, the namespace in scope is declared (an empty one is no declaration).
     escreverTag(s, nome, atributos, !e.ns.empty(), e.ns);
-    s.put(m_saida.constData() + e.saidaConteudo, e.saidaFim - e.saidaConteudo);
     r.truncate(s.n());
     return r;
+}
+
+QByteArrayView C14NTexto::RestoDaSubarvore(const Elemento& e) const
+{
+    return QByteArrayView(m_saida.constData() + e.saidaConteudo, e.saidaFim - e.saidaConteudo);
+}
+
+QByteArray C14NTexto::Subarvore(const Elemento& e) const
+{
+    return TopoDaSubarvore(e) + RestoDaSubarvore(e);
 }
 
 } // namespace quorel

@@ -48,6 +48,10 @@ public:
     // The canonical form of one element's subtree, as the top of a canonical document: its start
     // tag carries the namespace in scope.
     QByteArray Subarvore(const Elemento& e) const;
+    // The same in two pieces, with no copy of the second: its start tag, then the rest as it
+    // stands in the whole document's form (a digest takes them one after the other).
+    QByteArray TopoDaSubarvore(const Elemento& e) const;
+    QByteArrayView RestoDaSubarvore(const Elemento& e) const;
 
     // The first element named 'nomeAlvo' (null when none).
     const Elemento* Alvo() const { return m_alvo >= 0 ? &m_elementos[static_cast<size_t>(m_alvo)] : nullptr; }

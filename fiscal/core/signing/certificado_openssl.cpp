@@ -119,17 +119,6 @@ QString soDigitos(const QString& s)
     return r;
 }
 
-const EVP_MD* digestOpenSSL(TSSLDgst Digest)
-{
-    static const char* const nomes[] = {"md2", "md4", "md5", "rmd160", "sha", "sha1", "sha256", "sha512"};
-    const EVP_MD* md = EVP_get_digestbyname(nomes[Digest]);
-    if (!md) {
-        ERR_clear_error();
-        throw VIROrEZoZevuverev(QStringLiteral("Erro ao carregar Digest: ") + QLatin1StringView(nomes[Digest]));
-    }
-    return md;
-}
-
 struct CtxDigest {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     ~CtxDigest() { EVP_MD_CTX_free(ctx); }
@@ -160,6 +149,17 @@ void digerir(EVP_MD_CTX* ctx, const EVP_MD* md, QIODevice& stream)
 }
 
 } // namespace
+
+const EVP_MD* digestOpenSSL(TSSLDgst Digest)
+{
+    static const char* const nomes[] = {"md2", "md4", "md5", "rmd160", "sha", "sha1", "sha256", "sha512"};
+    const EVP_MD* md = EVP_get_digestbyname(nomes[Digest]);
+    if (!md) {
+        ERR_clear_error();
+        throw VIROrEZoZevuverev(QStringLiteral("Erro ao carregar Digest: ") + QLatin1StringView(nomes[Digest]));
+    }
+    return md;
+}
 
 void TDFeOpenSSL::LerDadosCertificado(X509* cert, TDadosCertificado& Dados)
 {

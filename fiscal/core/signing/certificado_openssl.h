@@ -14,10 +14,14 @@
 #include "fiscal/core/signing/dfessl.h"
 
 typedef struct evp_pkey_st EVP_PKEY;
+typedef struct evp_md_st EVP_MD;
 typedef struct x509_st X509;
 struct stack_st_X509;
 
 namespace quorel {
+
+// The crypto library's digest for 'Digest'; throws when the library has none by that name.
+const EVP_MD* digestOpenSSL(TSSLDgst Digest);
 
 // Loads OpenSSL's default and legacy providers once per process; false when the legacy one is
 // missing (legacy-enciphered certificates will then not open).

@@ -6,10 +6,14 @@
 #include "fiscal/core/signing/c14n.h"
 #include "fiscal/core/signing/c14n_texto.h"
 #include "fiscal/core/xml/xml_seguro.h"
+#include "testsupport/juizes.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <libxml/tree.h>
 
@@ -250,3 +254,159 @@ TEST_F(AssinaturaTexto, CasosQueSoAArvoreResolve)
 }
 
 } // namespace
+
+// The reader's walk, held against the tree: whatever it signs must be the tree's bytes, and what
+// the tree refuses or settles otherwise (an old signature taken out, the whole tree written) it
+// must leave to the tree.
+class AssinaturaEmFluxo : public AssinaturaTexto {
+protected:
+    // False when the walk left the text to the tree.
+    bool iguais(const QByteArray& xml, const QString& docElement, const QString& IdSignature = {},
+                const QString& IdAttr = {})
+    {
+        const std::optional<QByteArray> lido = assinador->AssinarEmFluxo(xml, docElement, IdSignature, IdAttr);
+        if (!lido) return false;
+        QByteArray arvore;
+        try {
+            arvore = assinador->AssinarArvore(xml, xml.startsWith("<?xml"), docElement, {}, IdSignature, IdAttr);
+        } catch (const Erro& e) {
+            ADD_FAILURE() << "a árvore recusa (" << e.mensagem().toStdString() << "), o fluxo assinou: " << xml.constData();
+            return true;
+        }
+        EXPECT_EQ(*lido, arvore) << xml.constData();
+        return true;
+    }
+};
+
+TEST_F(AssinaturaEmFluxo, DocumentosReaisComoAArvore)
+{
+    for (const char* arquivo : {"35180834128745000152550010000474281920007498-nfe.xml", "2017signed.xml",
+                                "NFe35200159594315000157550010000000012062777161.xml"}) {
+        SCOPED_TRACE(arquivo);
+        const QByteArray nfe = nfeSemAssinatura(arquivo);
+        const QByteArray soNFe = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+        EXPECT_TRUE(iguais(soNFe, QStringLiteral("NFe")));
+        EXPECT_TRUE(iguais("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + soNFe, QStringLiteral("NFe")));
+        EXPECT_TRUE(iguais(nfe, QStringLiteral("NFe")));
+        // The same document under a prefix, with xml:* attributes and references in values: forms
+        // the direct reading leaves, which the walk takes.
+        QByteArray prefixado = soNFe;
+        prefixado.replace("<", "<n:").replace("<n:/", "</n:").replace("xmlns=", "xmlns:n=");
+        prefixado.replace("<n:NFe ", "<n:NFe xml:lang=\"pt\" ").replace("<n:infNFe ", "<n:infNFe xml:space=\"default\" ");
+        prefixado.replace("<n:ide>", "<n:ide a=\"x&amp;y&#9;z\">");
+        EXPECT_TRUE(iguais(prefixado, QStringLiteral("n:NFe")));
+    }
+    // Hundreds of items: the canonical form passes into the digest in many pieces.
+    const QByteArray nfe = nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml");
+    QByteArray grande = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+    const qsizetype a = grande.indexOf("<det ");
+    const qsizetype b = grande.indexOf("</det>", a) + 6;
+    grande.insert(b, grande.mid(a, b - a).repeated(300));
+    grande.replace("<NFe ", "<NFe xmlns:q=\"urn:q\" ");  // out of the direct reading's simple form
+    ASSERT_GT(grande.size(), 300'000);
+    EXPECT_TRUE(iguais(grande, QStringLiteral("NFe")));
+}
+
+TEST_F(AssinaturaEmFluxo, CasosComoAArvore)
+{
+    struct Caso {
+        QByteArray xml;
+        const char* docElement;
+        bool lido;  // whether the walk takes it (false: left to the tree)
+        QString IdSignature, IdAttr;
+    };
+    const QByteArray longo = QByteArray(509, 'a') + "&amp;&#xD;>\xC3\xA9" + QByteArray(1021, 'b') + "\xE2\x82\xAC";
+    const Caso casos[] = {
+        // namespaces and xml:* attributes of the ancestors: in the signed element's canonical form
+        // and in SignedInfo's (the signature is signed in its place)
+        {"<p:r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" xml:lang=\"pt\" xml:space=\"preserve\"><p:d xml:lang=\"en\">"
+         "<e Id=\"i\" q:a=\"1\" b=\"2\" a=\"3\"><q:f xmlns=\"urn:d\"><g xmlns=\"\"/></q:f></e></p:d></p:r>",
+         "d", true},
+        {"<r xmlns=\"urn:a\"><d xmlns=\"urn:b\"><e Id=\"i\">t</e></d></r>", "d", true},
+        // comments, instructions and CDATA inside the signed element and around it; blanks;
+        // references; a prefix the document never declares (the parser only warns)
+        {"<?p a?><r><d>y</d><!-- c --> <e Id=\"i\"> <?q b?><![CDATA[ <&> ]]>&lt;&#233;&#x1F600;<!--d--><q:f/></e> </r><?z?>",
+         "d", true},
+        // texts longer than the reader's steps, special characters across them
+        {"<r><e Id=\"i\">" + longo + "<f a=\"" + longo + "\"/>" + longo + "</e></r>", "r", true},
+        {"<r><e Id=\"i\">" + longo.repeated(60) + "<f/>" + longo.repeated(60) + "</e></r>", "r", true},
+        // the signed element closing itself, or being docElement itself
+        {"<r><e Id=\"i\"/></r>", "r", true},
+        {"<r><e Id=\"i\"><f/></e></r>", "e", true},
+        // the identifier of a later sibling; another attribute named as identifier; IdSignature
+        {"<r><d>x</d><e Id=\"i3\">t</e></r>", "d", true},
+        {"<r xmlns=\"urn:r\"><e id=\"i4\" Id=\"nao\">t</e></r>", "r", true, QStringLiteral(" Id=\"ass\""), QStringLiteral("id")},
+        {"<r><e Id=\"i\">t</e><e Id=\"j\">u</e></r>", "r", true},
+        // docElement met twice: the first
+        {"<r><d><e Id=\"i\">t</e></d><d>y</d></r>", "d", true},
+        // left to the tree: an old signature (taken out, the tree written whole), an identifier
+        // met twice (before, inside, after the signed element), none at all, the root signed, a
+        // DOCTYPE, docElement absent, an end tag the quick look is unsure of (a comment before
+        // it, docElement closing itself: the tree writes itself out whole), bad text
+        {"<r><!-- c --><e Id=\"i\">t</e></r>", "r", false},
+        {"<r><d/><e Id=\"i3\">t</e></r>", "d", false},
+        {"<r><e Id=\"i\">t</e><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/></r>", "r", false},
+        {"<r><a Id=\"i\"/><d><e Id=\"i\">t</e></d></r>", "d", false},
+        {"<r><e Id=\"i\"><f Id=\"i\"/></e></r>", "r", false},
+        {"<r><e Id=\"i\"/><f Id=\"i\"/></r>", "r", false},
+        {"<r><d/></r><!-- x -->", "d", false},
+        {"<r Id=\"i\"><e/></r>", "r", false},
+        {"<r><e Id=\"\">t</e></r>", "r", false},
+        {"<!DOCTYPE r [<!ENTITY x \"y\">]><r><e Id=\"i\">&x;</e></r>", "r", false},
+        {"<r><e Id=\"i\">t</e></r>", "nenhum", false},
+        {"<r><e Id=\"i\">t</e><!-- </r> --></r>", "r", false},
+        {"<r><e Id=\"i\">t</e></r><r/>", "r", false},
+        {"<r><e Id=\"i\">\xC3\x28</e></r>", "r", false},
+        {"<r><e Id=\"i\">t</e>", "r", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(iguais(c.xml, QString::fromLatin1(c.docElement), c.IdSignature, c.IdAttr), c.lido) << c.xml.constData();
+    // What comes out is the text given with the signature inside docElement, nothing else changed.
+    const std::optional<QByteArray> r = assinador->AssinarEmFluxo("<r><d>x</d><e Id=\"i3\">t</e></r>", QStringLiteral("d"), {}, {});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->startsWith("<r><d>x<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"));
+    EXPECT_TRUE(r->endsWith("</Signature></d><e Id=\"i3\">t</e></r>"));
+}
+
+TEST_F(AssinaturaEmFluxo, TextosRecusadosFicamComAArvore)
+{
+    // Whatever the parser refuses, inside the signed element, is never signed by the walk.
+    const QByteArray recusados[] = {
+        "\x01", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "&nbsp;", "&#0;", "&#xD800;", "&amp", "]]>", "<f></g>", "<f a=\"1\" a=\"2\"/>",
+        "<f a=1/>", "<f xmlns=\"a\" xmlns=\"a\"/>", "<!DOCTYPE r>",
+    };
+    for (const QByteArray& t : recusados) EXPECT_FALSE(iguais("<r><e Id=\"i\">" + t + "</e></r>", QStringLiteral("r"))) << t.constData();
+    EXPECT_FALSE(iguais("<r><e Id=\"i\">" + QByteArray(10'000'001, 'x') + "</e></r>", QStringLiteral("r")));
+}
+
+TEST_F(AssinaturaEmFluxo, Xmlsec1ConfereAAssinatura)
+{
+    // A document under a prefix, with xml:* attributes above the signature: what the walk signs,
+    // judged by xmlsec1 (and the same text altered after signing, refused by it).
+    if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) QUOREL_JUIZ_AUSENTE() << "xmlsec1 ausente";
+    const QByteArray nfe = nfeSemAssinatura("35180834128745000152550010000474281920007498-nfe.xml");
+    QByteArray xml = nfe.mid(nfe.indexOf("<NFe"), nfe.indexOf("</NFe>") + 6 - nfe.indexOf("<NFe"));
+    xml.replace("<", "<n:").replace("<n:/", "</n:").replace("xmlns=", "xmlns:n=");
+    xml.replace("<n:NFe ", "<n:NFe xml:lang=\"pt\" ");
+    const std::optional<QByteArray> assinado = assinador->AssinarEmFluxo(xml, QStringLiteral("NFe"), {}, {});
+    ASSERT_TRUE(assinado);
+    QTemporaryDir pasta;
+    auto verificar = [&](const QByteArray& texto) {
+        QFile f(pasta.filePath(QStringLiteral("doc.xml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+        f.close();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--id-attr:Id"),
+                                            QStringLiteral("http://www.portalfiscal.inf.br/nfe:infNFe"),
+                                            QStringLiteral("--trusted-pem"), pki().caPem(), f.fileName()});
+        EXPECT_TRUE(p.waitForFinished(-1));  // a hang is ended by the test runner's time limit
+        return std::pair(p.exitCode(), QString::fromUtf8(p.readAll()));
+    };
+    const auto [codigo, saida] = verificar(*assinado);
+    EXPECT_EQ(codigo, 0) << saida.toStdString();
+    QByteArray alterado = *assinado;
+    alterado.replace("<n:cProd>", "<n:cProd>9");
+    EXPECT_NE(verificar(alterado).first, 0);
+}
