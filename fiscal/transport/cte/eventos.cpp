@@ -90,8 +90,6 @@ QString TInfEvento::DescEvento() const
     return TextoDescricaoEvento(descricao(tpEvento));
 }
 
-QString TInfEvento::TipoEvento() const { return TpEventoToStr(tpEvento); }
-
 QString TInfEvento::DescricaoTipoEvento(TpcnTpEvento tpEvento)
 {
     return TituloDescricaoEvento(descricao(tpEvento));
