@@ -7,20 +7,11 @@
 #include "comum.h"
 
 #include "fiscal/transport/cte/eventos.h"
-#include "fiscal/core/fiscalutil.h"
-#include "testsupport/despejo.h"
+#include "testsupport/despejo_eventos.h"
 #include "testsupport/fontes.h"
 #include "testsupport/referencias.h"
 
 #include <gtest/gtest.h>
-
-namespace quorel {
-static void despejar(teste::Despejo& d, const TSignature& v)
-{
-    d("URI", v.URI); d("DigestValue", v.DigestValue); d("SignatureValue", v.SignatureValue);
-    d("X509Certificate", v.X509Certificate);
-}
-} // namespace quorel
 
 namespace quorel::cte {
 // clang-format off
@@ -60,11 +51,6 @@ static void despejar(teste::Despejo& d, const TRetInfEvento& v)
     d("xMotivo", v.xMotivo); d("chCTe", v.chCTe); d("tpEvento", v.tpEvento); d("xEvento", v.xEvento);
     d("nSeqEvento", v.nSeqEvento); d("CNPJDest", v.CNPJDest); d("emailDest", v.emailDest);
     d("dhRegEvento", v.dhRegEvento); d("nProt", v.nProt); d("XML", v.XML); d("NomeArquivo", v.NomeArquivo);
-}
-static void despejar(teste::Despejo& d, const TRetInfEventoCollectionItem& v) { d("RetInfEvento", v.RetInfEvento); }
-static void despejar(teste::Despejo& d, const TInfEventoCollectionItem& v)
-{
-    d("InfEvento", v.InfEvento); d("RetInfEvento", v.RetInfEvento); d("signature", v.signature);
 }
 static void despejar(teste::Despejo& d, const TRetEventoCTe& v)
 {
@@ -202,61 +188,20 @@ QString resposta(const QString& tipo, const QString& chave)
 // One case in one layout: the message and its alerts, and what the readers make of it.
 QString secao(const Caso& c, const QString& versao, bool assinado, bool identado)
 {
-    teste::Despejo d;
     TEventoCTe lote;
     lote.Versao = versao;
     lote.Gerador.Opcoes.IdentarXML = identado;
     TInfEventoCollectionItem& item = lote.Evento.New();
     preencher(item.InfEvento, c);
-    if (assinado) {
-        item.signature.URI = QStringLiteral("#ID-assinado");
-        item.signature.DigestValue = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
-        item.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJl");
-        item.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8=");
-    }
-    d("ok", lote.GerarXML());
-    d("VersaoDF", lote.VersaoDF);
-    d("alertas", lote.Gerador.ListaDeAlertas.join(QStringLiteral(" | ")));
-    const QString xml = lote.Gerador.ArquivoFormatoXML;
-    d("xml", xml);
-    d("Id", item.InfEvento.Id);
-
-    TEventoCTe lido;
-    d("lido.ok", lido.LerXMLFromString(xml));
-    const QString proc = QStringLiteral("<procEventoCTe xmlns=\"") + kNs + QStringLiteral("\" versao=\"") + versao
-        + QStringLiteral("\">") + xml + resposta(item.InfEvento.TipoEvento(), item.InfEvento.chCTe)
-        + QStringLiteral("</procEventoCTe>");
-    TRetEventoCTe r;
-    r.Leitor.Arquivo = proc;
-    d("proc.ok", r.LerXml());
-    // The answer's head; its event and items are the processed event's, below.
-    d("proc.versao", r.versao); d("proc.tpAmb", r.tpAmb); d("proc.verAplic", r.verAplic);
-    d("proc.cOrgao", r.cOrgao); d("proc.cStat", r.cStat); d("proc.xMotivo", r.xMotivo);
-    d("proc.signature", r.signature);
-    TEventoCTe procLido;
-    d("procLido.ok", procLido.LerXMLFromString(proc));
-    d("procLido.XML_igual", procLido.XML == proc);
-    d("procLido", procLido.Evento);
-
-    // Written again from what was read.
-    TEventoCTe deNovo;
-    deNovo.Versao = versao;
-    deNovo.Gerador.Opcoes.IdentarXML = identado;
-    deNovo.Evento.New() = lido.Evento[0];
-    d("deNovo.ok", deNovo.GerarXML());
-    d("deNovo.xml", deNovo.Gerador.ArquivoFormatoXML);
+    if (assinado) teste::AssinaturaFicticia(item.signature);
     return QStringLiteral("=== %1 %2%3%4\n").arg(QString::fromLatin1(c.nome), versao,
                                                   assinado ? QStringLiteral(" assinado") : QString(),
                                                   identado ? QStringLiteral(" identado") : QString())
-        + d.texto();
+        + teste::DespejoDaMensagem<TEventoCTe, TRetEventoCTe>(
+               lote, kNs, QStringLiteral("procEventoCTe"), resposta(item.InfEvento.TipoEvento(), item.InfEvento.chCTe),
+               [](teste::Despejo& d, const TEventoCTe& l) { d("VersaoDF", l.VersaoDF); },
+               [](teste::Despejo& d, const TEventoCTe& l, const QString& proc) { d("procLido.XML_igual", l.XML == proc); });
 }
-
-// The offsets written come from the states' table, not from this machine's zone.
-struct FusoDosEstados {
-    TTimeZoneModoDeteccao antes = TimeZoneConf().ModoDeteccao();
-    FusoDosEstados() { TimeZoneConf().setModoDeteccao(tzPCN); }
-    ~FusoDosEstados() { TimeZoneConf().setModoDeteccao(antes); }
-};
 
 QString pasta() { return caminhoFonte(u"/fiscal/transport/cte/tests/eventos"); }
 
@@ -265,7 +210,7 @@ QString pasta() { return caminhoFonte(u"/fiscal/transport/cte/tests/eventos"); }
 TEST(CTeEventosReferencia, CadaTipoEmCadaLeiauteIgualAReferencia)
 {
     using namespace cte_eventos_referencia;
-    const FusoDosEstados fuso;
+    const teste::FusoDosEstados fuso;
     const Caso casos[] = {
         {"cce", TpcnTpEvento::teCCe, false},
         {"cce-falhas", TpcnTpEvento::teCCe, true},
@@ -299,16 +244,11 @@ TEST(CTeEventosReferencia, CadaTipoEmCadaLeiauteIgualAReferencia)
 TEST(CTeEventosReferencia, RespostasELeiturasRuinsIguaisAReferencia)
 {
     using namespace cte_eventos_referencia;
-    const FusoDosEstados fuso;
+    const teste::FusoDosEstados fuso;
     const QString um = resposta(QStringLiteral("110111"), kChave);
-    QString dois = um;
-    dois.replace(QStringLiteral("<retEventoCTe"), QStringLiteral("<retEnvEvento")).replace(QStringLiteral("</retEventoCTe>"), QStringLiteral("</retEnvEvento>"));
-    const qsizetype fim = dois.indexOf(QStringLiteral("</infEvento>")) + 12;
-    dois.insert(fim, QString(dois.mid(dois.indexOf(QStringLiteral("<infEvento")), fim - dois.indexOf(QStringLiteral("<infEvento"))))
-                         .replace(QStringLiteral("<cStat>135</cStat>"), QStringLiteral("<cStat>136</cStat>")));
-    const std::pair<const char*, QString> textos[] = {
+    const QString texto = teste::DespejoDasLeituras<TEventoCTe, TRetEventoCTe>({
         {"resposta", um},
-        {"resposta-dois-itens", dois},
+        {"resposta-dois-itens", teste::RespostaDeDoisItens(um, QStringLiteral("retEventoCTe"))},
         {"resposta-generica", QString(um).replace(QStringLiteral("retEventoCTe"), QStringLiteral("retEvento"))},
         {"resposta-vazia", QStringLiteral("<retEventoCTe versao=\"4.00\"></retEventoCTe>")},
         {"evento-generico", QStringLiteral("<evento versao=\"4.00\"><infEvento Id=\"ID110111") + kChave
@@ -322,18 +262,6 @@ TEST(CTeEventosReferencia, RespostasELeiturasRuinsIguaisAReferencia)
         {"outro", QStringLiteral("<outro/>")},
         {"doctype", QStringLiteral("<!DOCTYPE x [<!ENTITY e \"1\">]>") + um},
         {"vazio", QString()},
-    };
-    QString texto;
-    for (const auto& [nome, xml] : textos) {
-        teste::Despejo d;
-        TRetEventoCTe r;
-        r.Leitor.Arquivo = xml;
-        d("ok", r.LerXml());
-        d("r", r);
-        TEventoCTe lote;
-        d("lote.ok", lote.LerXMLFromString(xml));
-        d("lote", lote.Evento);
-        texto += QStringLiteral("=== ") + QString::fromLatin1(nome) + u'\n' + d.texto();
-    }
+    });
     EXPECT_EQ(teste::compararComReferencia(pasta(), QStringLiteral("respostas.txt"), texto), QString());
 }
