@@ -4,11 +4,13 @@
 // failures of the signature and business-rule checks, loading files and streams, and writing
 // every item's file. Item is the list's document class, built from the list; it provides
 // VerificarAssinatura, ErroValidacao, ValidarRegrasdeNegocios, ErroRegrasdeNegocios,
-// GravarXML(name, folder) and the public NomeArq. The derived list provides LoadFromString.
+// GravarXML(name, folder), Assinar, Validar, LerXML, GerarXML and the public NomeArq. The derived
+// list provides LoadFromString, cutting its text into documents for Carregar.
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -77,6 +79,9 @@ public:
                 return false;
         return true;
     }
+    void Assinar() { ParaCada([](Item& d) { d.Assinar(); }); }
+    // Stops at the first document that fails.
+    void Validar() { ParaCada([](Item& d) { d.Validar(); }); }
     bool ValidarRegrasdeNegocios(QString& Erros)
     {
         Erros.clear();
@@ -107,6 +112,25 @@ protected:
                 Erros += d->ErroValidacao() + QStringLiteral("\r\n");
             }
         return ok;
+    }
+    // Appends one document a piece, generating each again when asked. A piece that cannot be
+    // read adds nothing, nor do the ones before it: a half-read document left in the list would
+    // be signed and sent with the next batch. True when the list is not empty afterwards.
+    bool Carregar(const QStringList& pecas, bool AGerar)
+    {
+        const size_t antes = FItens.size();
+        try {
+            for (const QString& peca : pecas) {
+                Item& d = Add();
+                d.LerXML(peca);
+                if (AGerar)
+                    d.GerarXML();
+            }
+        } catch (...) {
+            FItens.resize(antes);
+            throw;
+        }
+        return !FItens.empty();
     }
     template <typename Operacao>
     void ParaCada(Operacao op)

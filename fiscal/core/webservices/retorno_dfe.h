@@ -1,8 +1,8 @@
 #pragma once
-// Answers the transport documents' services share in shape: the answer to a batch sent for
-// authorisation (retEnviCte, retEnviMDFe: the batch's status and its receipt) and the items of an
-// event answer (retEventoCTe, retEventoMDFe: one infEvento per event, the key in the family's
-// own element). Both read through TLeitor and the typed field reads of leitor_campos.h.
+// The answer the transport documents' services share in shape: the answer to a batch sent for
+// authorisation (retEnviCte, retEnviMDFe: the batch's status and its receipt), read through
+// TLeitor and the typed field reads of leitor_campos.h. The event answers are read with the
+// events (evento_dfe.h).
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/core/tables/tabelas.h"
@@ -57,31 +57,5 @@ protected:
         }
     }
 };
-
-// One infEvento of an event answer, the group Leitor cut last, into the family's answer item:
-// the key from the element `tagChave` into the member `chave`, the type through the family's
-// code table.
-template <typename Ret, typename ConversorTipo>
-void LerItemRetornoEvento(TLeitor& Leitor, Ret& r, QString Ret::*chave, const char* tagChave,
-                          ConversorTipo StrToTpEvento)
-{
-    const leitura::Campos c{Leitor};
-    bool ok = false;
-    r.XML = Leitor.Grupo;
-    r.Id = Leitor.rAtributo(QStringLiteral("Id="));
-    r.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-    r.verAplic = c.texto("verAplic");
-    r.cOrgao = c.inteiro("cOrgao");
-    r.cStat = c.inteiro("cStat");
-    r.xMotivo = c.texto("xMotivo");
-    r.*chave = c.texto(tagChave);
-    r.tpEvento = StrToTpEvento(ok, c.texto("tpEvento"));
-    r.xEvento = c.texto("xEvento");
-    r.nSeqEvento = c.inteiro("nSeqEvento");
-    r.CNPJDest = c.texto("CNPJDest");
-    r.emailDest = c.texto("emailDest");
-    r.dhRegEvento = c.dataHora("dhRegEvento");
-    r.nProt = c.texto("nProt");
-}
 
 } // namespace quorel

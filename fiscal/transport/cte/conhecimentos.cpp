@@ -97,23 +97,12 @@ QString Conhecimento::NumID() const
 QString Conhecimento::GerarXML()
 {
     const QString idAnterior = FCTe->infCTe.Id;
-    TVORaCTe& c = componente();
-    const TConfiguracoesCTe& conf = c.Configuracoes();
+    const TConfiguracoesCTe& conf = componente().Configuracoes();
     TCTeW escritor(*FCTe);
-    escritor.Gerador.Opcoes.FormatoAlerta = conf.Geral().FormatoAlerta();
-    escritor.Gerador.Opcoes.RetirarAcentos = conf.Geral().RetirarAcentos;
-    escritor.Gerador.Opcoes.RetirarEspacos = conf.Geral().RetirarEspacos;
-    escritor.Gerador.Opcoes.IdentarXML = conf.Geral().IdentarXML;
-    escritor.Opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
-    escritor.Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
-    escritor.IdCSRT = conf.RespTec().IdCSRT;
-    escritor.CSRT = conf.RespTec().CSRT;
+    ConfigurarEscritor(escritor, conf);
     TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
     escritor.GerarXml();
-    SetXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
-    if (!NomeArq.isEmpty() && FCTe->infCTe.Id != idAnterior)
-        NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
-    FAlertas = escritor.Gerador.ListaDeAlertas.join(kQuebra);
+    GuardarGerado(escritor.Gerador.ArquivoFormatoXML, escritor.Gerador.ListaDeAlertas, idAnterior, FCTe->infCTe.Id);
     return FXMLOriginal;
 }
 
@@ -145,12 +134,7 @@ void Conhecimento::Assinar()
 
     // Signed over the element of the document's own model, as validation reads it.
     const QString assinado = ssl.Assinar(semDeclaracao(FXMLOriginal), elementoDocumento(), QStringLiteral("infCte"));
-    FCTe->signature.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""));
-    FCTe->signature.DigestValue = entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
-    FCTe->signature.SignatureValue =
-        entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
-    FCTe->signature.X509Certificate =
-        entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+    LerValoresAssinatura(assinado, FCTe->signature);
 
     FCTe->infCTeSupl.qrCodCTe = qrCode;
     // The signed infCte is kept byte for byte: only the QR group goes in, between it and the
@@ -167,20 +151,15 @@ void Conhecimento::Assinar()
     completo.insert(fim + fimInfCte.size(), escritor.Gerador.ArquivoFormatoXML);
     SetXMLOriginal(completo);
     FXMLAssinado = FXMLOriginal;
-    if (!escritor.Gerador.ListaDeAlertas.isEmpty())
-        FAlertas += (FAlertas.isEmpty() ? QString() : kQuebra) + escritor.Gerador.ListaDeAlertas.join(kQuebra);
+    AcrescentarAlertas(escritor.Gerador.ListaDeAlertas);
 
     const TArquivosConfCTe& arq = c.Configuracoes().Arquivos();
-    if (arq.Salvar && !arq.SalvarApenasCTeProcessados)
-        c.Gravar(NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+    GravarAssinado(arq.Salvar && !arq.SalvarApenasCTeProcessados);
 }
 
 void Conhecimento::falhaValidacao(const QString& titulo, const QString& mensagem)
 {
-    FErroValidacao = titulo + QString::number(FCTe->ide.nCT) + kQuebra + FAlertas;
-    FErroValidacaoCompleto = FErroValidacao + kQuebra + mensagem;
-    throw EVORaCTeException(componente().Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
-                                                                                   : FErroValidacao);
+    throw EVORaCTeException(ErroDeValidacao(titulo, FCTe->ide.nCT, mensagem));
 }
 
 void Conhecimento::Validar()
@@ -222,19 +201,9 @@ void Conhecimento::Validar()
 
 bool Conhecimento::VerificarAssinatura()
 {
-    const QString xml = XMLAssinado();
-    const QString elemento = elementoDocumento();
-    const QString documento = ObterDFeXML(xml, elemento, kNamespaceCTe);
-    QString erro;
-    bool ok = false;
-    if (documento.isEmpty())
-        erro = elemento + QStringLiteral(" não encontrada no XML");
-    else
-        ok = componente().SSL().VerificarAssinatura(documento, erro, QStringLiteral("infCte"));
-    if (!ok)
-        FErroValidacao = QStringLiteral("Falha na validação da assinatura do Conhecimento: ")
-            + QString::number(FCTe->ide.nCT) + kQuebra + erro;
-    return ok;
+    return VerificarAssinaturaDoElemento(elementoDocumento(), kNamespaceCTe, QStringLiteral("infCte"),
+                                         QStringLiteral("Falha na validação da assinatura do Conhecimento: "),
+                                         FCTe->ide.nCT);
 }
 
 namespace {
@@ -354,16 +323,6 @@ void TConhecimentos::GerarCTe()
     ParaCada([](Conhecimento& c) { c.GerarXML(); });
 }
 
-void TConhecimentos::Assinar()
-{
-    ParaCada([](Conhecimento& c) { c.Assinar(); });
-}
-
-void TConhecimentos::Validar()
-{
-    ParaCada([](Conhecimento& c) { c.Validar(); });
-}
-
 bool TConhecimentos::VerificarAssinatura(QString& Erros)
 {
     return VerificarAssinaturas(Erros, QStringLiteral("Nenhum CTe carregado"));
@@ -402,23 +361,8 @@ bool TConhecimentos::LoadFromString(const QString& AXMLString, bool AGerarCTe)
         raiz = QStringLiteral("GTVe");
         envelopes = {QStringLiteral("</GTVeProc>"), QStringLiteral("</procGTVe>")};
     }
-    const QStringList pecas =
-        DividirDocumentos(texto, QStringLiteral("</") + raiz + u'>', u'<' + raiz + u' ', envelopes);
-    // A text that cannot be read (no infCte, a DOCTYPE) adds nothing: a half-read document left
-    // in the list would be signed and sent with the next batch.
-    const size_t antes = FItens.size();
-    try {
-        for (const QString& peca : pecas) {
-            Conhecimento& c = Add();
-            c.LerXML(peca);
-            if (AGerarCTe)
-                c.GerarXML();
-        }
-    } catch (...) {
-        FItens.resize(antes);
-        throw;
-    }
-    return !FItens.empty();
+    return Carregar(DividirDocumentos(texto, QStringLiteral("</") + raiz + u'>', u'<' + raiz + u' ', envelopes),
+                    AGerarCTe);
 }
 
 } // namespace quorel::cte

@@ -82,9 +82,6 @@ public:
     TVORaCTe& VORaCTe() const { return FDono; }
 
     void GerarCTe();
-    void Assinar();
-    // Stops at the first document that fails.
-    void Validar();
     // "Nenhum CTe carregado" for an empty list; each failure on a line of its own.
     bool VerificarAssinatura(QString& Erros);
     // Every document through the linked DACTE printer.
@@ -93,7 +90,8 @@ public:
     void ImprimirPDF(QIODevice& AStream);
 
     // Cuts the text into documents (several CT-e one after the other, processed ones with their
-    // protocol); true when the list is not empty afterwards.
+    // protocol); true when the list is not empty afterwards. A text that cannot be read adds
+    // nothing.
     bool LoadFromString(const QString& AXMLString, bool AGerarCTe = false) override;
 
 protected:

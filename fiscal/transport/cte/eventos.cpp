@@ -1,14 +1,8 @@
 #include "fiscal/transport/cte/eventos.h"
 
-#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/descricao_eventos.h"
-#include "fiscal/core/tables/estados.h"
-#include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/xml/leitor_campos.h"
-#include "fiscal/core/webservices/retorno_dfe.h"
+#include "fiscal/core/webservices/evento_dfe.h"
 #include "fiscal/transport/cte/cte.h"
-
-#include <QFile>
 
 namespace quorel::cte {
 
@@ -22,22 +16,9 @@ const QString kCondicoesUsoCCeCTe = QStringLiteral(
 
 namespace {
 
+using fiscal::detail::apenasDigitos;
+
 const QString kInvalido = QStringLiteral("Conteúdo inválido");
-
-QString digitosDe(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c >= u'0' && c <= u'9') r.append(c);
-    return r;
-}
-
-int ufDaChave(const QString& chave)
-{
-    bool ok = false;
-    const int n = chave.left(2).toInt(&ok);
-    return ok ? n : 0;
-}
 
 // What this family describes in its own words; the rest is shared.
 constexpr DescricaoEvento kProprias[] = {
@@ -63,13 +44,34 @@ const DescricaoEvento* descricao(TpcnTpEvento t)
     return ProcurarDescricaoEvento(t, kProprias);
 }
 
+constexpr const char* kRaizesEvento[] = {"eventoCTe", "evento"};
+constexpr const char* kRaizesResposta[] = {"retEnvEvento", "retEventoCTe", "retEvento"};
+
+// The CT-e's names and limits in the event frame the transport families share.
+const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma{
+    .raiz = u"eventoCTe",
+    .ns = kNamespaceCTe,
+    .chave = &TInfEvento::chCTe,
+    .chaveResposta = &TRetInfEvento::chCTe,
+    .tagChave = "chCTe",
+    .chaveInvalida = u"Chave de CTe inválida",
+    .autor = &TInfEvento::CNPJ,
+    .digitosDoAutor = [](const TInfEvento& e) { return apenasDigitos(e.CNPJ); },
+    .maxDhEvento = 27,
+    .descricaoDhFuso = u"Data de emissão",
+    .tipo = StrToTpEventoCTe,
+    .raizesEvento = kRaizesEvento,
+    .raizesResposta = kRaizesResposta,
+    .respostaComAplicacaoEOrgao = false,
+};
+
 } // namespace
 
 // ---- The event -----------------------------------------------------------------------------------
 
 int TInfEvento::cOrgao() const
 {
-    const int uf = ufDaChave(chCTe);
+    const int uf = evento_dfe::UFDaChave(chCTe);
     if (tpEvento == TpcnTpEvento::teEPEC) {
         // An EPEC goes to the contingency authoriser of the issuing state.
         switch (uf) {
@@ -87,8 +89,6 @@ QString TInfEvento::DescEvento() const
 {
     return TextoDescricaoEvento(descricao(tpEvento));
 }
-
-QString TInfEvento::TipoEvento() const { return TpEventoToStr(tpEvento); }
 
 QString TInfEvento::DescricaoTipoEvento(TpcnTpEvento tpEvento)
 {
@@ -110,7 +110,7 @@ void TEventoCTe::wIE(QAnyStringView id, const QString& ie, const QString& uf, bo
         if (obrigatorio) Gerador.wCampo(tcStr, id, u"IE", 0, 14, 1, QString(), u"Inscrição Estadual");
         return;
     }
-    const QString valor = ie.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? ie : digitosDe(ie);
+    const QString valor = ie.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? ie : apenasDigitos(ie);
     Gerador.wCampo(tcStr, id, u"IE", 0, 14, obrigatorio ? 1 : 0, valor, u"Inscrição Estadual");
     if (validar && !auxiliar::ValidarIE(ie, uf)) Gerador.wAlerta(id, u"IE", u"Inscrição Estadual", kInvalido);
 }
@@ -120,62 +120,12 @@ bool TEventoCTe::GerarXML()
     bool ok = false;
     VersaoDF = StrToVersaoCTe(ok, Versao);
     if (!ok) VersaoDF = TVersaoCTe::ve200;
-    const bool zona = VersaoDF != TVersaoCTe::ve200;
-    Gerador.ArquivoFormatoXML.clear();
-    // Each generation stands on its own: an earlier one's alerts must not fail this one.
-    Gerador.ListaDeAlertas.clear();
-    if (Evento.Count() == 0) throw EventoCTeException(QStringLiteral("Nenhum evento informado no lote"));
-    if (Evento.Count() > 1) {
-        Gerador.wAlerta(u"EP01", u"eventoCTe", u"Evento",
-                        QStringLiteral("A mensagem leva um só evento e o lote tem %1: envie um de cada vez")
-                            .arg(Evento.Count()));
-        return false;
-    }
-
-    TInfEventoCollectionItem& item = Evento[0];
-    TInfEvento& e = item.InfEvento;
-    TGerador& g = Gerador;
-    g.wGrupo(QString(QStringLiteral("eventoCTe xmlns=\"") + kNamespaceCTe + QStringLiteral("\" versao=\"") + Versao + u'"'));
-    // Layout 4.00 counts the sequence with three digits, in the identifier as in nSeqEvento.
-    const bool v4 = VersaoDF == TVersaoCTe::ve400;
-    const int digitosSeq = v4 ? 3 : 2;
-    e.Id = QStringLiteral("ID") + e.TipoEvento() + digitosDe(e.chCTe)
-        + QString::number(e.nSeqEvento).rightJustified(digitosSeq, u'0');
-    g.wGrupo(QString(QStringLiteral("infEvento Id=\"") + e.Id + u'"'));
-    if (e.Id.size() < 52 + digitosSeq) g.wAlerta(u"EP04", u"ID", u"", u"ID de Evento inválido");
-
-    g.wCampo(tcInt, u"EP05", u"cOrgao", 1, 2, 1, e.cOrgao());
-    g.wCampo(tcStr, u"EP06", u"tpAmb", 1, 1, 1, TpAmbToStr(e.tpAmb), u"Identificação do Ambiente");
-    const QString autor = digitosDe(e.CNPJ);
-    if (autor.size() == 11) {
-        g.wCampo(tcStr, u"EP07", u"CPF", 11, 11, 1, autor, u"CPF");
-        if (!auxiliar::ValidarCPF(autor)) g.wAlerta(u"HP11", u"CPF", u"CPF", kInvalido);
-    } else if (autor.size() == 14) {
-        g.wCampo(tcStr, u"EP07", u"CNPJ", 14, 14, 1, autor, u"CNPJ(MF)");
-        if (!auxiliar::ValidarCNPJ(autor)) g.wAlerta(u"HP10", u"CNPJ", u"CNPJ(MF)", kInvalido);
-    }
-    g.wCampo(tcStr, u"EP08", u"chCTe", 44, 44, 1, e.chCTe, u"Chave do DFe");
-    if (!ValidarChave(e.chCTe)) g.wAlerta(u"EP08", u"chCTe", u"Chave do DFe", u"Chave de CTe inválida");
-    if (zona) {
-        wDataHoraZona(u"EP09", u"dhEvento", e.dhEvento, CodigoParaUF(e.cOrgao()), u"Data de emissão", 1, 27);
-    } else {
-        const QDateTime dt = e.dhEvento.isValid() ? e.dhEvento : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-        g.wCampo(tcStr, u"EP09", u"dhEvento", 1, 27, 1, DateTimeTodh(dt));
-    }
-    g.wCampo(tcStr, u"EP10", u"tpEvento", 6, 6, 1, e.TipoEvento());
-    g.wCampo(tcInt, u"EP11", u"nSeqEvento", 1, digitosSeq, 1, e.nSeqEvento);
-
-    g.wGrupo(QString(QStringLiteral("detEvento versaoEvento=\"") + Versao + u'"'));
-    GerarDetalhe(e);
-    g.wGrupo(u"/detEvento");
-    g.wGrupo(u"/infEvento");
-    if (!item.signature.URI.isEmpty()) {
-        item.signature.Gerador.Opcoes.IdentarXML = g.Opcoes.IdentarXML;
-        item.signature.GerarXML();
-        g.wTexto(item.signature.Gerador.ArquivoFormatoXML);
-    }
-    g.wGrupo(u"/eventoCTe");
-    return g.ListaDeAlertas.isEmpty();
+    // Layout 4.00 counts the sequence with three digits, in the identifier as in nSeqEvento; from
+    // 3.00 on the date carries its offset.
+    const int digitosSeq = VersaoDF == TVersaoCTe::ve400 ? 3 : 2;
+    return evento_dfe::EscreverEvento<EventoCTeException>(Gerador, Evento, Versao, kForma, digitosSeq,
+                                                          VersaoDF != TVersaoCTe::ve200,
+                                                          [this](const TInfEvento& e) { GerarDetalhe(e); });
 }
 
 void TEventoCTe::GerarDetalhe(const TInfEvento& e)
@@ -250,9 +200,9 @@ void TEventoCTe::GerarEPEC(const TInfEvento& e)
     g.wCampo(tcStr, u"EP09", u"toma", 1, 1, 1, TpTomadorToStr(d.toma), u"Tomador do Serviço");
     g.wCampo(tcStr, u"EP10", u"UF", 2, 2, 1, d.UF, u"Sigla da UF");
     if (!ValidarUF(d.UF)) g.wAlerta(u"EP10", u"UF", u"Sigla da UF", kInvalido);
-    g.wCampoCNPJCPF(u"EP11", u"EP12", digitosDe(d.CNPJCPF));
+    g.wCampoCNPJCPF(u"EP11", u"EP12", apenasDigitos(d.CNPJCPF));
     if (!d.IE.trimmed().isEmpty()) {
-        const QString ie = d.IE.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? d.IE : digitosDe(d.IE);
+        const QString ie = d.IE.trimmed().compare(u"ISENTO", Qt::CaseInsensitive) == 0 ? d.IE : apenasDigitos(d.IE);
         g.wCampo(tcStr, u"EP13", u"IE", 0, 14, 0, ie, u"Inscrição Estadual");
         if (!auxiliar::ValidarIE(d.IE, d.UF)) g.wAlerta(u"EP13", u"IE", u"Inscrição Estadual", kInvalido);
     }
@@ -293,7 +243,7 @@ void TEventoCTe::GerarGTV(const TDetEvento& d)
         auto parte = [&](const char16_t* grupo, const TInfRemDest& p, const char16_t* idCnpj, const char16_t* idCpf,
                          const char16_t* idIE, const char16_t* idUF, const char16_t* idNome) {
             g.wGrupo(grupo);
-            g.wCampoCNPJCPF(idCnpj, idCpf, digitosDe(p.CNPJCPF));
+            g.wCampoCNPJCPF(idCnpj, idCpf, apenasDigitos(p.CNPJCPF));
             wIE(idIE, p.IE, p.UF, Opcoes.ValidarInscricoes, false);
             g.wCampo(tcStr, idUF, u"UF", 2, 2, 1, p.UF, u"Sigla da UF");
             g.wCampo(tcStr, idNome, u"xNome", 2, 60, 1, p.xNome, u"Razão Social ou Nome");
@@ -345,156 +295,93 @@ QString TEventoCTe::ObterNomeArquivo(TpcnTpEvento tpEvento) const
 
 bool TEventoCTe::LerXML(const QString& CaminhoArquivo)
 {
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EventoCTeException(QStringLiteral("Não foi possível abrir o arquivo ") + CaminhoArquivo);
-    QString texto = QString::fromUtf8(f.readAll());
-    if (texto.startsWith(u'\xFEFF')) texto.remove(0, 1);
-    return LerXMLFromString(texto);
+    return LerXMLFromString(evento_dfe::TextoDoArquivo<EventoCTeException>(CaminhoArquivo));
 }
 
 bool TEventoCTe::LerXMLFromString(const QString& AXML)
 {
     XML = AXML;
-    TRetEventoCTe r;
-    r.Leitor.Arquivo = AXML;
-    const bool ok = r.LerXml();
-    TInfEventoCollectionItem& item = Evento.New();
-    TInfEvento& e = item.InfEvento;
-    const TInfEvento& lido = r.InfEvento;
-    e.Id = lido.Id;
-    e.setcOrgao(lido.cOrgao());
-    e.tpAmb = lido.tpAmb;
-    e.CNPJ = lido.CNPJ;
-    e.chCTe = lido.chCTe;
-    e.dhEvento = lido.dhEvento;
-    e.tpEvento = lido.tpEvento;
-    e.nSeqEvento = lido.nSeqEvento;
-    e.versaoEvento = lido.versaoEvento;
-    e.detEvento = lido.detEvento;
-    e.detEvento.setxCondUso(lido.detEvento.xCondUso());
-    item.signature.Assign(r.signature);
-    if (r.retEvento.Count() > 0) item.RetInfEvento = r.retEvento[0].RetInfEvento;
+    const bool ok = evento_dfe::AcrescentarEventoLido<TRetEventoCTe>(Evento, AXML);
+    // A correction letter read back always carries the fixed conditions of use.
+    TDetEvento& d = Evento[Evento.Count() - 1].InfEvento.detEvento;
+    d.setxCondUso(d.xCondUso());
     return ok;
 }
 
 bool TRetEventoCTe::LerXml()
 {
-    bool resultado = false;
-    try {
-        const leitura::Campos c{Leitor};
+    return evento_dfe::LerEvento(*this, kForma, [this](TDetEvento& d, const leitura::Campos& c) {
         bool ok = false;
-        leitura::RecusarDeclaracoes(Leitor.Arquivo);
-        if (!Leitor.rExtrai(1, QStringLiteral("eventoCTe")).isEmpty() || !Leitor.rExtrai(1, QStringLiteral("evento")).isEmpty()) {
-            if (!Leitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
-                TInfEvento& e = InfEvento;
-                e.Id = Leitor.rAtributo(QStringLiteral("Id="));
-                e.setcOrgao(c.inteiro("cOrgao"));
-                e.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-                e.CNPJ = c.texto("CNPJ");
-                if (e.CNPJ.trimmed().isEmpty()) e.CNPJ = c.texto("CPF");
-                e.chCTe = c.texto("chCTe");
-                e.dhEvento = c.dataHoraFuso("dhEvento");
-                e.tpEvento = StrToTpEventoCTe(ok, c.texto("tpEvento"));
-                e.nSeqEvento = c.inteiro("nSeqEvento");
-                if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
-                    TDetEvento& d = e.detEvento;
-                    e.versaoEvento = Leitor.rAtributo(QStringLiteral("versaoEvento="));
-                    d.descEvento = c.texto("descEvento");
-                    d.nProt = c.texto("nProt");
-                    d.xJust = c.texto("xJust");
-                    d.vICMS = c.moeda("vICMS");
-                    d.vICMSST = c.moeda("vICMSST");
-                    d.vTPrest = c.moeda("vTPrest");
-                    d.vCarga = c.moeda("vCarga");
-                    d.toma = StrToTpTomador(ok, c.texto("toma"));
-                    d.UF = c.texto("UF");
-                    d.CNPJCPF = Leitor.rCampoCNPJCPF();
-                    d.IE = c.texto("IE");
-                    d.modal = StrToTpModal(ok, c.texto("modal"));
-                    d.UFIni = c.texto("UFIni");
-                    d.UFFim = c.texto("UFFim");
-                    d.xOBS = c.texto("xOBS");
-                    d.dhEntrega = c.dataHoraFuso("dhEntrega");
-                    d.nDoc = c.texto("nDoc");
-                    d.xNome = c.texto("xNome");
-                    d.latitude = c.decimal("latitude", tcDe6);
-                    d.longitude = c.decimal("longitude", tcDe6);
-                    d.hashEntrega = c.texto("hashEntrega");
-                    d.dhHashEntrega = c.dataHoraFuso("dhHashEntrega");
-                    d.nProtCE = c.texto("nProtCE");
-                    // Kept too, so an event read back is written again as it was.
-                    d.xRegistro = c.texto("xRegistro");
-                    d.dhEmi = c.dataHoraFuso("dhEmi");
-                    for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infCorrecao"), {}, n).isEmpty(); ++n) {
-                        auto& k = d.infCorrecao.New();
-                        k.grupoAlterado = c.texto("grupoAlterado");
-                        k.campoAlterado = c.texto("campoAlterado");
-                        k.valorAlterado = c.texto("valorAlterado");
-                        k.nroItemAlterado = c.inteiro("nroItemAlterado");
-                    }
-                    for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infGTV"), {}, n).isEmpty(); ++n) {
-                        auto& t = d.infGTV.New();
-                        t.nDoc = c.texto("nDoc");
-                        t.id = c.texto("id");
-                        t.serie = c.texto("serie");
-                        t.subserie = c.texto("subserie");
-                        t.dEmi = c.dataDia("dEmi");
-                        t.nDV = c.inteiro("nDV");
-                        t.qCarga = c.moeda("qCarga", tcDe4);
-                        // The vehicle's plate, state and RNTRC follow the parties.
-                        {
-                            QString resto = Leitor.Grupo;
-                            const qsizetype fimDest = resto.lastIndexOf(u"</dest>");
-                            TLeitor depois;
-                            depois.Grupo = fimDest >= 0 ? resto.mid(fimDest) : resto;
-                            t.placa = depois.rCampo(tcStr, QStringLiteral("placa")).toString();
-                            if (fimDest >= 0) t.UF = depois.rCampo(tcStr, QStringLiteral("UF")).toString();
-                            t.RNTRC = depois.rCampo(tcStr, QStringLiteral("RNTRC")).toString();
-                        }
-                        for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("infEspecie"), {}, k).isEmpty(); ++k) {
-                            auto& esp = t.infEspecie.New();
-                            esp.tpEspecie = StrToTEspecie(ok, c.texto("tpEspecie"));
-                            esp.vEspecie = c.moeda("vEspecie");
-                        }
-                        auto parte = [&](const char* grupo, TInfRemDest& p) {
-                            if (Leitor.rExtrai(5, QString::fromLatin1(grupo)).isEmpty()) return;
-                            p.CNPJCPF = Leitor.rCampoCNPJCPF();
-                            p.IE = c.texto("IE");
-                            p.UF = c.texto("UF");
-                            p.xNome = c.texto("xNome");
-                        };
-                        parte("rem", t.rem);
-                        parte("dest", t.dest);
-                    }
-                    for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infEntrega"), {}, n).isEmpty(); ++n)
-                        d.infEntrega.New().chNFe = c.texto("chNFe");
-                }
+        d.descEvento = c.texto("descEvento");
+        d.nProt = c.texto("nProt");
+        d.xJust = c.texto("xJust");
+        d.vICMS = c.moeda("vICMS");
+        d.vICMSST = c.moeda("vICMSST");
+        d.vTPrest = c.moeda("vTPrest");
+        d.vCarga = c.moeda("vCarga");
+        d.toma = StrToTpTomador(ok, c.texto("toma"));
+        d.UF = c.texto("UF");
+        d.CNPJCPF = Leitor.rCampoCNPJCPF();
+        d.IE = c.texto("IE");
+        d.modal = StrToTpModal(ok, c.texto("modal"));
+        d.UFIni = c.texto("UFIni");
+        d.UFFim = c.texto("UFFim");
+        d.xOBS = c.texto("xOBS");
+        d.dhEntrega = c.dataHoraFuso("dhEntrega");
+        d.nDoc = c.texto("nDoc");
+        d.xNome = c.texto("xNome");
+        d.latitude = c.decimal("latitude", tcDe6);
+        d.longitude = c.decimal("longitude", tcDe6);
+        d.hashEntrega = c.texto("hashEntrega");
+        d.dhHashEntrega = c.dataHoraFuso("dhHashEntrega");
+        d.nProtCE = c.texto("nProtCE");
+        // Kept too, so an event read back is written again as it was.
+        d.xRegistro = c.texto("xRegistro");
+        d.dhEmi = c.dataHoraFuso("dhEmi");
+        for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infCorrecao"), {}, n).isEmpty(); ++n) {
+            auto& k = d.infCorrecao.New();
+            k.grupoAlterado = c.texto("grupoAlterado");
+            k.campoAlterado = c.texto("campoAlterado");
+            k.valorAlterado = c.texto("valorAlterado");
+            k.nroItemAlterado = c.inteiro("nroItemAlterado");
+        }
+        for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infGTV"), {}, n).isEmpty(); ++n) {
+            auto& t = d.infGTV.New();
+            t.nDoc = c.texto("nDoc");
+            t.id = c.texto("id");
+            t.serie = c.texto("serie");
+            t.subserie = c.texto("subserie");
+            t.dEmi = c.dataDia("dEmi");
+            t.nDV = c.inteiro("nDV");
+            t.qCarga = c.moeda("qCarga", tcDe4);
+            // The vehicle's plate, state and RNTRC follow the parties.
+            {
+                QString resto = Leitor.Grupo;
+                const qsizetype fimDest = resto.lastIndexOf(u"</dest>");
+                TLeitor depois;
+                depois.Grupo = fimDest >= 0 ? resto.mid(fimDest) : resto;
+                t.placa = depois.rCampo(tcStr, QStringLiteral("placa")).toString();
+                if (fimDest >= 0) t.UF = depois.rCampo(tcStr, QStringLiteral("UF")).toString();
+                t.RNTRC = depois.rCampo(tcStr, QStringLiteral("RNTRC")).toString();
             }
-            if (!Leitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) leitura::LerAssinatura(Leitor.Grupo, signature);
-            resultado = true;
+            for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("infEspecie"), {}, k).isEmpty(); ++k) {
+                auto& esp = t.infEspecie.New();
+                esp.tpEspecie = StrToTEspecie(ok, c.texto("tpEspecie"));
+                esp.vEspecie = c.moeda("vEspecie");
+            }
+            auto parte = [&](const char* grupo, TInfRemDest& p) {
+                if (Leitor.rExtrai(5, QString::fromLatin1(grupo)).isEmpty()) return;
+                p.CNPJCPF = Leitor.rCampoCNPJCPF();
+                p.IE = c.texto("IE");
+                p.UF = c.texto("UF");
+                p.xNome = c.texto("xNome");
+            };
+            parte("rem", t.rem);
+            parte("dest", t.dest);
         }
-
-        QString grupo;
-        for (const char* nome : {"retEnvEvento", "retEventoCTe", "retEvento"}) {
-            grupo = Leitor.rExtrai(1, QString::fromLatin1(nome));
-            if (!grupo.isEmpty()) break;
-        }
-        if (grupo.isEmpty()) return resultado;
-        versao = leitura::atributoApos(grupo, QStringLiteral("<"), QStringLiteral("versao="));
-        int n = 1;
-        for (; !Leitor.rExtrai(2, QStringLiteral("infEvento"), {}, n).isEmpty(); ++n) {
-            TRetInfEvento& r = retEvento.New().RetInfEvento;
-            LerItemRetornoEvento(Leitor, r, &TRetInfEvento::chCTe, "chCTe", StrToTpEventoCTe);
-            tpAmb = r.tpAmb;
-            cStat = r.cStat;
-            xMotivo = r.xMotivo;
-        }
-        if (n == 1) retEvento.New();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infEntrega"), {}, n).isEmpty(); ++n)
+            d.infEntrega.New().chNFe = c.texto("chNFe");
+    });
 }
 
 } // namespace quorel::cte

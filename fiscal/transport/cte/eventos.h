@@ -16,11 +16,7 @@
 // with an alert and an empty output, so no event is ever taken as sent when it was not written.
 #include "base/currency.h"
 #include "base/errors.h"
-#include "fiscal/core/signing/assinatura.h"
-#include "fiscal/core/xml/gerador.h"
-#include "fiscal/core/xml/leitor.h"
-#include "fiscal/core/listadona.h"
-#include "fiscal/core/tables/tabelas.h"
+#include "fiscal/core/webservices/evento_dfe_modelo.h"
 #include "fiscal/transport/cte/conversao.h"
 
 #include <QDateTime>
@@ -84,56 +80,26 @@ private:
     QString m_xCondUso;
 };
 
-class TInfEvento {
+class TInfEvento : public evento_dfe::TInfEventoDFe {
 public:
-    QString Id;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
     QString CNPJ;   // the author's CNPJ or CPF
     // The receiving body: for an EPEC the authoriser of the issuing state's contingency; otherwise
     // the stored body, or when it is 0 the state code at the head of the key (0 if not digits).
     int cOrgao() const;
-    void setcOrgao(int valor) { m_cOrgao = valor; }
     QString chCTe;
-    QDateTime dhEvento;
-    TpcnTpEvento tpEvento = TpcnTpEvento::teNaoMapeado;
-    int nSeqEvento = 0;
-    QString versaoEvento;
     TDetEvento detEvento;
 
     // The text written as descEvento; empty for a type without one.
     QString DescEvento() const;
-    // The six-digit code of tpEvento; empty when the type has none.
-    QString TipoEvento() const;
     // The printable title of any event type ("Não Definido" for one without).
     static QString DescricaoTipoEvento(TpcnTpEvento tpEvento);
-
-private:
-    int m_cOrgao = 0;
 };
 
-struct TRetInfEvento {
-    QString Id;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    int cOrgao = 0;
-    int cStat = 0;
-    QString xMotivo, chCTe;
-    TpcnTpEvento tpEvento = TpcnTpEvento::teNaoMapeado;
-    QString xEvento;
-    int nSeqEvento = 0;
-    QString CNPJDest, emailDest;
-    QDateTime dhRegEvento;
-    QString nProt;
-    QString XML;          // the answer's infEvento element as read
-    QString NomeArquivo;  // where the processed event was stored
+struct TRetInfEvento : evento_dfe::TRetInfEventoDFe {
+    QString chCTe;
 };
-struct TRetInfEventoCollectionItem { TRetInfEvento RetInfEvento; };
-
-struct TInfEventoCollectionItem {
-    TInfEvento InfEvento;
-    TRetInfEvento RetInfEvento;
-    TSignature signature;
-};
+using TRetInfEventoCollectionItem = evento_dfe::TItemRespostaEvento<TRetInfEvento>;
+using TInfEventoCollectionItem = evento_dfe::TItemLoteEvento<TInfEvento, TRetInfEvento>;
 
 struct TGeradorOpcoesEvento {
     bool AjustarTagNro = true;
@@ -144,13 +110,9 @@ struct TGeradorOpcoesEvento {
     bool ValidarListaServicos = false;
 };
 
-class TEventoCTe {
+class TEventoCTe : public evento_dfe::TLoteEventoDFe<TInfEventoCollectionItem> {
 public:
-    TGerador Gerador;
     TGeradorOpcoesEvento Opcoes;
-    qint64 idLote = 0;
-    TListaDona<TInfEventoCollectionItem> Evento;
-    QString Versao;
     QString XML;
     TVersaoCTe VersaoDF = TVersaoCTe::ve200;
 
@@ -175,24 +137,12 @@ private:
     void wIE(QAnyStringView id, const QString& ie, const QString& uf, bool validar, bool obrigatorio);
 };
 
-class TRetEventoCTe {
+class TRetEventoCTe : public evento_dfe::TRetEventoDFe<TInfEvento, TRetInfEvento> {
 public:
-    TLeitor Leitor;
-    qint64 idLote = 0;
-    QString versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    int cOrgao = 0;
-    int cStat = 0;
-    QString xMotivo;
-    TInfEvento InfEvento;
-    TListaDona<TRetInfEventoCollectionItem> retEvento;
-    QString XML;
-    TSignature signature;
-
     // Reads Leitor.Arquivo: the event (eventoCTe or evento) and its signature, then the answer
     // (retEnvEvento, retEventoCTe or retEvento). True when either was found; false when neither
-    // was or anything failed (what was read before the failure stays).
+    // was or anything failed (what was read before the failure stays). verAplic and cOrgao keep
+    // their values.
     bool LerXml();
 };
 

@@ -1,22 +1,13 @@
 #include "fiscal/transport/mdfe/eventos.h"
 
-#include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/descricao_eventos.h"
-#include "fiscal/core/tables/estados.h"
-#include "fiscal/core/fiscalutil.h"
-#include "fiscal/core/xml/leitor_campos.h"
-#include "fiscal/core/webservices/retorno_dfe.h"
-#include "fiscal/core/xml/validadorutil.h"
-
-#include <QFile>
+#include "fiscal/core/webservices/evento_dfe.h"
 
 namespace quorel::mdfe {
 
 namespace {
 
 using fiscal::detail::apenasDigitos;
-
-const QString kInvalido = QStringLiteral("Conteúdo inválido");
 
 // What this family describes in its own words; the rest is shared.
 constexpr DescricaoEvento kProprias[] = {
@@ -33,24 +24,49 @@ const DescricaoEvento* descricao(TpcnTpEvento t)
     return ProcurarDescricaoEvento(t, kProprias);
 }
 
+// An issuer of series 910-969 is a person registered with a CNPJ-shaped number: the author goes
+// as the CPF held in its last eleven digits.
+QString digitosDoAutor(const TInfEvento& e)
+{
+    const QString autor = apenasDigitos(e.CNPJCPF);
+    const int serie = ExtrairSerieChaveAcesso(e.chMDFe);
+    return autor.size() == 14 && serie >= 910 && serie <= 969 ? autor.mid(3, 11) : autor;
+}
+
+constexpr const char* kRaizesEvento[] = {"eventoMDFe"};
+constexpr const char* kRaizesResposta[] = {"retEnvEvento", "retEventoMDFe"};
+
+// The MDF-e's names and limits in the event frame the transport families share.
+const evento_dfe::FormaEvento<TInfEvento, TRetInfEvento> kForma{
+    .raiz = u"eventoMDFe",
+    .ns = kNamespaceMDFe,
+    .chave = &TInfEvento::chMDFe,
+    .chaveResposta = &TRetInfEvento::chMDFe,
+    .tagChave = "chMDFe",
+    .chaveInvalida = u"Chave de MDFe inválida",
+    .autor = &TInfEvento::CNPJCPF,
+    .digitosDoAutor = digitosDoAutor,
+    .maxDhEvento = 25,
+    .descricaoDhFuso = {},
+    .tipo = StrToTpEventoMDFe,
+    .raizesEvento = kRaizesEvento,
+    .raizesResposta = kRaizesResposta,
+    .respostaComAplicacaoEOrgao = true,
+};
+
 } // namespace
 
 // ---- The event -----------------------------------------------------------------------------------
 
 int TInfEvento::cOrgao() const
 {
-    if (m_cOrgao != 0) return m_cOrgao;
-    bool ok = false;
-    const int uf = chMDFe.left(2).toInt(&ok);
-    return ok ? uf : 0;
+    return m_cOrgao != 0 ? m_cOrgao : evento_dfe::UFDaChave(chMDFe);
 }
 
 QString TInfEvento::DescEvento() const
 {
     return TextoDescricaoEvento(descricao(tpEvento));
 }
-
-QString TInfEvento::TipoEvento() const { return TpEventoToStr(tpEvento); }
 
 QString TInfEvento::DescricaoTipoEvento(TpcnTpEvento tpEvento)
 {
@@ -69,60 +85,9 @@ void CopiarInfPag(const TinfPagCollectionItem& de, TinfPagCollectionItem& para)
 
 bool TEventoMDFe::GerarXML()
 {
-    TGerador& g = Gerador;
-    g.ArquivoFormatoXML.clear();
-    // Each generation stands on its own: an earlier one's alerts must not fail this one.
-    g.ListaDeAlertas.clear();
-    if (Evento.Count() == 0) throw EventoException(QStringLiteral("Nenhum evento informado no lote"));
-    if (Evento.Count() > 1) {
-        g.wAlerta(u"EP01", u"eventoMDFe", u"Evento",
-                  QStringLiteral("A mensagem leva um só evento e o lote tem %1: envie um de cada vez").arg(Evento.Count()));
-        return false;
-    }
-    const bool v3 = Versao == u"3.00";
-
-    TInfEventoCollectionItem& item = Evento[0];
-    TInfEvento& e = item.InfEvento;
-    g.wGrupo(QString(QStringLiteral("eventoMDFe xmlns=\"") + kNamespaceMDFe + QStringLiteral("\" versao=\"") + Versao
-                     + u'"'));
-    e.Id = QStringLiteral("ID") + e.TipoEvento() + apenasDigitos(e.chMDFe)
-        + QString::number(e.nSeqEvento).rightJustified(2, u'0');
-    g.wGrupo(QString(QStringLiteral("infEvento Id=\"") + e.Id + u'"'));
-    if (e.Id.size() < 54) g.wAlerta(u"EP04", u"ID", u"", u"ID de Evento inválido");
-
-    g.wCampo(tcInt, u"EP05", u"cOrgao", 1, 2, 1, e.cOrgao());
-    g.wCampo(tcStr, u"EP06", u"tpAmb", 1, 1, 1, TpAmbToStr(e.tpAmb), u"Identificação do Ambiente");
-    // An issuer of series 910-969 is a person registered with a CNPJ-shaped number: the author
-    // goes as the CPF held in its last eleven digits.
-    QString autor = apenasDigitos(e.CNPJCPF);
-    const int serie = ExtrairSerieChaveAcesso(e.chMDFe);
-    if (autor.size() == 14 && serie >= 910 && serie <= 969) autor = autor.mid(3, 11);
-    if (autor.size() == 11) {
-        g.wCampo(tcStr, u"EP07", u"CPF", 11, 11, 1, autor, u"CPF");
-        if (!auxiliar::ValidarCPF(autor)) g.wAlerta(u"HP11", u"CPF", u"CPF", kInvalido);
-    } else if (autor.size() == 14) {
-        g.wCampo(tcStr, u"EP07", u"CNPJ", 14, 14, 1, autor, u"CNPJ(MF)");
-        if (!auxiliar::ValidarCNPJ(autor)) g.wAlerta(u"HP10", u"CNPJ", u"CNPJ(MF)", kInvalido);
-    }
-    g.wCampo(tcStr, u"EP08", u"chMDFe", 44, 44, 1, e.chMDFe, u"Chave do DFe");
-    if (!ValidarChave(e.chMDFe)) g.wAlerta(u"EP08", u"chMDFe", u"Chave do DFe", u"Chave de MDFe inválida");
-    const QDateTime dh = e.dhEvento.isValid() ? e.dhEvento : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    g.wCampo(tcStr, u"EP09", u"dhEvento", 1, 25, 1,
-             v3 ? DataHoraComFuso(dh, CodigoParaUF(e.cOrgao())) : DateTimeTodh(dh));
-    g.wCampo(tcStr, u"EP10", u"tpEvento", 6, 6, 1, e.TipoEvento());
-    g.wCampo(tcInt, u"EP11", u"nSeqEvento", 1, 2, 1, e.nSeqEvento);
-
-    g.wGrupo(QString(QStringLiteral("detEvento versaoEvento=\"") + Versao + u'"'));
-    GerarDetalhe(e);
-    g.wGrupo(u"/detEvento");
-    g.wGrupo(u"/infEvento");
-    if (!item.signature.URI.isEmpty()) {
-        item.signature.Gerador.Opcoes.IdentarXML = g.Opcoes.IdentarXML;
-        item.signature.GerarXML();
-        g.wTexto(item.signature.Gerador.ArquivoFormatoXML);
-    }
-    g.wGrupo(u"/eventoMDFe");
-    return g.ListaDeAlertas.isEmpty();
+    // Layout 3.00 writes the date with its offset.
+    return evento_dfe::EscreverEvento<EventoException>(Gerador, Evento, Versao, kForma, 2, Versao == u"3.00",
+                                                       [this](const TInfEvento& e) { GerarDetalhe(e); });
 }
 
 void TEventoMDFe::GerarDetalhe(const TInfEvento& e)
@@ -264,146 +229,78 @@ QString TEventoMDFe::ObterNomeArquivo(TpcnTpEvento tpEvento) const
 
 bool TEventoMDFe::LerXML(const QString& CaminhoArquivo)
 {
-    QFile f(CaminhoArquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EventoException(QStringLiteral("Não foi possível abrir o arquivo ") + CaminhoArquivo);
-    QString texto = QString::fromUtf8(f.readAll());
-    if (texto.startsWith(u'\xFEFF')) texto.remove(0, 1);
-    return LerXMLFromString(texto);
+    return LerXMLFromString(evento_dfe::TextoDoArquivo<EventoException>(CaminhoArquivo));
 }
 
 bool TEventoMDFe::LerXMLFromString(const QString& AXML)
 {
-    TRetEventoMDFe r;
-    r.Leitor.Arquivo = AXML;
-    const bool ok = r.LerXml();
-    TInfEventoCollectionItem& item = Evento.New();
-    TInfEvento& e = item.InfEvento;
-    const TInfEvento& lido = r.InfEvento;
-    e.Id = lido.Id;
-    e.setcOrgao(lido.cOrgao());
-    e.tpAmb = lido.tpAmb;
-    e.CNPJCPF = lido.CNPJCPF;
-    e.chMDFe = lido.chMDFe;
-    e.dhEvento = lido.dhEvento;
-    e.tpEvento = lido.tpEvento;
-    e.nSeqEvento = lido.nSeqEvento;
-    e.versaoEvento = lido.versaoEvento;
-    e.detEvento = lido.detEvento;
-    item.signature.Assign(r.signature);
-    if (r.retEvento.Count() > 0) item.RetInfEvento = r.retEvento[0].RetInfEvento;
-    return ok;
+    return evento_dfe::AcrescentarEventoLido<TRetEventoMDFe>(Evento, AXML);
 }
 
 bool TRetEventoMDFe::LerXml()
 {
-    bool resultado = false;
-    try {
-        const leitura::Campos c{Leitor};
+    return evento_dfe::LerEvento(*this, kForma, [this](TDetEvento& d, const leitura::Campos& c) {
         bool ok = false;
-        leitura::RecusarDeclaracoes(Leitor.Arquivo);
-        if (!Leitor.rExtrai(1, QStringLiteral("eventoMDFe")).isEmpty()) {
-            if (!Leitor.rExtrai(2, QStringLiteral("infEvento")).isEmpty()) {
-                TInfEvento& e = InfEvento;
-                e.Id = Leitor.rAtributo(QStringLiteral("Id="));
-                e.setcOrgao(c.inteiro("cOrgao"));
-                e.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
-                e.CNPJCPF = c.texto("CNPJ");
-                if (e.CNPJCPF.trimmed().isEmpty()) e.CNPJCPF = c.texto("CPF");
-                e.chMDFe = c.texto("chMDFe");
-                e.dhEvento = c.dataHoraFuso("dhEvento");
-                e.tpEvento = StrToTpEventoMDFe(ok, c.texto("tpEvento"));
-                e.nSeqEvento = c.inteiro("nSeqEvento");
-                if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
-                    TDetEvento& d = e.detEvento;
-                    e.versaoEvento = Leitor.rAtributo(QStringLiteral("versaoEvento="));
-                    d.descEvento = c.texto("descEvento");
-                    d.nProt = c.texto("nProt");
-                    d.dtEnc = c.dataDia("dtEnc");
-                    d.cUF = c.inteiro("cUF");
-                    d.cMun = c.inteiro("cMun");
-                    d.xJust = c.texto("xJust");
-                    d.xNome = c.texto("xNome");
-                    d.CPF = c.texto("CPF");
-                    d.cMunCarrega = c.inteiro("cMunCarrega");
-                    d.xMunCarrega = c.texto("xMunCarrega");
-                    const QString detalhe = Leitor.Grupo;
-                    if (!Leitor.rExtrai(4, QStringLiteral("infViagens")).isEmpty()) {
-                        d.infViagens.qtdViagens = c.inteiro("qtdViagens");
-                        d.infViagens.nroViagem = c.inteiro("nroViagem");
-                    }
-                    Leitor.Grupo = detalhe;
-                    for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infDoc"), {}, n).isEmpty(); ++n) {
-                        auto& doc = d.infDoc.New();
-                        doc.cMunDescarga = c.inteiro("cMunDescarga");
-                        doc.xMunDescarga = c.texto("xMunDescarga");
-                        doc.chNFe = c.texto("chNFe");
-                    }
-                    for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infPag"), {}, n).isEmpty(); ++n) {
-                        TinfPagCollectionItem& p = d.infPag.New();
-                        p.xNome = c.texto("xNome");
-                        p.idEstrangeiro = c.texto("idEstrangeiro");
-                        p.CNPJCPF = c.texto("CNPJ");
-                        if (p.CNPJCPF.isEmpty()) p.CNPJCPF = c.texto("CPF");
-                        p.vContrato = c.decimal("vContrato");
-                        p.indPag = StrToTIndPag(ok, c.texto("indPag"));
-                        p.vAdiant = c.decimal("vAdiant");
-                        p.indAntecipaAdiant = StrToTIndicador(ok, c.texto("indAntecipaAdiant"));
-                        p.tpAntecip = StrTotpAntecip(ok, c.texto("tpAntecip"));
-                        const QString pagamento = Leitor.Grupo;
-                        for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("Comp"), {}, k).isEmpty(); ++k) {
-                            TCompCollectionItem& cp = p.Comp.New();
-                            cp.tpComp = StrToTComp(ok, c.texto("tpComp"));
-                            cp.vComp = c.decimal("vComp");
-                            cp.xComp = c.texto("xComp");
-                        }
-                        Leitor.Grupo = pagamento;
-                        if (p.indPag == TIndPag::ipPrazo) {
-                            for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("infPrazo"), {}, k).isEmpty(); ++k) {
-                                TInfPrazoCollectionItem& pz = p.infPrazo.New();
-                                pz.nParcela = c.inteiro("nParcela");
-                                pz.dVenc = c.data("dVenc");
-                                pz.vParcela = c.decimal("vParcela");
-                            }
-                        }
-                        Leitor.Grupo = pagamento;
-                        if (!Leitor.rExtrai(5, QStringLiteral("infBanc")).isEmpty()) {
-                            p.infBanc.PIX = c.texto("PIX");
-                            if (p.infBanc.PIX.isEmpty()) p.infBanc.CNPJIPEF = c.texto("CNPJIPEF");
-                            if (p.infBanc.PIX.isEmpty() && p.infBanc.CNPJIPEF.isEmpty()) {
-                                p.infBanc.codBanco = c.texto("codBanco");
-                                p.infBanc.codAgencia = c.texto("codAgencia");
-                            }
-                        }
-                    }
+        d.descEvento = c.texto("descEvento");
+        d.nProt = c.texto("nProt");
+        d.dtEnc = c.dataDia("dtEnc");
+        d.cUF = c.inteiro("cUF");
+        d.cMun = c.inteiro("cMun");
+        d.xJust = c.texto("xJust");
+        d.xNome = c.texto("xNome");
+        d.CPF = c.texto("CPF");
+        d.cMunCarrega = c.inteiro("cMunCarrega");
+        d.xMunCarrega = c.texto("xMunCarrega");
+        const QString detalhe = Leitor.Grupo;
+        if (!Leitor.rExtrai(4, QStringLiteral("infViagens")).isEmpty()) {
+            d.infViagens.qtdViagens = c.inteiro("qtdViagens");
+            d.infViagens.nroViagem = c.inteiro("nroViagem");
+        }
+        Leitor.Grupo = detalhe;
+        for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infDoc"), {}, n).isEmpty(); ++n) {
+            auto& doc = d.infDoc.New();
+            doc.cMunDescarga = c.inteiro("cMunDescarga");
+            doc.xMunDescarga = c.texto("xMunDescarga");
+            doc.chNFe = c.texto("chNFe");
+        }
+        for (int n = 1; !Leitor.rExtrai(4, QStringLiteral("infPag"), {}, n).isEmpty(); ++n) {
+            TinfPagCollectionItem& p = d.infPag.New();
+            p.xNome = c.texto("xNome");
+            p.idEstrangeiro = c.texto("idEstrangeiro");
+            p.CNPJCPF = c.texto("CNPJ");
+            if (p.CNPJCPF.isEmpty()) p.CNPJCPF = c.texto("CPF");
+            p.vContrato = c.decimal("vContrato");
+            p.indPag = StrToTIndPag(ok, c.texto("indPag"));
+            p.vAdiant = c.decimal("vAdiant");
+            p.indAntecipaAdiant = StrToTIndicador(ok, c.texto("indAntecipaAdiant"));
+            p.tpAntecip = StrTotpAntecip(ok, c.texto("tpAntecip"));
+            const QString pagamento = Leitor.Grupo;
+            for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("Comp"), {}, k).isEmpty(); ++k) {
+                TCompCollectionItem& cp = p.Comp.New();
+                cp.tpComp = StrToTComp(ok, c.texto("tpComp"));
+                cp.vComp = c.decimal("vComp");
+                cp.xComp = c.texto("xComp");
+            }
+            Leitor.Grupo = pagamento;
+            if (p.indPag == TIndPag::ipPrazo) {
+                for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("infPrazo"), {}, k).isEmpty(); ++k) {
+                    TInfPrazoCollectionItem& pz = p.infPrazo.New();
+                    pz.nParcela = c.inteiro("nParcela");
+                    pz.dVenc = c.data("dVenc");
+                    pz.vParcela = c.decimal("vParcela");
                 }
             }
-            if (!Leitor.rExtrai(2, QStringLiteral("Signature")).isEmpty()) leitura::LerAssinatura(Leitor.Grupo, signature);
-            resultado = true;
+            Leitor.Grupo = pagamento;
+            if (!Leitor.rExtrai(5, QStringLiteral("infBanc")).isEmpty()) {
+                p.infBanc.PIX = c.texto("PIX");
+                if (p.infBanc.PIX.isEmpty()) p.infBanc.CNPJIPEF = c.texto("CNPJIPEF");
+                if (p.infBanc.PIX.isEmpty() && p.infBanc.CNPJIPEF.isEmpty()) {
+                    p.infBanc.codBanco = c.texto("codBanco");
+                    p.infBanc.codAgencia = c.texto("codAgencia");
+                }
+            }
         }
-
-        QString grupo;
-        for (const char* nome : {"retEnvEvento", "retEventoMDFe"}) {
-            grupo = Leitor.rExtrai(1, QString::fromLatin1(nome));
-            if (!grupo.isEmpty()) break;
-        }
-        if (grupo.isEmpty()) return resultado;
-        versao = leitura::atributoApos(grupo, QStringLiteral("<"), QStringLiteral("versao="));
-        int n = 1;
-        for (; !Leitor.rExtrai(2, QStringLiteral("infEvento"), {}, n).isEmpty(); ++n) {
-            TRetInfEvento& r = retEvento.New().RetInfEvento;
-            LerItemRetornoEvento(Leitor, r, &TRetInfEvento::chMDFe, "chMDFe", StrToTpEventoMDFe);
-            tpAmb = r.tpAmb;
-            verAplic = r.verAplic;
-            cOrgao = r.cOrgao;
-            cStat = r.cStat;
-            xMotivo = r.xMotivo;
-        }
-        if (n == 1) retEvento.New();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 } // namespace quorel::mdfe

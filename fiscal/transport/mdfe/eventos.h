@@ -15,11 +15,7 @@
 // alert and the message is still written whole; a batch of more than one event writes nothing
 // and records an alert, so no event is ever taken as sent when it was not written.
 #include "base/errors.h"
-#include "fiscal/core/signing/assinatura.h"
-#include "fiscal/core/xml/gerador.h"
-#include "fiscal/core/xml/leitor.h"
-#include "fiscal/core/listadona.h"
-#include "fiscal/core/tables/tabelas.h"
+#include "fiscal/core/webservices/evento_dfe_modelo.h"
 #include "fiscal/transport/mdfe/mdfe.h"
 
 #include <QDateTime>
@@ -53,63 +49,29 @@ struct TDetEvento {
     TinfPagCollection infPag;
 };
 
-class TInfEvento {
+class TInfEvento : public evento_dfe::TInfEventoDFe {
 public:
-    QString Id;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
     QString CNPJCPF;   // the author
     // The stored body, or when it is 0 the state code at the head of the key (0 if not digits).
     int cOrgao() const;
-    void setcOrgao(int valor) { m_cOrgao = valor; }
     QString chMDFe;
-    QDateTime dhEvento;
-    TpcnTpEvento tpEvento = TpcnTpEvento::teNaoMapeado;
-    int nSeqEvento = 0;
-    QString versaoEvento;
     TDetEvento detEvento;
 
     // The text written as descEvento; empty for a type without one.
     QString DescEvento() const;
-    // The six-digit code of tpEvento.
-    QString TipoEvento() const;
     // The printable title of an event type ("Não Definido" for one without).
     static QString DescricaoTipoEvento(TpcnTpEvento tpEvento);
-
-private:
-    int m_cOrgao = 0;
 };
 
-struct TRetInfEvento {
-    QString Id;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    int cOrgao = 0;
-    int cStat = 0;
-    QString xMotivo, chMDFe;
-    TpcnTpEvento tpEvento = TpcnTpEvento::teNaoMapeado;
-    QString xEvento;
-    int nSeqEvento = 0;
-    QString CNPJDest, emailDest;
-    QDateTime dhRegEvento;
-    QString nProt;
-    QString XML;          // the answer's infEvento as read; for a sent event, the processed event
-    QString NomeArquivo;  // where the processed event was stored
+// XML holds the answer's infEvento as read; for a sent event, the processed event.
+struct TRetInfEvento : evento_dfe::TRetInfEventoDFe {
+    QString chMDFe;
 };
-struct TRetInfEventoCollectionItem { TRetInfEvento RetInfEvento; };
+using TRetInfEventoCollectionItem = evento_dfe::TItemRespostaEvento<TRetInfEvento>;
+using TInfEventoCollectionItem = evento_dfe::TItemLoteEvento<TInfEvento, TRetInfEvento>;
 
-struct TInfEventoCollectionItem {
-    TInfEvento InfEvento;
-    TRetInfEvento RetInfEvento;
-    TSignature signature;
-};
-
-class TEventoMDFe {
+class TEventoMDFe : public evento_dfe::TLoteEventoDFe<TInfEventoCollectionItem> {
 public:
-    TGerador Gerador;
-    qint64 idLote = 0;
-    TListaDona<TInfEventoCollectionItem> Evento;
-    QString Versao;
-
     // Writes the one event of Evento as an eventoMDFe message into Gerador.ArquivoFormatoXML; true
     // when no alert was recorded. An empty batch raises EventoException; a batch of more than one
     // event writes nothing and records an alert.
@@ -126,21 +88,8 @@ private:
     void GerarInfPag(const TinfPagCollectionItem& p);
 };
 
-class TRetEventoMDFe {
+class TRetEventoMDFe : public evento_dfe::TRetEventoDFe<TInfEvento, TRetInfEvento> {
 public:
-    TLeitor Leitor;
-    qint64 idLote = 0;
-    QString versao;
-    TpcnTipoAmbiente tpAmb = TpcnTipoAmbiente::taProducao;
-    QString verAplic;
-    int cStat = 0;
-    int cOrgao = 0;
-    QString xMotivo;
-    TListaDona<TRetInfEventoCollectionItem> retEvento;
-    TInfEvento InfEvento;
-    QString XML;
-    TSignature signature;
-
     // Reads Leitor.Arquivo: the event (eventoMDFe) and its signature, then the answer
     // (retEnvEvento or retEventoMDFe). True when either was found; false when neither was or
     // anything failed (what was read before the failure stays).

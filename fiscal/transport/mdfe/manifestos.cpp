@@ -77,22 +77,12 @@ QString Manifesto::GerarXML()
     const QString idAnterior = FMDFe->infMDFe.Id;
     const TConfiguracoesMDFe& conf = componente().Configuracoes();
     TMDFeW escritor(*FMDFe);
-    escritor.Gerador.Opcoes.FormatoAlerta = conf.Geral().FormatoAlerta();
-    escritor.Gerador.Opcoes.RetirarAcentos = conf.Geral().RetirarAcentos;
-    escritor.Gerador.Opcoes.RetirarEspacos = conf.Geral().RetirarEspacos;
-    escritor.Gerador.Opcoes.IdentarXML = conf.Geral().IdentarXML;
-    escritor.Opcoes.NormatizarMunicipios = conf.Arquivos().NormatizarMunicipios;
-    escritor.Opcoes.PathArquivoMunicipios = conf.Arquivos().PathArquivoMunicipios;
+    ConfigurarEscritor(escritor, conf);
     // The writer follows the manifest's own version: 3 the 3.00 rules, anything else 1.00.
     escritor.VersaoDF = FMDFe->infMDFe.versao == 3 ? TVersaoMDFe::ve300 : TVersaoMDFe::ve100;
-    escritor.IdCSRT = conf.RespTec().IdCSRT;
-    escritor.CSRT = conf.RespTec().CSRT;
     TimeZoneConf().Assign(conf.WebServices().TimeZoneConf);
     escritor.GerarXml();
-    SetXMLOriginal(escritor.Gerador.ArquivoFormatoXML);
-    if (!NomeArq.isEmpty() && FMDFe->infMDFe.Id != idAnterior)
-        NomeArq = CalcularNomeArquivoCompleto({}, QFileInfo(NomeArq).path());
-    FAlertas = escritor.Gerador.ListaDeAlertas.join(kQuebra);
+    GuardarGerado(escritor.Gerador.ArquivoFormatoXML, escritor.Gerador.ListaDeAlertas, idAnterior, FMDFe->infMDFe.Id);
     return FXMLOriginal;
 }
 
@@ -109,11 +99,7 @@ void Manifesto::Assinar()
     GerarXML();
 
     const QString assinado = ssl.Assinar(semDeclaracao(FXMLOriginal), QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
-    TSignature& s = FMDFe->signature;
-    s.URI = entre(assinado, QStringLiteral("Reference URI=\""), QStringLiteral("\""));
-    s.DigestValue = entre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
-    s.SignatureValue = entre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
-    s.X509Certificate = entre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+    LerValoresAssinatura(assinado, FMDFe->signature);
 
     FMDFe->infMDFeSupl.qrCodMDFe = c.GetURLQRCode(FMDFe->Ide.cUF, FMDFe->Ide.tpAmb, FMDFe->Ide.tpEmis,
                                                   FMDFe->infMDFe.Id, FMDFe->infMDFe.versao);
@@ -128,20 +114,15 @@ void Manifesto::Assinar()
         completo.insert(assinatura, escritor.Gerador.ArquivoFormatoXML);
     SetXMLOriginal(completo);
     FXMLAssinado = FXMLOriginal;
-    if (!escritor.Gerador.ListaDeAlertas.isEmpty())
-        FAlertas += (FAlertas.isEmpty() ? QString() : kQuebra) + escritor.Gerador.ListaDeAlertas.join(kQuebra);
+    AcrescentarAlertas(escritor.Gerador.ListaDeAlertas);
 
     const TArquivosConfMDFe& arq = c.Configuracoes().Arquivos();
-    if (arq.Salvar && !arq.SalvarApenasMDFeProcessados)
-        c.Gravar(NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq, FXMLAssinado);
+    GravarAssinado(arq.Salvar && !arq.SalvarApenasMDFeProcessados);
 }
 
 void Manifesto::falhaValidacao(const QString& titulo, const QString& mensagem)
 {
-    FErroValidacao = titulo + QString::number(FMDFe->Ide.nMDF) + kQuebra + FAlertas;
-    FErroValidacaoCompleto = FErroValidacao + kQuebra + mensagem;
-    throw EVORaMDFeException(componente().Configuracoes().Geral().ExibirErroSchema ? FErroValidacaoCompleto
-                                                                                    : FErroValidacao);
+    throw EVORaMDFeException(ErroDeValidacao(titulo, FMDFe->Ide.nMDF, mensagem));
 }
 
 void Manifesto::Validar()
@@ -179,17 +160,9 @@ void Manifesto::Validar()
 
 bool Manifesto::VerificarAssinatura()
 {
-    const QString documento = ObterDFeXML(XMLAssinado(), QStringLiteral("MDFe"), kNamespaceMDFe);
-    QString erro;
-    bool ok = false;
-    if (documento.isEmpty())
-        erro = QStringLiteral("MDFe não encontrada no XML");
-    else
-        ok = componente().SSL().VerificarAssinatura(documento, erro, QStringLiteral("infMDFe"));
-    if (!ok)
-        FErroValidacao = QStringLiteral("Falha na validação da assinatura do Manifesto: ")
-            + QString::number(FMDFe->Ide.nMDF) + kQuebra + erro;
-    return ok;
+    return VerificarAssinaturaDoElemento(QStringLiteral("MDFe"), kNamespaceMDFe, QStringLiteral("infMDFe"),
+                                         QStringLiteral("Falha na validação da assinatura do Manifesto: "),
+                                         FMDFe->Ide.nMDF);
 }
 
 namespace {
@@ -313,16 +286,6 @@ void TManifestos::GerarMDFe()
     ParaCada([](Manifesto& m) { m.GerarXML(); });
 }
 
-void TManifestos::Assinar()
-{
-    ParaCada([](Manifesto& m) { m.Assinar(); });
-}
-
-void TManifestos::Validar()
-{
-    ParaCada([](Manifesto& m) { m.Validar(); });
-}
-
 bool TManifestos::VerificarAssinatura(QString& Erros)
 {
     return VerificarAssinaturas(Erros, QStringLiteral("Nenhum MDFe carregado"));
@@ -345,16 +308,9 @@ void TManifestos::Falhar(const QString& mensagem) const
 
 bool TManifestos::LoadFromString(const QString& AXMLString, bool AGerarMDFe)
 {
-    const QStringList pecas = DividirDocumentos(semDeclaracao(AXMLString), QStringLiteral("</MDFe>"),
-                                                QStringLiteral("<MDFe "),
-                                                {QStringLiteral("</mdfeProc>"), QStringLiteral("</procMDFe>")});
-    for (const QString& peca : pecas) {
-        Manifesto& m = Add();
-        m.LerXML(peca);
-        if (AGerarMDFe)
-            m.GerarXML();
-    }
-    return !FItens.empty();
+    return Carregar(DividirDocumentos(semDeclaracao(AXMLString), QStringLiteral("</MDFe>"), QStringLiteral("<MDFe "),
+                                      {QStringLiteral("</mdfeProc>"), QStringLiteral("</procMDFe>")}),
+                    AGerarMDFe);
 }
 
 } // namespace quorel::mdfe

@@ -74,16 +74,14 @@ public:
     TVORaMDFe& VORaMDFe() const { return FDono; }
 
     void GerarMDFe();
-    void Assinar();
-    // Stops at the first manifest that fails.
-    void Validar();
     // "Nenhum MDFe carregado" for an empty list; each failure on a line of its own.
     bool VerificarAssinatura(QString& Erros);
     // Every manifest through the linked DAMDFE printer.
     void Imprimir();
     void ImprimirPDF();
 
-    // Cuts the text into manifests (bare or inside mdfeProc); true when the list is not empty.
+    // Cuts the text into manifests (bare or inside mdfeProc); true when the list is not empty. A
+    // text that cannot be read adds nothing.
     bool LoadFromString(const QString& AXMLString, bool AGerarMDFe = false) override;
 
 protected:

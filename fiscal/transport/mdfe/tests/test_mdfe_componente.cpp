@@ -554,3 +554,19 @@ TEST(MDFeManifestos, ArquivosECarga)
     EXPECT_EQ(d.Manifestos().Items(1).NumID(), m.NumID());
     EXPECT_THROW(d.Manifestos().LoadFromFile(u"/nao/existe.xml"_s), EVORaMDFeException);
 }
+
+TEST(MDFeManifestos, TextoIlegivelNaoDeixaManifestoPelaMetade)
+{
+    // A good manifest followed by one that cannot be read (its Id holds no key): the load fails
+    // and the list keeps what it held before, so no half-read manifest is signed and sent with
+    // the next batch.
+    const QString bom = textoxml::semDeclaracao(mdfe_teste::fixture());
+    const QString semChave =
+        QString(bom).replace(u"Id=\"MDFe41190876676436000167580010000500001000437558\""_s, u"Id=\"MDFe\""_s);
+    ASSERT_NE(semChave, bom);
+    TVORaMDFe c;
+    ASSERT_TRUE(c.Manifestos().LoadFromString(bom));
+    EXPECT_EQ(mensagemDe([&] { c.Manifestos().LoadFromString(bom + semChave); }), u"Não encontrei o atributo: Id"_s);
+    ASSERT_EQ(c.Manifestos().Count(), 1);
+    EXPECT_EQ(c.Manifestos().Items(0).NumID(), u"41190876676436000167580010000500001000437558");
+}
