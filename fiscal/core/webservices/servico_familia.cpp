@@ -176,6 +176,8 @@ bool TDFeServicoFamilia::ConsultarRecibo(int& consultas, const std::function<boo
 void TDFeServicoFamilia::LancarErro(const QString& texto, const std::exception*)
 {
     LancarErroDaFamilia(texto);
+    // A virtual call is not taken as one that never returns, whatever its declaration says.
+    Q_UNREACHABLE();
 }
 
 QString TDFeServicoFamilia::ChaveValida(const QString& valor)
