@@ -96,6 +96,11 @@ public:
     // refused because another terminal changed the row is thrown (ErroBanco::conflito()), never
     // read as "no row".
     QVariant valorTravado(const QString& sql, const QVariantList& parametros = {});
+    // After a read's last next(): the driver answers false for a row it failed to fetch as for
+    // the end of the rows (a link cut between the execution and the fetch shows only there), so
+    // a read that stopped on an error raises it here. A link found gone is reopened by the next
+    // operation; inside a transaction the transaction is lost, as in executar().
+    void conferirLeitura(const QSqlQuery& q);
 
     // The same as last committed by anyone, whatever the snapshot of the open transaction: a
     // short read-committed read-only transaction of its own on the same link (the open
