@@ -249,6 +249,15 @@ ErroBanco ErroBanco::transacaoPerdida(QSqlError erro)
     return e;
 }
 
+ErroBanco ErroBanco::leituraPerdida(QSqlError erro)
+{
+    ErroBanco e(QStringLiteral("A conexão com o banco de dados caiu durante uma leitura; os dados não puderam ser lidos. "
+                               "Repita a operação."),
+                std::move(erro));
+    e.m_perdida = true;
+    return e;
+}
+
 bool ErroBanco::linkCaiu() const
 {
     if (m_perdida)
@@ -540,7 +549,7 @@ void Conexao::conferirLeitura(const QSqlQuery& q)
         m_perdida = true;
         throw ErroBanco::transacaoPerdida(erro);
     }
-    throw e;
+    throw ErroBanco::leituraPerdida(erro);
 }
 
 void Conexao::iniciarTransacao(ModoTransacao modo)

@@ -43,6 +43,9 @@ public:
     ErroBanco(QString mensagem, QSqlError erro = {});
     // The link dropped in the middle of a transaction: nothing of it was committed.
     static ErroBanco transacaoPerdida(QSqlError erro = {});
+    // The link dropped while a read outside a transaction fetched its rows: nothing was read, and
+    // the read may run again (the next operation reopens the link).
+    static ErroBanco leituraPerdida(QSqlError erro = {});
     bool perdida() const noexcept { return m_perdida; }
     const QString& mensagem() const noexcept { return m_mensagem; }
     const QSqlError& erroSql() const noexcept { return m_erro; }

@@ -179,7 +179,12 @@ TEST(Reconexao, LeituraCortadaAntesDaLinhaNaoPassaPorVazia)
     QSqlQuery q = a.executar(QStringLiteral("SELECT ID FROM TX"));
     derrubar(*b, id);
     EXPECT_FALSE(q.next());
-    EXPECT_THROW(a.conferirLeitura(q), ErroBanco);
+    try {
+        a.conferirLeitura(q);
+        ADD_FAILURE() << "a fetch cut by the link passed for the end of the rows";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.perdida()) << "the read may run again";
+    }
     EXPECT_EQ(t.contar(a), 1);
     EXPECT_EQ(a.reconexoes(), 1);
 

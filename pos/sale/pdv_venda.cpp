@@ -140,6 +140,18 @@ void PDVLogica::InsereVenda()
 
 void PDVLogica::AbreVenda(int codigo)
 {
+    try {
+        lerVenda(codigo);
+    } catch (const ErroBanco& e) {
+        // The link dropped while the rows were fetched: read once more, on a reopened link.
+        if (!e.perdida())
+            throw;
+        lerVenda(codigo);
+    }
+}
+
+void PDVLogica::lerVenda(int codigo)
+{
     m_venda = Venda();
     m_itens.clear();
     m_paineis[2].clear();
