@@ -249,6 +249,15 @@ ErroBanco ErroBanco::transacaoPerdida(QSqlError erro)
     return e;
 }
 
+ErroBanco ErroBanco::leituraPerdida(QSqlError erro)
+{
+    ErroBanco e(QStringLiteral("A conexão com o banco de dados caiu durante uma leitura; os dados não puderam ser lidos. "
+                               "Repita a operação."),
+                std::move(erro));
+    e.m_perdida = true;
+    return e;
+}
+
 bool ErroBanco::linkCaiu() const
 {
     if (m_perdida)
@@ -523,9 +532,24 @@ QVariant Conexao::valorTravado(const QString& sql, const QVariantList& parametro
     QSqlQuery q = executar(sql, parametros);
     if (q.next())
         return q.value(0);
-    if (q.lastError().isValid())
-        throw ErroBanco(textoErro(q.lastError()), q.lastError());
+    conferirLeitura(q);
     return {};
+}
+
+void Conexao::conferirLeitura(const QSqlQuery& q)
+{
+    const QSqlError erro = q.lastError();
+    if (!erro.isValid())
+        return;
+    const ErroBanco e(textoErro(erro), erro);
+    if (m_reconectando || e.conflito() || !(e.linkCaiu() || !linkVivo()))
+        throw e;
+    m_caiu = true;
+    if (m_profundidade > 0) {
+        m_perdida = true;
+        throw ErroBanco::transacaoPerdida(erro);
+    }
+    throw ErroBanco::leituraPerdida(erro);
 }
 
 void Conexao::iniciarTransacao(ModoTransacao modo)

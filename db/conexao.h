@@ -43,6 +43,9 @@ public:
     ErroBanco(QString mensagem, QSqlError erro = {});
     // The link dropped in the middle of a transaction: nothing of it was committed.
     static ErroBanco transacaoPerdida(QSqlError erro = {});
+    // The link dropped while a read outside a transaction fetched its rows: nothing was read, and
+    // the read may run again (the next operation reopens the link).
+    static ErroBanco leituraPerdida(QSqlError erro = {});
     bool perdida() const noexcept { return m_perdida; }
     const QString& mensagem() const noexcept { return m_mensagem; }
     const QSqlError& erroSql() const noexcept { return m_erro; }
@@ -96,6 +99,11 @@ public:
     // refused because another terminal changed the row is thrown (ErroBanco::conflito()), never
     // read as "no row".
     QVariant valorTravado(const QString& sql, const QVariantList& parametros = {});
+    // After a read's last next(): the driver answers false for a row it failed to fetch as for
+    // the end of the rows (a link cut between the execution and the fetch shows only there), so
+    // a read that stopped on an error raises it here. A link found gone is reopened by the next
+    // operation; inside a transaction the transaction is lost, as in executar().
+    void conferirLeitura(const QSqlQuery& q);
 
     // The same as last committed by anyone, whatever the snapshot of the open transaction: a
     // short read-committed read-only transaction of its own on the same link (the open

@@ -161,6 +161,50 @@ TEST(Reconexao, ProximaOperacaoReabreOLinkERodaOPassoDeConexao)
     EXPECT_EQ(aposConectar, 2);
 }
 
+// The link drops after a read was executed, before its row was fetched (a server stopping):
+// the driver's next() answers false as at the end of the rows. conferirLeitura tells the two
+// apart, and the next operation reopens the link.
+TEST(Reconexao, LeituraCortadaAntesDaLinhaNaoPassaPorVazia)
+{
+    Tabela t;
+    Conexao& a = t.banco.conexao();
+    auto b = t.banco.outraConexao();
+    a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (1)"));
+
+    QSqlQuery vazia = a.executar(QStringLiteral("SELECT ID FROM TX WHERE ID = 2"));
+    EXPECT_FALSE(vazia.next());
+    EXPECT_NO_THROW(a.conferirLeitura(vazia)) << "no row is no error";
+
+    const qint64 id = idDaConexao(a);
+    QSqlQuery q = a.executar(QStringLiteral("SELECT ID FROM TX"));
+    derrubar(*b, id);
+    EXPECT_FALSE(q.next());
+    try {
+        a.conferirLeitura(q);
+        ADD_FAILURE() << "a fetch cut by the link passed for the end of the rows";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.perdida()) << "the read may run again";
+    }
+    EXPECT_EQ(t.contar(a), 1);
+    EXPECT_EQ(a.reconexoes(), 1);
+
+    // Inside a transaction the transaction is lost with the link, and emTransacao runs it again.
+    int vezes = 0;
+    a.emTransacao([&] {
+        ++vezes;
+        const qint64 atual = idDaConexao(a);
+        QSqlQuery r = a.executar(QStringLiteral("SELECT ID FROM TX"));
+        if (vezes == 1)
+            derrubar(*b, atual);
+        while (r.next()) {
+        }
+        a.conferirLeitura(r);
+        a.executar(QStringLiteral("INSERT INTO TX (ID) VALUES (2)"));
+    });
+    EXPECT_EQ(vezes, 2);
+    EXPECT_EQ(t.contar(*b), 2);
+}
+
 TEST(Reconexao, TransacaoCortadaNoMeioNaoGravaNadaEEmTransacaoARepeteInteira)
 {
     Tabela t;

@@ -261,6 +261,7 @@ private:
     QString tipoNovaVenda() const;
     void legendaPreVenda();
     void carregarItens();
+    void lerVenda(int codigo);
     void desabilitarVenda();
 
     TDados& m_dados;

@@ -140,6 +140,18 @@ void PDVLogica::InsereVenda()
 
 void PDVLogica::AbreVenda(int codigo)
 {
+    try {
+        lerVenda(codigo);
+    } catch (const ErroBanco& e) {
+        // The link dropped while the rows were fetched: read once more, on a reopened link.
+        if (!e.perdida())
+            throw;
+        lerVenda(codigo);
+    }
+}
+
+void PDVLogica::lerVenda(int codigo)
+{
     m_venda = Venda();
     m_itens.clear();
     m_paineis[2].clear();
@@ -148,8 +160,12 @@ void PDVLogica::AbreVenda(int codigo)
                        "DATA_EMISSAO, CAST(TOTAL AS VARCHAR(30)), (SELECT NOME FROM VENDEDORES WHERE CODIGO = FK_VENDEDOR) "
                        "FROM VENDAS_MASTER WHERE CODIGO = ? AND TELA = ?"),
         { codigo, m_dados.FTIpoPDV });
-    if (!q.next())
+    if (!q.next()) {
+        // A row that could not be read is no missing sale: the operator is told, and the next
+        // step reads the sale again (on a reopened link when the server had gone).
+        m_dados.Conexao.conferirLeitura(q);
         return;
+    }
     m_venda.codigo = q.value(0).toInt();
     m_venda.situacao = q.value(1).toString().trimmed();
     m_venda.tipo = q.value(2).toString().trimmed();
@@ -188,6 +204,14 @@ void PDVLogica::carregarItens()
         i.preco = decimal(q.value(5));
         i.total = decimal(q.value(6));
         m_itens << i;
+    }
+    try {
+        m_dados.Conexao.conferirLeitura(q);
+    } catch (...) {
+        // Never a part of the lines on screen as if it were the sale.
+        m_venda = Venda();
+        m_itens.clear();
+        throw;
     }
 }
 

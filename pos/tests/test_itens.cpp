@@ -930,6 +930,50 @@ TEST_F(Itens, DoisTerminaisNaMesmaVenda)
     EXPECT_EQ(totais().section(u'|', 0, 1), QStringLiteral("777.00|777.00"));
 }
 
+// The server stops right after an item was written (its commit went through): the screen's
+// re-read of the sale either shows the new line or says it could not read the sale, never a sale
+// without the line it holds. A link cut between a read's execution and its first row shows only
+// when the row is fetched; such a failure was taken for "no such sale", and the operator saw the
+// line vanish with no message while the sale went on to charge it.
+TEST_F(Itens, ReleituraQueFalhaMostraALinhaOuAvisaNuncaAVendaSemEla)
+{
+    EXPECT_EQ(digitar(QStringLiteral("7891000100103")), AposEnter::Inserido);
+    pdv->AbreVenda(venda);
+    ASSERT_EQ(pdv->itens().size(), 1);
+    itens->EdtProdutoPChange(QStringLiteral("7891000200117"));
+    ASSERT_EQ(itens->EdtProdutoPEnter(), AposEnter::Inserido);
+    const auto mostraAsDuasLinhas = [&](const QString& contexto) {
+        EXPECT_EQ(pdv->venda().codigo, venda) << contexto.toStdString();
+        ASSERT_EQ(pdv->itens().size(), 2) << contexto.toStdString();
+        EXPECT_EQ(pdv->itens().last().produto, 11);
+        EXPECT_EQ(pdv->venda().total.toString(2), QStringLiteral("34.39"));
+    };
+
+    // The link cut as the read begins (embedded, the execution already meets the cut and the read
+    // runs again on a new link; over the network the fetch may be the first to meet it).
+    const qint64 id = valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+    banco.outraConexao()->executar(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"), { id });
+    QString erro = erroDe([&] { pdv->AbreVenda(venda); });
+    if (!erro.isEmpty()) {
+        EXPECT_TRUE(pdv->itens().isEmpty()) << "no half-read sale stays on screen";
+        pdv->AbreVenda(venda);
+    }
+    mostraAsDuasLinhas(erro);
+
+    // A failure the server reports only when the sale's row is fetched (a seller registered twice
+    // stands in for any of them): said, never shown as a sale that is not there.
+    sql("ALTER TABLE VENDEDORES DROP CONSTRAINT PK_VENDEDORES");
+    sql("INSERT INTO VENDEDORES (CODIGO, NOME) VALUES (2, 'BALCAO DE NOVO')");
+    sql("UPDATE VENDAS_MASTER SET FK_VENDEDOR = 2 WHERE CODIGO = ?", { venda });
+    erro = erroDe([&] { pdv->AbreVenda(venda); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("singleton"), Qt::CaseInsensitive)) << erro.toStdString();
+    EXPECT_FALSE(pdv->venda().existe());
+    EXPECT_TRUE(pdv->itens().isEmpty());
+    sql("DELETE FROM VENDEDORES WHERE NOME = 'BALCAO DE NOVO'");
+    pdv->AbreVenda(venda);
+    mostraAsDuasLinhas(QStringLiteral("lida de novo"));
+}
+
 // On the restaurant page the item carries the table and the observation typed beside it.
 TEST_F(Itens, RestauranteMesaEObservacao)
 {

@@ -587,6 +587,38 @@ void aplicarRetaguarda(Livros& l)
         for (const QJsonValue& v : c.value(s("parcelas")).toArray())
             l.pagar[c.value(s("fornecedor")).toInt()] += campo(v.toObject(), "valor");
     };
+    // What the back office has settled of each receivable so far, by its code.
+    QHash<int, Currency> quitado;
+    QSet<int> quitadoInteiro; // settled in a batch, whole
+    // A return that reverses instalments takes its value off what the sale still owes; a return
+    // of every line of the sale clears that balance, whatever the return's value (a part paid in
+    // cash, or an instalment already received, stays paid).
+    const auto estornoDeParcelas = [&](const QJsonObject& o) {
+        const Currency total = campo(o, "total");
+        const auto v = l.vendas.constFind(o.value(s("venda")).toInt());
+        if (v == l.vendas.cend())
+            return total;
+        QHash<int, Currency> devolvido;
+        for (const auto& [p, q] : itens(o, "itens"))
+            devolvido[p] += q;
+        for (const ItemLivro& i : v->itens) {
+            if (devolvido.value(i.produto) < i.qtd)
+                return total;
+            devolvido[i.produto] -= i.qtd;
+        }
+        Currency aberto;
+        bool conhecidas = false;
+        for (const QJsonValue& f : v->f10.value(s("parcelas")).toArray())
+            for (const QJsonValue& pv : f.toObject().value(s("parcelas")).toArray()) {
+                conhecidas = true;
+                const int codigo = pv.toObject().value(s("receber")).toInt();
+                const Currency resta = campo(pv.toObject(), "valor") - quitado.value(codigo);
+                if (!quitadoInteiro.contains(codigo) && resta > Currency())
+                    aberto += resta;
+            }
+        // A payment page whose answer a kill took: its instalments as the payment made them.
+        return conhecidas ? aberto : aReceberDaVenda(*v);
+    };
     for (const QJsonObject& o : std::as_const(l.operacoes)) {
         const QString op = o.value(s("op")).toString();
         const QString estado = o.value(s("estado")).toString();
@@ -613,7 +645,7 @@ void aplicarRetaguarda(Livros& l)
             if (tipo == QLatin1String("DEVOLVE DINHEIRO"))
                 l.caixa[kContaGeral] -= campo(o, "total");
             else if (tipo == QLatin1String("ESTORNA PARCELA"))
-                l.receber[o.value(s("cliente")).toInt()] -= campo(o, "total");
+                l.receber[o.value(s("cliente")).toInt()] -= estornoDeParcelas(o);
         } else if (op == QLatin1String("os-abertura") && feito) {
             for (const auto& [p, q] : itens(o, "itens"))
                 moverReal(l, p, -q, id);
@@ -632,9 +664,12 @@ void aplicarRetaguarda(Livros& l)
             else
                 l.fiscal[p] += q;
         } else if (op == QLatin1String("baixa-receber") && feito) {
+            quitado[o.value(s("receber")).toInt()] += campo(o, "parcela");
             l.receber[o.value(s("cliente")).toInt()] -= campo(o, "parcela");
             l.caixa[o.value(s("conta")).toInt()] += campo(o, "recebido");
         } else if (op == QLatin1String("baixa-lote") && feito) {
+            for (const QJsonValue& t : o.value(s("titulos")).toArray())
+                quitadoInteiro.insert(t.toInt());
             l.receber[o.value(s("cliente")).toInt()] -= campo(o, "recebido") - campo(o, "juros") + campo(o, "desconto");
             l.caixa[o.value(s("conta")).toInt()] += campo(o, "recebido");
         } else if (op == QLatin1String("banco-retorno") && feito) {

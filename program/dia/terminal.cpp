@@ -4,6 +4,7 @@
 #include "app/data/estoque.h"
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
+#include "db/conexao.h"
 #include "fiscal/issuing/dmnfe.h"
 #include "fiscal/issuing/tests/simulador_nfce.h"
 #include "pos/cash/fechamento.h"
@@ -116,6 +117,7 @@ private:
     bool abrirSessao();
     void movimentarCaixa(int k, QRandomGenerator& g);
     void lancarItens(int venda, QRandomGenerator& g);
+    void olharVenda(int venda);
     bool pagar(int venda, QRandomGenerator& g);
     bool fecharSessao();
 };
@@ -275,6 +277,19 @@ void DiaDoTerminal::movimentarCaixa(int k, QRandomGenerator& g)
         uma("1", s("sangria"), QStringLiteral("SANGRIA D%1 V%2").arg(o.dia).arg(k), Currency::fromInt(10 + g.bounded(60)));
 }
 
+// The sale as the screen shows it. A read the screen could not make is said on screen (never an
+// empty sale): the cashier looks again, and that read opens a link the server dropped anew (a
+// server still away ends the terminal, as a kill does, and its start settles the item).
+void DiaDoTerminal::olharVenda(int venda)
+{
+    try {
+        pdv.AbreVenda(venda);
+    } catch (const ErroBanco& e) {
+        dizer(QStringLiteral("venda %1: a tela não leu a venda: %2").arg(venda).arg(e.mensagem()));
+        pdv.AbreVenda(venda);
+    }
+}
+
 void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
 {
     pos::ItensLogica itens(t, d, estoque, pdv);
@@ -320,7 +335,7 @@ void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
             dizer(QStringLiteral("item %1: %2").arg(produto).arg(e.mensagem()));
         }
         // The line the screen shows now, if one was added.
-        pdv.AbreVenda(venda);
+        olharVenda(venda);
         const pos::ItemVenda* nova = nullptr;
         for (const pos::ItemVenda& l : pdv.itens())
             if (l.item > antes)
@@ -333,14 +348,14 @@ void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
             razao.registrar(s("item"), { { s("id"), ident }, { s("estado"), s("recusado") }, { s("venda"), venda }, { s("mensagem"), ultimas(1) } });
     }
     // Now and then the operator takes an item back (Del), keeping at least one.
-    pdv.AbreVenda(venda);
+    olharVenda(venda);
     if (pdv.itens().size() > 1 && g.bounded(6) == 0) {
         const int item = pdv.itens().at(g.bounded(static_cast<int>(pdv.itens().size()))).item;
         const QString ident = QStringLiteral("t%1-v%2-x%3").arg(o.numero).arg(venda).arg(item);
         razao.registrar(s("remocao"), { { s("id"), ident }, { s("estado"), s("pedido") }, { s("venda"), venda }, { s("item"), item } });
         d.confirmacoes = { true };
         const bool ok = itens.btnDelItemClick(item);
-        pdv.AbreVenda(venda);
+        olharVenda(venda);
         bool ainda = false;
         for (const pos::ItemVenda& l : pdv.itens())
             ainda = ainda || l.item == item;
@@ -521,7 +536,7 @@ int DiaDoTerminal::rodar()
         }
         if (pdv.itens().isEmpty())
             lancarItens(venda, g);
-        pdv.AbreVenda(venda);
+        olharVenda(venda);
         if (pdv.itens().isEmpty())
             continue;
         if (g.bounded(20) == 0) {

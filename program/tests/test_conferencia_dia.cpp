@@ -246,6 +246,38 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
     }
 }
 
+// A return of every line of a sale bought on instalments clears what the sale still owes,
+// whatever the return is worth: an instalment already received in part keeps its receipt (a
+// checker taking the return's value off would expect a debt below zero).
+TEST_F(ConferenciaDoMes, DevolucaoDeTodaAVendaLimpaOQueAVendaAindaDeve)
+{
+    for (QJsonObject& o : razao)
+        if (o.value(QStringLiteral("op")).toString() == QLatin1String("f10") && o.value(QStringLiteral("venda")).toInt() == 2)
+            o.insert(QStringLiteral("parcelas"),
+                     QJsonArray { QJsonObject { { QStringLiteral("cliente"), 1001 }, { QStringLiteral("forma"), 3 },
+                                                { QStringLiteral("parcelas"), QJsonArray { QJsonObject { { QStringLiteral("receber"), 1 },
+                                                                                                        { QStringLiteral("valor"), QStringLiteral("9.90") } } } } } });
+    const auto ret = [&](QJsonObject o) { linha(o, QStringLiteral("retaguarda")); };
+    ret({ { QStringLiteral("op"), QStringLiteral("baixa-receber") }, { QStringLiteral("estado"), QStringLiteral("feito") },
+          { QStringLiteral("id"), QStringLiteral("r1") }, { QStringLiteral("cliente"), 1001 }, { QStringLiteral("conta"), 10 },
+          { QStringLiteral("receber"), 1 }, { QStringLiteral("parcela"), QStringLiteral("4.00") }, { QStringLiteral("recebido"), QStringLiteral("4.00") },
+          { QStringLiteral("juros"), QStringLiteral("0.00") }, { QStringLiteral("desconto"), QStringLiteral("0.00") } });
+    ret({ { QStringLiteral("op"), QStringLiteral("devolucao-venda-parcelas") }, { QStringLiteral("estado"), QStringLiteral("feito") },
+          { QStringLiteral("id"), QStringLiteral("r2") }, { QStringLiteral("venda"), 2 }, { QStringLiteral("cliente"), 1001 },
+          { QStringLiteral("tipo"), QStringLiteral("ESTORNA PARCELA") }, { QStringLiteral("total"), QStringLiteral("9.90") },
+          { QStringLiteral("itens"), QJsonArray { QJsonObject { { QStringLiteral("produto"), 2 }, { QStringLiteral("grade"), 0 },
+                                                              { QStringLiteral("qtd"), QStringLiteral("1.000") },
+                                                              { QStringLiteral("preco"), QStringLiteral("9.90") } } } } });
+    // As the return leaves it: the instalment closed at what was received.
+    sql("UPDATE CRECEBER SET VALOR = 4, VRECEBIDO = 4, VL_RESTANTE = 0 WHERE CODIGO = 1");
+    EXPECT_EQ(conferir().value(QStringLiteral("contas a receber")), QStringList());
+
+    // Left open, the checker names it.
+    sql("UPDATE CRECEBER SET VALOR = 9.90, VL_RESTANTE = 5.90 WHERE CODIGO = 1");
+    EXPECT_TRUE(conferir().value(QStringLiteral("contas a receber")).join(u'\n').contains(QStringLiteral("cliente 1001: em aberto 5.90 no banco, esperado 0.00")))
+        << conferir().value(QStringLiteral("contas a receber")).join(u'\n').toStdString();
+}
+
 // A terminal killed and started again writes the sale down as the screen shows it: a line the
 // ledger never knew (not the one whose answer the kill took) is named; the one in flight is not.
 TEST_F(ConferenciaDoMes, VendaRetomadaSoPodeTrazerALinhaQueAMorteInterrompeu)
