@@ -543,6 +543,9 @@ int DiaDoTerminal::rodar()
             razao.registrar(s("cancelamento"), { { s("venda"), venda } });
             d.confirmacoes = { true, true };
             pdv.btnCancVendaClick();
+            // The cancellation asks one or two questions depending on the sale: an answer it did not
+            // use must not answer the next screen's question.
+            d.confirmacoes.clear();
             // A sale whose NFC-e was issued before a kill cannot be cancelled ("Existe NFC-e emitida
             // para esta venda!"): the cashier finishes it instead, as the program asks.
             if (situacaoVenda(venda) == QLatin1String("C")) {
