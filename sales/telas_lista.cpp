@@ -88,7 +88,7 @@ void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida
 }
 
 // Number, date and status columns whole, however narrow the screen's share leaves them.
-void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas)
+void alargarParaConteudo(QTableWidget* g, const QList<int>& colunas)
 {
     for (int c : colunas) {
         const int antes = g->columnWidth(c);

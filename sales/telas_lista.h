@@ -29,7 +29,7 @@ QColor corDaSituacao(const QString& s);
 bool clicarBotao(QWidget* dono, const QString& prefixo);
 void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida);
 // Number, date and status columns whole, however narrow the screen's share leaves them.
-void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas);
+void alargarParaConteudo(QTableWidget* g, const QList<int>& colunas);
 QDateEdit* campoData(const QDate& d);
 
 struct BarraFiltro {

@@ -4,6 +4,7 @@
 // (TfrmCadPedido) and the commission instalments dialog (TfrmFichaPedido). Keys: the function
 // keys their buttons name, Enter to the next field (the next column in a grid), Esc leaves.
 #include "sales/ficha_pedido.h"
+#include "sales/lista_vendas.h"
 #include "sales/pedido.h"
 
 #include <QDialog>
@@ -104,37 +105,24 @@ private:
 };
 
 // "Pedido de Venda - Sementes": the list of one kind's orders.
-class TfrmPedido : public QWidget {
+class TfrmPedido : public ListaVendasDe<PedidosLogica> {
     Q_OBJECT
 public:
     TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmPedido() override;
-    PedidosLogica& logica() { return m_logica; }
-    QTableWidget* grade() const { return m_grade; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
     // The editor as the list opens it (tests drive it instead of the modal loop).
     std::function<void(TfrmCadPedido&)> aoAbrirEditor;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void abrir() override;
+    void localizar() override;
+    void mostrar() override;
 
 private:
-    void localizar();
-    void mostrar();
     void abrirEditor(PedidosLogica::ModoEditor modo, int codigo);
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    PedidosLogica m_logica;
     QTabBar* m_abas = nullptr;
-    QTableWidget* m_grade = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel *m_legenda = nullptr, *m_total = nullptr;
-    QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_cancelar = nullptr;
-    bool m_mostrado = false;
 };
 
 } // namespace vendas
