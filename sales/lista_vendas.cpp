@@ -49,27 +49,6 @@ void ListaVendas::montarGrade(QVBoxLayout* raiz, int colunas, int esticar)
     raiz->addWidget(m_grade, esticar);
 }
 
-void ListaVendas::montarTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes)
-{
-    auto* rodape = new QHBoxLayout;
-    if (antes)
-        rodape->addWidget(antes);
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(rotulo));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
-}
-
-void ListaVendas::montarBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes)
-{
-    auto* bl = new QHBoxLayout;
-    for (auto* b : botoes)
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
-}
-
 void ListaVendas::ligar(std::initializer_list<QTabBar*> abas, bool focoAposFiltrar)
 {
     connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {

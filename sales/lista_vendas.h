@@ -47,10 +47,6 @@ protected:
     QVBoxLayout* montarFiltro(const QDate& inicio, const QDate& fim);
     // The grid under what is placed, `esticar` its share of the height.
     void montarGrade(QVBoxLayout* raiz, int colunas, int esticar);
-    // The total's line: `antes` at its left (if any), then the caption and the total at the right.
-    void montarTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes = nullptr);
-    // The command buttons in a row, left-aligned.
-    static void montarBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes);
     // The search, the tabs, the filter button, the titles and the rows wired to the hooks;
     // `focoAposFiltrar`: the filter button hands the focus back to the search.
     void ligar(std::initializer_list<QTabBar*> abas, bool focoAposFiltrar);

@@ -91,12 +91,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     m_grade->setHorizontalHeaderLabels({ QStringLiteral("Data  de Crédito"), QStringLiteral("Valor") });
     m_grade->setColumnWidth(0, 160);
     raiz->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("Total Parcelas  |")));
-    m_soma = rotuloGrande(QString());
-    rodape->addWidget(m_soma);
-    raiz->addLayout(rodape);
+    m_soma = linhaTotal(raiz, QStringLiteral("Total Parcelas  |"));
     auto* bl = new QHBoxLayout;
     m_gerar = botaoComando(QStringLiteral("F2|Gerar"), 34);
     m_excluir = botaoComando(QStringLiteral("F3|Excluir"), 34);
@@ -523,10 +518,7 @@ void TfrmCadPedido::novoItem()
 void TfrmCadPedido::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_F3:
-        if (m_finalizar->isEnabled())
-            m_finalizar->click();
-        return;
+    case Qt::Key_F3: clicarSeHabilitado(m_finalizar); return;
     case Qt::Key_Escape: m_sair->click(); return;
     default: break;
     }
@@ -608,7 +600,7 @@ TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
     montarGrade(raiz, 5, 1);
-    montarTotal(raiz, QStringLiteral("TOTAL  |"));
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"));
 
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 36);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 36);
@@ -617,7 +609,7 @@ TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* visualizar = botaoComando(QStringLiteral("F6 | Visualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
     auto* email = botaoComando(QStringLiteral("F9 | Email"), 36);
-    montarBotoes(raiz, { m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email });
+    linhaBotoes(raiz, { m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email });
 
     m_logica.abrirEditor = [this](PedidosLogica::ModoEditor m, int c) { abrirEditor(m, c); };
     ligar({ m_abas }, false);

@@ -59,7 +59,7 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     raiz->addLayout(abas);
 
     montarGrade(raiz, 7, 3);
-    montarTotal(raiz, QStringLiteral("TOTAL  |"), new QLabel(QStringLiteral("Itens")));
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"), new QLabel(QStringLiteral("Itens")));
     m_itens = novaGrade(8);
     m_itens->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtd"),
                                          QStringLiteral("Preço"), QStringLiteral("Valor Item"), QStringLiteral("Desconto"),
@@ -71,7 +71,7 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_atualizar = botaoComando(QStringLiteral("F5\nAtualizar"), 44);
     m_imprimir = botaoComando(QStringLiteral("F6\nImprimir"), 44);
     auto* email = botaoComando(QStringLiteral("F9\nEmail"), 44);
-    montarBotoes(raiz, { m_cancelar, m_atualizar, m_imprimir, email });
+    linhaBotoes(raiz, { m_cancelar, m_atualizar, m_imprimir, email });
 
     m_entrega = new QCheckBox(QStringLiteral("Imprime Endereço do Cliente"));
     const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Pedido de Venda"), m_entrega);
@@ -204,21 +204,11 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
     m_grade->setColumnWidth(2, 330);
     raiz->addWidget(m_grade, 1);
     auto* dica = new QLabel(QStringLiteral("     Clique nas teclas CTRL + Delete para excluir ITEM"));
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(dica);
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
-    auto* bl = new QHBoxLayout;
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"), dica);
     m_gravar = botaoComando(QStringLiteral("F2 | Gravar"), 36);
     m_finalizar = botaoComando(QStringLiteral("F3 - Finalizar"), 36);
     m_sair = botaoComando(QStringLiteral("F12 | Sair"), 36);
-    for (auto* b : { m_gravar, m_finalizar, m_sair })
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
+    linhaBotoes(raiz, { m_gravar, m_finalizar, m_sair });
 
     connect(m_importar, &QPushButton::clicked, this, [this] {
         lerCabecalho();
@@ -326,14 +316,8 @@ void TfrmCadDevolucao::celulaAlterada(int linha, int coluna)
 void TfrmCadDevolucao::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_F2:
-        if (m_gravar->isEnabled())
-            m_gravar->click();
-        return;
-    case Qt::Key_F3:
-        if (m_finalizar->isEnabled())
-            m_finalizar->click();
-        return;
+    case Qt::Key_F2: clicarSeHabilitado(m_gravar); return;
+    case Qt::Key_F3: clicarSeHabilitado(m_finalizar); return;
     case Qt::Key_F12:
     case Qt::Key_Escape: m_sair->click(); return;
     default: break;
@@ -402,13 +386,13 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     montarGrade(raiz, 7, 1);
     m_grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(245, 248, 250); alternate-background-color: rgb(231, 236, 241); } "
                                           "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
-    montarTotal(raiz, QStringLiteral("TOTAL DE DEVOLUÇÕES |"));
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL DE DEVOLUÇÕES |"));
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 36);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 36);
     auto* ver = botaoComando(QStringLiteral("F4 | Visualizar"), 36);
     auto* atualizar = botaoComando(QStringLiteral("F5 | Atualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
-    montarBotoes(raiz, { m_novo, m_alterar, ver, atualizar, imprimir });
+    linhaBotoes(raiz, { m_novo, m_alterar, ver, atualizar, imprimir });
 
     ligar({ m_abas }, true);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {

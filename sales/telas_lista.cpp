@@ -106,6 +106,34 @@ QDateEdit* campoData(const QDate& d)
     return e;
 }
 
+QLabel* linhaTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes)
+{
+    auto* rodape = new QHBoxLayout;
+    if (antes)
+        rodape->addWidget(antes);
+    rodape->addStretch();
+    rodape->addWidget(rotuloGrande(rotulo));
+    QLabel* total = rotuloGrande(QString());
+    rodape->addWidget(total);
+    raiz->addLayout(rodape);
+    return total;
+}
+
+void linhaBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes)
+{
+    auto* bl = new QHBoxLayout;
+    for (auto* b : botoes)
+        bl->addWidget(b);
+    bl->addStretch();
+    raiz->addLayout(bl);
+}
+
+void clicarSeHabilitado(QPushButton* b)
+{
+    if (b->isEnabled())
+        b->click();
+}
+
 BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
 {
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));

@@ -31,6 +31,12 @@ void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida
 // Number, date and status columns whole, however narrow the screen's share leaves them.
 void alargarParaConteudo(QTableWidget* g, const QList<int>& colunas);
 QDateEdit* campoData(const QDate& d);
+// The total's line under a grid: `antes` at its left (if any), then the caption and the total (returned) at the right.
+QLabel* linhaTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes = nullptr);
+// The command buttons in a row, left-aligned.
+void linhaBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes);
+// Clicks `b` when it is enabled (a function key on a button the mode turned off does nothing).
+void clicarSeHabilitado(QPushButton* b);
 
 struct BarraFiltro {
     QDateEdit *inicio, *fim;

@@ -1,34 +1,22 @@
 #pragma once
 // The windows of seed and salt orders, thin widgets over their logic classes: the order list
-// (TfrmPedido, a tab of the main window, its kind from TDados::tela), the order editor
-// (TfrmCadPedido) and the commission instalments dialog (TfrmFichaPedido). Keys: the function
-// keys their buttons name, Enter to the next field (the next column in a grid), Esc leaves.
+// (TfrmPedido, a tab of the main window, its kind from TDados::tela; on the lists' frame in
+// lista_vendas.h), the order editor (TfrmCadPedido) and the commission instalments dialog
+// (TfrmFichaPedido). Keys: the function keys their buttons name, Enter to the next field (the next
+// column in a grid), Esc leaves.
 #include "sales/ficha_pedido.h"
 #include "sales/lista_vendas.h"
 #include "sales/pedido.h"
 
 #include <QDialog>
 #include <QHash>
-#include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTabBar;
-class QTableWidget;
 class QTabWidget;
 
-namespace quorel {
-
-class Dialogos;
-class TDados;
-
-namespace vendas {
+namespace quorel::vendas {
 
 // "Ficha de Cliente | Parcelas".
 class TfrmFichaPedido : public QDialog {
@@ -125,5 +113,4 @@ private:
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_cancelar = nullptr;
 };
 
-} // namespace vendas
-} // namespace quorel
+} // namespace quorel::vendas

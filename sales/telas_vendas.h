@@ -1,31 +1,18 @@
 #pragma once
 // The windows of recorded sales, thin widgets over their logic classes: the sales list
 // ("Pedido de Vendas", MNVendas), the returns list and the return editor ("Devolução de Venda",
-// MNDevoluodeMercadoria). Keys: function keys as their buttons say, Enter to the next field, Esc
-// closes a panel or the editor.
+// MNDevoluodeMercadoria); the two lists on the frame in lista_vendas.h. Keys: function keys as
+// their buttons say, Enter to the next field, Esc closes a panel or the editor.
 #include "sales/devolucao.h"
 #include "sales/lista_vendas.h"
 #include "sales/pedidos_venda.h"
 
 #include <QDialog>
-#include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabBar;
-class QTableWidget;
 
-namespace quorel {
-
-class Dialogos;
-class TDados;
-
-namespace vendas {
+namespace quorel::vendas {
 
 class TfrmPedidoVenda : public ListaVendasDe<PedidosVendaLogica> {
     Q_OBJECT
@@ -101,5 +88,4 @@ private:
     QPushButton *m_novo = nullptr, *m_alterar = nullptr;
 };
 
-} // namespace vendas
-} // namespace quorel
+} // namespace quorel::vendas
