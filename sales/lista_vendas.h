@@ -36,12 +36,12 @@ namespace vendas {
 
 class ListaVendas : public QWidget {
 public:
+    ~ListaVendas() override;
     QTableWidget* grade() const { return m_grade; }
     QLineEdit* pesquisa() const { return m_pesquisa; }
 
 protected:
     ListaVendas(TDados& dados, Dialogos& dialogos, QWidget* pai);
-    ~ListaVendas() override;
 
     // The window's layout with the filter bar on top, its period from the logic's.
     QVBoxLayout* montarFiltro(const QDate& inicio, const QDate& fim);
