@@ -69,10 +69,12 @@ protected:
     // its status letter when `situacoes` has them), back on row `atual`, and the listed total.
     void preencher(const QStringList& titulos, int coluna, const QString& legenda, const QList<QStringList>& linhas,
                    const QStringList& situacoes, int& atual, const Currency& total);
+    // Runs `f`; an exception is shown as an error message.
     void executar(const std::function<void()>& f);
     QString textoPesquisa() const;
     // The share of the screen's width the columns are laid out over.
     int larguraUtil() const;
+    // The logic's print preview and e-mail dialog, over this window.
     void mostrarRelatorioAqui(const estoque::PedidoRelatorio& r);
     void abrirEmailAqui(const std::function<void(EmailLogica&)>& preparar);
 
