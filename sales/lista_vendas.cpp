@@ -31,10 +31,10 @@ ListaVendas::ListaVendas(TDados& dados, Dialogos& dialogos, QWidget* pai)
 
 ListaVendas::~ListaVendas() = default;
 
-QVBoxLayout* ListaVendas::montarFiltro(const QDate& inicio, const QDate& fim)
+QVBoxLayout* ListaVendas::montarFiltro(const QDate& inicio, const QDate& fim, int espaco)
 {
     auto* raiz = new QVBoxLayout(this);
-    const BarraFiltro barra = barraFiltro(raiz, inicio, fim);
+    const BarraFiltro barra = barraFiltro(raiz, inicio, fim, espaco);
     m_inicio = barra.inicio;
     m_fim = barra.fim;
     m_legenda = barra.legenda;
@@ -68,7 +68,10 @@ void ListaVendas::ligar(std::initializer_list<QTabBar*> abas, bool focoAposFiltr
         m_pesquisa->clear();
         executar([this, c] { cliqueTitulo(c); });
         mostrar();
-        m_pesquisa->setFocus();
+        if (c == m_tituloDoPeriodo)
+            m_inicio->setFocus();
+        else
+            m_pesquisa->setFocus();
     });
     connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) { linhaEscolhida(l); });
     for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
@@ -153,7 +156,7 @@ void ListaVendas::showEvent(QShowEvent* e)
     abrir();
     const int largura = larguraUtil();
     for (int i = 0; i < m_partes.size(); ++i)
-        m_grade->setColumnWidth(i, static_cast<int>(largura * m_partes[i] + 0.5));
+        m_grade->setColumnWidth(i, static_cast<int>(largura * m_partes[i] + (m_partesArredondadas ? 0.5 : 0.0)));
     mostrar();
     if (!m_inteirasSempre)
         alargarParaConteudo(m_grade, m_inteiras);

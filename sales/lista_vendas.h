@@ -43,8 +43,9 @@ public:
 protected:
     ListaVendas(TDados& dados, Dialogos& dialogos, QWidget* pai);
 
-    // The window's layout with the filter bar on top, its period from the logic's.
-    QVBoxLayout* montarFiltro(const QDate& inicio, const QDate& fim);
+    // The window's layout with the filter bar on top, its period from the logic's; `espaco`, the
+    // gap before the search's caption.
+    QVBoxLayout* montarFiltro(const QDate& inicio, const QDate& fim, int espaco = 16);
     // The grid under what is placed, `esticar` its share of the height.
     void montarGrade(QVBoxLayout* raiz, int colunas, int esticar);
     // The search, the tabs, the filter button, the titles and the rows wired to the hooks;
@@ -93,8 +94,9 @@ protected:
     QWidget* m_painel = nullptr;
 
     // What differs between the lists, set by each window.
-    // The share of the width of each column, from the left.
+    // The share of the width of each column, from the left, rounded to the pixel or cut to it.
     QList<double> m_partes;
+    bool m_partesArredondadas = true;
     // The columns aligned to the right.
     QList<int> m_direita;
     // The columns widened to their content, on opening only or at every showing of the list.
@@ -106,6 +108,9 @@ protected:
     int m_ultimaTecla = Qt::Key_F12;
     // Enter in the search moves on as in the period.
     bool m_enterNaPesquisa = false;
+    // The column whose title click hands the focus to the period instead of the search (a list
+    // searched by its date), if any.
+    int m_tituloDoPeriodo = -1;
 
 private:
     bool m_mostrado = false;
@@ -128,7 +133,14 @@ protected:
     }
 
     void cliqueTitulo(int coluna) override { m_logica.cliqueTitulo(coluna); }
-    bool aceitaCaractere(QChar c) const override { return m_logica.aceitaCaractere(c); }
+    // A logic without a rule for the chosen column takes every character.
+    bool aceitaCaractere(QChar c) const override
+    {
+        if constexpr (requires { m_logica.aceitaCaractere(c); })
+            return m_logica.aceitaCaractere(c);
+        else
+            return true;
+    }
     void linhaEscolhida(int linha) override { m_logica.atual = linha; }
 
     // The search typed, run, and the list shown.

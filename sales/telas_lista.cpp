@@ -134,7 +134,7 @@ void clicarSeHabilitado(QPushButton* b)
         b->click();
 }
 
-BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim, int espaco)
 {
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
     auto* fl = new QHBoxLayout(filtro);
@@ -144,7 +144,7 @@ BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim
     fl->addWidget(new QLabel(QStringLiteral("até")));
     fl->addWidget(b.fim);
     fl->addWidget(b.filtrar);
-    fl->addSpacing(16);
+    fl->addSpacing(espaco);
     fl->addWidget(b.legenda);
     b.pesquisa->setMaxLength(35);
     b.pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
@@ -166,7 +166,7 @@ PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* e
     if (extra)
         pl->addWidget(extra);
     auto* ppl = new QHBoxLayout;
-    PainelImpressao r { painel, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
+    PainelImpressao r { painel, t, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
     auto* sair = botaoComando(QStringLiteral("Sair"), 40);
     for (auto* b : { r.visualizar, r.bobina, sair })
         ppl->addWidget(b);

@@ -44,12 +44,14 @@ struct BarraFiltro {
     QLabel* legenda;
     QLineEdit* pesquisa;
 };
-BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim);
+// `espaco`: the gap between the period and the search's caption.
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim, int espaco = 16);
 
 // The print panel shown over a list ("Impressão | ..."): its title, an optional widget under it,
 // the buttons "Visualizar", "Bobina" and "Sair" ("Sair" hides it). Hidden until mostrarPainel.
 struct PainelImpressao {
     QWidget* painel;
+    QLabel* titulo;
     QPushButton *visualizar, *bobina;
 };
 PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* extra = nullptr);

@@ -1,7 +1,8 @@
-// The frame the order, sales and returns lists share, driven the same way in each from its menu
-// item: F12 and Enter through the period (the end date searches), a title click choosing the
-// column, the search typed in capitals narrowing the rows, the status tab, and Enter in the search,
-// which moves on only in the order list.
+// The frame the order, sales, returns and quote lists share, driven the same way in each from its
+// menu item: F12 and Enter through the period (the end date searches), a title click choosing the
+// column, the search typed in capitals narrowing the rows, the status tab; and where they differ:
+// Enter in the search moves on only in the order list, the date's title hands the focus to the
+// period only in the quote list.
 #include "app/shell/menu.h"
 #include "sales/lista_vendas.h"
 #include "sales/registro.h"
@@ -23,6 +24,8 @@ struct CasoLista {
     int colunaCliente;
     const char* abaDeUm; // the status tab that lists only MARIA's document
     bool enterNaPesquisaAvanca;
+    int colunaData;
+    bool dataLevaAoPeriodo;
 };
 
 // Each list holds three documents: JOSE's today, MARIA's today (the one status apart) and
@@ -49,6 +52,11 @@ protected:
         sql(devolucao, { 1, 100, hoje, 20, QStringLiteral("A") });
         sql(devolucao, { 2, 101, hoje, 21, QStringLiteral("F") });
         sql(devolucao, { 3, 102, ontem, 20, QStringLiteral("A") });
+        const char* orcamento = "INSERT INTO ORCAMENTO (CODIGO, DATA, FKEMPRESA, FKVENDEDOR, CLIENTE, CIDADE, UF, SUBTOTAL, DESCONTO, "
+                                "TOTAL, SITUACAO) VALUES (?, ?, 1, 1, ?, 'CAMPINAS', 'SP', 10, 0, 10, ?)";
+        sql(orcamento, { 1, hoje, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A") });
+        sql(orcamento, { 2, hoje, QStringLiteral("MARIA JOSE SOUZA"), QStringLiteral("C") });
+        sql(orcamento, { 3, ontem, QStringLiteral("JOSE DA SILVA"), QStringLiteral("A") });
     }
 
     std::unique_ptr<vendas::ListaVendas> abrir(const CasoLista& caso)
@@ -66,9 +74,10 @@ protected:
 TEST_F(ListasVendas, PeriodoTituloPesquisaEAbaPeloTeclado)
 {
     const CasoLista casos[] = {
-        { "MNPedidodeSal", "SAL", 2, "Cancelado", true },
-        { "MNVendas", "", 2, "Cancelado", false },
-        { "MNDevoluodeMercadoria", "", 3, "Fechada", false },
+        { "MNPedidodeSal", "SAL", 2, "Cancelado", true, 0, false },
+        { "MNVendas", "", 2, "Cancelado", false, 1, false },
+        { "MNDevoluodeMercadoria", "", 3, "Fechada", false, 2, false },
+        { "MnOramento", "", 2, "Cancelado", false, 1, true },
     };
     for (const CasoLista& caso : casos) {
         SCOPED_TRACE(caso.item);
@@ -94,6 +103,11 @@ TEST_F(ListasVendas, PeriodoTituloPesquisaEAbaPeloTeclado)
         inicio->setDate(QDate::currentDate());
         tecla(fim, Qt::Key_Return);
         EXPECT_EQ(g->rowCount(), 2);
+
+        // The date's title: chosen, the focus to the period in the list that says so.
+        g->horizontalHeader()->sectionClicked(caso.colunaData);
+        EXPECT_TRUE(g->horizontalHeaderItem(caso.colunaData)->text().startsWith(QStringLiteral(">>")));
+        EXPECT_EQ(f->focusWidget(), caso.dataLevaAoPeriodo ? static_cast<QWidget*>(inicio) : pesquisa);
 
         // The client's title: chosen, the search cleared and focused.
         pesquisa->setText(QStringLiteral("X"));
