@@ -132,6 +132,11 @@ QString ListaVendas::textoPesquisa() const
     return m_pesquisa->text();
 }
 
+std::tuple<QDate, QDate, int> ListaVendas::filtroNaTela(const QTabBar* abas) const
+{
+    return { m_inicio->date(), m_fim->date(), abas->currentIndex() };
+}
+
 int ListaVendas::larguraUtil() const
 {
     return std::max(width(), 800) - 30;

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -73,6 +74,8 @@ protected:
     // Runs `f`; an exception is shown as an error message.
     void executar(const std::function<void()>& f);
     QString textoPesquisa() const;
+    // The period's dates as on the screen and the index of the tab chosen in `abas`.
+    std::tuple<QDate, QDate, int> filtroNaTela(const QTabBar* abas) const;
     // The share of the screen's width the columns are laid out over.
     int larguraUtil() const;
     // The logic's print preview and e-mail dialog, over this window.
@@ -149,6 +152,24 @@ protected:
         m_logica.setTexto(textoPesquisa());
         executar([this] { m_logica.localiza(); });
         mostrar();
+    }
+    // The period as on the screen and the status tab `abas`, then the search (lists whose logic
+    // takes the dates as they are).
+    void pesquisarNoPeriodo(const QTabBar* abas)
+    {
+        const auto [inicio, fim, aba] = filtroNaTela(abas);
+        m_logica.inicio = inicio;
+        m_logica.fim = fim;
+        m_logica.aba = static_cast<decltype(m_logica.aba)>(aba);
+        pesquisar();
+    }
+    // The user's rights on the window, then the list by its first column.
+    void carregarDireitos()
+    {
+        executar([this] {
+            m_logica.carregarDireitos();
+            m_logica.cliqueTitulo(0);
+        });
     }
     // The listed lines in the grid: `celulas` gives a line's texts, `situacao` (if any) its
     // status letter, which colours the row.

@@ -105,10 +105,7 @@ void TfrmOrcamento::abrirEditor(OrcamentosLogica::ModoEditor modo, int codigo)
 
 void TfrmOrcamento::abrir()
 {
-    pessoas::executar(m_dialogos, [this] {
-        m_logica.carregarDireitos();
-        m_logica.cliqueTitulo(0);
-    });
+    carregarDireitos();
     m_novo->setVisible(m_logica.podeIncluir);
     m_alterar->setVisible(m_logica.podeEditar);
     m_cancelar->setVisible(m_logica.podeEditar);
@@ -116,10 +113,7 @@ void TfrmOrcamento::abrir()
 
 void TfrmOrcamento::localizar()
 {
-    m_logica.inicio = m_inicio->date();
-    m_logica.fim = m_fim->date();
-    m_logica.aba = static_cast<AbaOrcamento>(m_abas->currentIndex());
-    pesquisar();
+    pesquisarNoPeriodo(m_abas);
 }
 
 void TfrmOrcamento::mostrar()

@@ -434,20 +434,14 @@ void TfrmDevolucao::abrirEditor(DevolucaoLogica::Modo modo)
 
 void TfrmDevolucao::abrir()
 {
-    pessoas::executar(m_dialogos, [this] {
-        m_logica.carregarDireitos();
-        m_logica.cliqueTitulo(0);
-    });
+    carregarDireitos();
     m_novo->setVisible(m_logica.podeIncluir);
     m_alterar->setVisible(m_logica.podeEditar);
 }
 
 void TfrmDevolucao::localizar()
 {
-    m_logica.inicio = m_inicio->date();
-    m_logica.fim = m_fim->date();
-    m_logica.aba = static_cast<AbaDevolucao>(m_abas->currentIndex());
-    pesquisar();
+    pesquisarNoPeriodo(m_abas);
 }
 
 void TfrmDevolucao::mostrar()
