@@ -2,6 +2,7 @@
 
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
+#include "report/ui/visualizacao.h"
 
 #include <algorithm>
 
@@ -100,6 +101,30 @@ void ListaFiscalLogica::setAtual(qsizetype linha)
 {
     setLinhaAtual(linha);
     recarregarItens();
+}
+
+std::optional<QString> ListaFiscalLogica::variavel(const QString& nome) const
+{
+    if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Período de %1 até %2")
+            .arg(dataInicio().toString(QStringLiteral("dd/MM/yyyy")), dataFim().toString(QStringLiteral("dd/MM/yyyy")));
+    return std::nullopt;
+}
+
+bool ListaFiscalLogica::previsualizar(QWidget* pai, const QString& modelo, const std::function<relatorio::Dados()>& dados)
+{
+    try {
+        const relatorio::Dados d = dados();
+        const relatorio::Variaveis v = [this](const QString& nome) { return variavel(nome); };
+        if (mostrarRelatorio)
+            mostrarRelatorio(pai, d, v);
+        else
+            relatorio::visualizarRelatorio(pai, modelo, d, v);
+    } catch (const std::exception& e) {
+        mostrarErro(e);
+        return false;
+    }
+    return true;
 }
 
 void ListaFiscalLogica::registrosLidos()

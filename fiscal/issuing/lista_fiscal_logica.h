@@ -8,12 +8,14 @@
 // columns, tabs and captions as a DescricaoListaFiscal, and reads its rows and lines itself.
 #include "app/forms/lista_base.h"
 #include "base/currency.h"
+#include "report/dados.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace quorel::issuing {
 
@@ -64,6 +66,11 @@ public:
     // Called after the list was read again (the window redraws it).
     std::function<void()> aoMudar;
 
+    // The list report's variable PARAMETRO: "Período de <start> até <end>".
+    std::optional<QString> variavel(const QString& nome) const;
+    // Shows a report instead of the program's preview (tests, or a window of its own).
+    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
+
 protected:
     ListaFiscalLogica(TDados& dados, Dialogos& dialogos, const DescricaoListaFiscal& descricao);
 
@@ -74,6 +81,8 @@ protected:
     virtual void mostrarErro(const std::exception& e) = 0;
     // After the rows were read: the current one's lines, and the window told.
     void registrosLidos();
+    // The report `modelo` over `pai` with what `dados` gathers; false after showing an error.
+    bool previsualizar(QWidget* pai, const QString& modelo, const std::function<relatorio::Dados()>& dados);
     const QString& rotuloTotal() const { return m_rotuloTotal; }
 
     int m_aba = 0;

@@ -347,29 +347,12 @@ relatorio::Dados NFCeLogica::dadosRelatorio(const QList<QChar>& situacoes)
     return d;
 }
 
-std::optional<QString> NFCeLogica::variavel(const QString& nome) const
-{
-    if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Período de %1 até %2")
-            .arg(dataInicio().toString(QStringLiteral("dd/MM/yyyy")), dataFim().toString(QStringLiteral("dd/MM/yyyy")));
-    return std::nullopt;
-}
-
 bool NFCeLogica::relatorio(QWidget* pai)
 {
-    try {
+    return previsualizar(pai, QStringLiteral("ListadeNFCe.fr3"), [this] {
         CorrigeDivergencia(m_dados, m_nfe.VORaNFe(), dataInicio(), dataFim());
-        const relatorio::Dados d = dadosRelatorio({ u'T', u'I', u'C' });
-        const relatorio::Variaveis v = [this](const QString& nome) { return variavel(nome); };
-        if (mostrarRelatorio)
-            mostrarRelatorio(pai, d, v);
-        else
-            relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFCe.fr3"), d, v);
-    } catch (const std::exception& e) {
-        mostrarErro(e);
-        return false;
-    }
-    return true;
+        return dadosRelatorio({ u'T', u'I', u'C' });
+    });
 }
 
 // ---- Retransmission (F5) ------------------------------------------------------------------

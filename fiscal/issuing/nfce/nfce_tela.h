@@ -144,10 +144,8 @@ public:
     // ("frxDBResumo"), per document ("frxDBNFCe") and per tax code ("frxDBTributacao"), each
     // with the status label; and the company ("frxDBEmpresa").
     relatorio::Dados dadosRelatorio(const QList<QChar>& situacoes);
-    std::optional<QString> variavel(const QString& nome) const;
     // The report: diverging totals rebuilt first, then the preview (through `mostrarRelatorio`).
     bool relatorio(QWidget* pai = nullptr);
-    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
 
     // ---- Retransmission (F5) -------------------------------------------------------------
     // Sends the selected row when it is "D", "O" or "G" (nothing otherwise), or, when the

@@ -759,30 +759,11 @@ relatorio::Dados ConsNFeLogica::dadosArquivo(const QStringList& situacoes) const
     return d;
 }
 
-std::optional<QString> ConsNFeLogica::variavel(const QString& nome) const
-{
-    if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Período de %1 até %2")
-            .arg(dataInicio().toString(QStringLiteral("dd/MM/yyyy")), dataFim().toString(QStringLiteral("dd/MM/yyyy")));
-    return std::nullopt;
-}
-
 bool ConsNFeLogica::relatorio(QWidget* pai)
 {
     if (!corrente())
         return false;
-    try {
-        const relatorio::Dados d = dadosRelatorio();
-        const relatorio::Variaveis v = [this](const QString& nome) { return variavel(nome); };
-        if (mostrarRelatorio)
-            mostrarRelatorio(pai, d, v);
-        else
-            relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFe.fr3"), d, v);
-    } catch (const std::exception& e) {
-        mostrarErro(e);
-        return false;
-    }
-    return true;
+    return previsualizar(pai, QStringLiteral("ListadeNFe.fr3"), [this] { return dadosRelatorio(); });
 }
 
 // ---- Ctrl+E -------------------------------------------------------------------------------

@@ -177,9 +177,7 @@ public:
     // The NF-e of the company in the period with the statuses given, by status, emission date and
     // number (the archive report's "frxDBDataset2"), and the company.
     relatorio::Dados dadosArquivo(const QStringList& situacoes) const;
-    std::optional<QString> variavel(const QString& nome) const; // PARAMETRO: the period
     bool relatorio(QWidget* pai = nullptr);
-    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
 
     // ---- Ctrl+E --------------------------------------------------------------------------
     bool whats();
