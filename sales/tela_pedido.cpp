@@ -91,12 +91,7 @@ TfrmFichaPedido::TfrmFichaPedido(TDados& dados, Dialogos& dialogos, Currency tot
     m_grade->setHorizontalHeaderLabels({ QStringLiteral("Data  de Crédito"), QStringLiteral("Valor") });
     m_grade->setColumnWidth(0, 160);
     raiz->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("Total Parcelas  |")));
-    m_soma = rotuloGrande(QString());
-    rodape->addWidget(m_soma);
-    raiz->addLayout(rodape);
+    m_soma = linhaTotal(raiz, QStringLiteral("Total Parcelas  |"));
     auto* bl = new QHBoxLayout;
     m_gerar = botaoComando(QStringLiteral("F2|Gerar"), 34);
     m_excluir = botaoComando(QStringLiteral("F3|Excluir"), 34);
@@ -523,10 +518,7 @@ void TfrmCadPedido::novoItem()
 void TfrmCadPedido::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_F3:
-        if (m_finalizar->isEnabled())
-            m_finalizar->click();
-        return;
+    case Qt::Key_F3: clicarSeHabilitado(m_finalizar); return;
     case Qt::Key_Escape: m_sair->click(); return;
     default: break;
     }
@@ -586,34 +578,30 @@ void TfrmCadPedido::reject()
 // --- the order list ----------------------------------------------------------------------------
 
 TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos, dados.tela == QLatin1String("SAL") ? QStringLiteral("SAL") : QStringLiteral("SEMENTE"))
+    : ListaVendasDe(dados, dialogos, pai, dados, dialogos,
+                    dados.tela == QLatin1String("SAL") ? QStringLiteral("SAL") : QStringLiteral("SEMENTE"))
 {
     setObjectName(QStringLiteral("frmPedido"));
     setWindowTitle(QStringLiteral("Pedido de Venda - Sementes"));
-    auto* raiz = new QVBoxLayout(this);
-    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
-    m_inicio = barra.inicio;
-    m_fim = barra.fim;
-    m_legenda = barra.legenda;
-    m_pesquisa = barra.pesquisa;
+    m_partes = { 0.08, 0.08, 0.34, 0.30, 0.10 };
+    m_direita = { 1, 4 };
+    // Date and number whole as the list opens; searches keep the widths.
+    m_inteiras = { 0, 1 };
+    m_inteirasSempre = false;
+    m_teclas = { { Qt::Key_F2, QStringLiteral("F2 | Novo") },          { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
+                 { Qt::Key_F4, QStringLiteral("F4 - Cancelar") },      { Qt::Key_F5, QStringLiteral("F5 | Atualizar") },
+                 { Qt::Key_F6, QStringLiteral("F6 | Visualizar") },    { Qt::Key_F7, QStringLiteral("F7 | Imprimir") } };
+    m_ultimaTecla = Qt::Key_F7;
+    m_enterNaPesquisa = true;
+    QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
     m_abas = new QTabBar;
     for (const char* a : { "Todos", "Aberto", "Gravado", "Fechado", "Cancelado" })
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_abas);
-    m_grade = novaGrade(5);
-    raiz->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
+    montarGrade(raiz, 5, 1);
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"));
 
-    auto* bl = new QHBoxLayout;
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 36);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 36);
     m_cancelar = botaoComando(QStringLiteral("F4 - Cancelar"), 36);
@@ -621,52 +609,18 @@ TfrmPedido::TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai)
     auto* visualizar = botaoComando(QStringLiteral("F6 | Visualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
     auto* email = botaoComando(QStringLiteral("F9 | Email"), 36);
-    for (auto* b : { m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email })
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
+    linhaBotoes(raiz, { m_novo, m_alterar, m_cancelar, atualizar, visualizar, imprimir, email });
 
     m_logica.abrirEditor = [this](PedidosLogica::ModoEditor m, int c) { abrirEditor(m, c); };
-    m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& r) { estoque::mostrarRelatorio(this, r); };
-    m_logica.abrirEmail = [this](const std::function<void(EmailLogica&)>& preparar) {
-        abrirDialogoEmail(m_dados, m_dialogos, this, preparar);
-    };
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int cursor = m_pesquisa->cursorPosition();
-        m_pesquisa->setText(t.toUpper());
-        m_pesquisa->setCursorPosition(cursor);
-        localizar();
-    });
-    connect(m_abas, &QTabBar::currentChanged, this, [this] { localizar(); });
-    connect(barra.filtrar, &QPushButton::clicked, this, [this] { localizar(); });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        mostrar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) { m_logica.atual = l; });
+    ligar({ m_abas }, false);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { clicarBotao(this, QStringLiteral("F3 | Alterar")); });
-    auto ligar = [this](QPushButton* b, std::function<bool()> f) {
-        connect(b, &QPushButton::clicked, this, [this, b, f] {
-            b->setEnabled(false);
-            pessoas::executar(m_dialogos, [&] { f(); });
-            b->setEnabled(true);
-            mostrar();
-        });
-    };
-    ligar(m_novo, [this] { return m_logica.novo(); });
-    ligar(m_alterar, [this] { return m_logica.alterar(); });
-    ligar(m_cancelar, [this] { return m_logica.cancelar(); });
-    ligar(atualizar, [this] {
-        m_logica.atualizar();
-        return true;
-    });
-    ligar(visualizar, [this] { return m_logica.visualizar(); });
-    ligar(imprimir, [this] { return m_logica.imprimir(); });
-    ligar(email, [this] { return m_logica.enviarEmail(); });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
-        w->installEventFilter(this);
+    acao(m_novo, [this] { m_logica.novo(); });
+    acao(m_alterar, [this] { m_logica.alterar(); });
+    acao(m_cancelar, [this] { m_logica.cancelar(); });
+    acao(atualizar, [this] { m_logica.atualizar(); });
+    acao(visualizar, [this] { m_logica.visualizar(); });
+    acao(imprimir, [this] { m_logica.imprimir(); });
+    acao(email, [this] { m_logica.enviarEmail(); });
 }
 
 TfrmPedido::~TfrmPedido() = default;
@@ -687,24 +641,13 @@ void TfrmPedido::abrirEditor(PedidosLogica::ModoEditor modo, int codigo)
         editor.exec();
 }
 
-void TfrmPedido::showEvent(QShowEvent* e)
+void TfrmPedido::abrir()
 {
-    QWidget::showEvent(e);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
     m_dados.CriaPastas();
     pessoas::executar(m_dialogos, [this] { m_logica.abrir(); });
     m_novo->setVisible(m_logica.podeIncluir);
     m_alterar->setVisible(m_logica.podeEditar);
     m_cancelar->setVisible(m_logica.podeEditar);
-    const int largura = std::max(width(), 800) - 30;
-    const double partes[] = { 0.08, 0.08, 0.34, 0.30, 0.10 };
-    for (int i = 0; i < 5; ++i)
-        m_grade->setColumnWidth(i, static_cast<int>(largura * partes[i] + 0.5));
-    mostrar();
-    alargarParaConteudo(m_grade, { 0, 1 });
-    m_pesquisa->setFocus();
 }
 
 void TfrmPedido::localizar()
@@ -713,77 +656,17 @@ void TfrmPedido::localizar()
                                  m_fim->date().toString(QStringLiteral("dd/MM/yyyy"))))
         return;
     m_logica.aba = static_cast<AbaPedido>(m_abas->currentIndex());
-    m_logica.setTexto(m_pesquisa->text());
-    pessoas::executar(m_dialogos, [this] { m_logica.localiza(); });
-    mostrar();
+    pesquisar();
 }
 
 void TfrmPedido::mostrar()
 {
-    titulosEmNegrito(m_grade, m_logica.titulos(), m_logica.coluna());
-    m_legenda->setText(m_logica.legenda());
-    const auto& ls = m_logica.linhas();
-    const int atual = m_logica.atual;
-    m_grade->blockSignals(true);
-    m_grade->setRowCount(ls.size());
-    for (int i = 0; i < ls.size(); ++i) {
-        const LinhaPedido& l = ls[i];
-        const QColor cor = corDaSituacao(l.situacao);
-        const QStringList v { l.data.toString(QStringLiteral("dd/MM/yyyy")), QString::number(l.numero), l.cliente, l.propriedade,
-                              l.total.toStringBR(2) };
-        for (int c = 0; c < v.size(); ++c)
-            m_grade->setItem(i, c, celulaDaLista(v[c], c == 1 || c == 4, cor));
-    }
-    if (atual >= 0 && atual < ls.size())
-        m_grade->setCurrentCell(atual, 0);
-    m_grade->blockSignals(false);
-    m_logica.atual = atual;
-    m_total->setText(m_logica.totalListado().toStringBR(2));
-}
-
-void TfrmPedido::keyPressEvent(QKeyEvent* e)
-{
-    static const std::pair<int, const char*> teclas[] = {
-        { Qt::Key_F2, "F2 | Novo" },          { Qt::Key_F3, "F3 | Alterar" },    { Qt::Key_F4, "F4 - Cancelar" },
-        { Qt::Key_F5, "F5 | Atualizar" },     { Qt::Key_F6, "F6 | Visualizar" }, { Qt::Key_F7, "F7 | Imprimir" },
-    };
-    for (const auto& [tecla, botao] : teclas)
-        if (e->key() == tecla) {
-            clicarBotao(this, QString::fromUtf8(botao));
-            return;
-        }
-    if (e->key() == Qt::Key_F12) {
-        m_inicio->setFocus();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool TfrmPedido::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const int t = k->key();
-    if ((t >= Qt::Key_F2 && t <= Qt::Key_F7) || t == Qt::Key_F12) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa) {
-        if (moverNaTabela(k, m_grade)) {
-            m_logica.atual = m_grade->currentRow();
-            return true;
-        }
-        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
-            return true;
-    }
-    if (ehEnter(t) && o != m_grade) {
-        if (o == m_fim)
-            localizar();
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
+    preencherCom(
+        [](const LinhaPedido& l) {
+            return QStringList { l.data.toString(QStringLiteral("dd/MM/yyyy")), QString::number(l.numero), l.cliente, l.propriedade,
+                                 l.total.toStringBR(2) };
+        },
+        [](const LinhaPedido& l) { return l.situacao; });
 }
 
 } // namespace quorel::vendas

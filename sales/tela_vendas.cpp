@@ -4,6 +4,7 @@
 #include "app/forms/tela_registro.h"
 #include "people/telas_comum.h"
 #include "pos/printing/impressao.h"
+#include "sales/telas_lista.h"
 #include "sales/telas_vendas.h"
 #include "stock/telas_comum.h"
 
@@ -26,26 +27,22 @@
 
 namespace quorel::vendas {
 
-#include "sales/telas_lista.h"
-
-
 // --- the sales list --------------------------------------------------------------------------
 
 TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : ListaVendasDe(dados, dialogos, pai, dados, dialogos)
 {
     setObjectName(QStringLiteral("frmPedidoVenda"));
     setWindowTitle(QStringLiteral("Pedido de Vendas"));
-    auto* raiz = new QVBoxLayout(this);
-    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
-    m_inicio = barra.inicio;
-    m_fim = barra.fim;
-    m_legenda = barra.legenda;
-    m_pesquisa = barra.pesquisa;
-    auto* filtrar = barra.filtrar;
+    m_partes = { 0.07, 0.07, 0.30, 0.15, 0.08, 0.08 };
+    m_direita = { 0, 4 };
+    // Number, date and status whole, however narrow the screen.
+    m_inteiras = { 0, 1, 5 };
+    m_teclas = { { Qt::Key_F4, QStringLiteral("F4\n") },
+                 { Qt::Key_F5, QStringLiteral("F5\n") },
+                 { Qt::Key_F6, QStringLiteral("F6\n") },
+                 { Qt::Key_F9, QStringLiteral("F9\n") } };
+    QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
 
     auto* abas = new QHBoxLayout;
     m_situacao = new QTabBar;
@@ -61,15 +58,8 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     abas->addWidget(m_tipo);
     raiz->addLayout(abas);
 
-    m_grade = novaGrade(7);
-    raiz->addWidget(m_grade, 3);
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(new QLabel(QStringLiteral("Itens")));
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
+    montarGrade(raiz, 7, 3);
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"), new QLabel(QStringLiteral("Itens")));
     m_itens = novaGrade(8);
     m_itens->setHorizontalHeaderLabels({ QStringLiteral("Item"), QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qtd"),
                                          QStringLiteral("Preço"), QStringLiteral("Valor Item"), QStringLiteral("Desconto"),
@@ -77,72 +67,23 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
     m_itens->setFocusPolicy(Qt::NoFocus);
     raiz->addWidget(m_itens, 2);
 
-    auto* bl = new QHBoxLayout;
     m_cancelar = botaoComando(QStringLiteral("F4\nCancelar"), 44);
     m_atualizar = botaoComando(QStringLiteral("F5\nAtualizar"), 44);
     m_imprimir = botaoComando(QStringLiteral("F6\nImprimir"), 44);
     auto* email = botaoComando(QStringLiteral("F9\nEmail"), 44);
-    for (auto* b : { m_cancelar, m_atualizar, m_imprimir, email })
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
+    linhaBotoes(raiz, { m_cancelar, m_atualizar, m_imprimir, email });
 
     m_entrega = new QCheckBox(QStringLiteral("Imprime Endereço do Cliente"));
     const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Pedido de Venda"), m_entrega);
     m_painel = painel.painel;
-    auto* pVisualizar = painel.visualizar;
-    auto* pBobina = painel.bobina;
-    m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& r) { estoque::mostrarRelatorio(this, r); };
-    m_logica.abrirEmail = [this](const std::function<void(EmailLogica&)>& preparar) {
-        abrirDialogoEmail(m_dados, m_dialogos, this, preparar);
-    };
 
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int cursor = m_pesquisa->cursorPosition();
-        m_pesquisa->setText(t.toUpper());
-        m_pesquisa->setCursorPosition(cursor);
-        localizar();
-    });
-    connect(m_situacao, &QTabBar::currentChanged, this, [this] { localizar(); });
-    connect(m_tipo, &QTabBar::currentChanged, this, [this] { localizar(); });
-    connect(filtrar, &QPushButton::clicked, this, [this] {
-        localizar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        mostrar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) {
-        m_logica.atual = l;
-        mostrarItens();
-    });
-    connect(m_cancelar, &QPushButton::clicked, this, [this] {
-        m_cancelar->setEnabled(false);
-        pessoas::executar(m_dialogos, [this] { m_logica.cancelar(); });
-        m_cancelar->setEnabled(true);
-        mostrar();
-    });
-    connect(m_atualizar, &QPushButton::clicked, this, [this] {
-        m_atualizar->setEnabled(false);
-        pessoas::executar(m_dialogos, [this] { m_logica.atualizar(); });
-        m_atualizar->setEnabled(true);
-        mostrar();
-    });
+    ligar({ m_situacao, m_tipo }, true);
+    acao(m_cancelar, [this] { m_logica.cancelar(); });
+    acao(m_atualizar, [this] { m_logica.atualizar(); });
     connect(m_imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
-    connect(pBobina, &QPushButton::clicked, this, [this, pBobina] {
-        pBobina->setEnabled(false);
-        pessoas::executar(m_dialogos, [this] { m_logica.imprimirBobina(pos::TDMImpressao::global(m_dados), m_entrega->isChecked()); });
-        pBobina->setEnabled(true);
-    });
-    connect(pVisualizar, &QPushButton::clicked, this, [this, pVisualizar] {
-        pVisualizar->setEnabled(false);
-        pessoas::executar(m_dialogos, [this] { m_logica.visualizar(m_entrega->isChecked()); });
-        pVisualizar->setEnabled(true);
-        m_painel->hide();
-    });
+    acaoDoPainel(painel.bobina, false,
+                 [this] { m_logica.imprimirBobina(pos::TDMImpressao::global(m_dados), m_entrega->isChecked()); });
+    acaoDoPainel(painel.visualizar, true, [this] { m_logica.visualizar(m_entrega->isChecked()); });
     // While the e-mail is prepared and sent neither it nor the print can start again.
     connect(email, &QPushButton::clicked, this, [this, email] {
         email->setEnabled(false);
@@ -151,30 +92,19 @@ TfrmPedidoVenda::TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai
         email->setEnabled(true);
         m_imprimir->setEnabled(true);
     });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
-        w->installEventFilter(this);
 }
 
 TfrmPedidoVenda::~TfrmPedidoVenda() = default;
 
-void TfrmPedidoVenda::showEvent(QShowEvent* e)
+void TfrmPedidoVenda::abrir()
 {
-    QWidget::showEvent(e);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
     m_dados.CriaPastas();
     pessoas::executar(m_dialogos, [this] { m_logica.abrir(); });
     m_cancelar->setVisible(m_logica.podeCancelar);
-    const int largura = std::max(width(), 800) - 30;
-    const double partes[] = { 0.07, 0.07, 0.30, 0.15, 0.08, 0.08 };
-    for (int i = 0; i < 6; ++i)
-        m_grade->setColumnWidth(i, static_cast<int>(largura * partes[i] + 0.5));
+    const int largura = larguraUtil();
     const double partesItens[] = { 0.05, 0.07, 0.38, 0.07, 0.09, 0.09, 0.09 };
     for (int i = 0; i < 7; ++i)
         m_itens->setColumnWidth(i, static_cast<int>(largura * partesItens[i]));
-    mostrar();
-    m_pesquisa->setFocus();
 }
 
 void TfrmPedidoVenda::localizar()
@@ -184,34 +114,23 @@ void TfrmPedidoVenda::localizar()
         return;
     m_logica.abaSituacao = static_cast<AbaSituacaoVenda>(m_situacao->currentIndex());
     m_logica.abaTipo = static_cast<AbaTipoVenda>(m_tipo->currentIndex());
-    m_logica.setTexto(m_pesquisa->text());
-    pessoas::executar(m_dialogos, [this] { m_logica.localiza(); });
-    mostrar();
+    pesquisar();
 }
 
 void TfrmPedidoVenda::mostrar()
 {
-    titulosEmNegrito(m_grade, m_logica.titulos(), m_logica.coluna());
-    m_legenda->setText(m_logica.legenda());
-    const auto& ls = m_logica.linhas();
-    const int atual = m_logica.atual;
-    m_grade->blockSignals(true);
-    m_grade->setRowCount(ls.size());
-    for (int i = 0; i < ls.size(); ++i) {
-        const LinhaPedidoVenda& l = ls[i];
-        const QColor cor = corDaSituacao(l.situacao);
-        const QStringList v { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
-                              l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo) };
-        for (int c = 0; c < v.size(); ++c)
-            m_grade->setItem(i, c, celulaDaLista(v[c], c == 0 || c == 4, cor));
-    }
-    if (atual >= 0 && atual < ls.size())
-        m_grade->setCurrentCell(atual, 0);
-    m_grade->blockSignals(false);
-    m_logica.atual = atual;
-    // Number, date and status whole, however narrow the screen.
-    alargarParaConteudo(m_grade, { 0, 1, 5 });
-    m_total->setText(m_logica.totalListado().toStringBR(2));
+    preencherCom(
+        [](const LinhaPedidoVenda& l) {
+            return QStringList { QString::number(l.codigo), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente, l.vendedor,
+                                 l.total.toStringBR(2), textoSituacaoVenda(l.situacao), textoTipoVenda(l.tipo) };
+        },
+        [](const LinhaPedidoVenda& l) { return l.situacao; });
+    mostrarItens();
+}
+
+void TfrmPedidoVenda::linhaEscolhida(int linha)
+{
+    ListaVendasDe::linhaEscolhida(linha);
     mostrarItens();
 }
 
@@ -227,53 +146,6 @@ void TfrmPedidoVenda::mostrarItens()
         for (int c = 0; c < v.size(); ++c)
             m_itens->setItem(i, c, celulaDaLista(v[c], c != 2));
     }
-}
-
-void TfrmPedidoVenda::keyPressEvent(QKeyEvent* e)
-{
-    switch (e->key()) {
-    case Qt::Key_F4: clicarBotao(this, QStringLiteral("F4\n")); return;
-    case Qt::Key_F5: clicarBotao(this, QStringLiteral("F5\n")); return;
-    case Qt::Key_F6: clicarBotao(this, QStringLiteral("F6\n")); return;
-    case Qt::Key_F9: clicarBotao(this, QStringLiteral("F9\n")); return;
-    case Qt::Key_F12: m_inicio->setFocus(); return;
-    case Qt::Key_Escape:
-        if (m_painel->isVisible()) {
-            m_painel->hide();
-            return;
-        }
-        break;
-    default: break;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-bool TfrmPedidoVenda::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const int t = k->key();
-    if ((t >= Qt::Key_F2 && t <= Qt::Key_F12) || (t == Qt::Key_Escape && m_painel->isVisible())) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa) {
-        if (moverNaTabela(k, m_grade)) {
-            m_logica.atual = m_grade->currentRow();
-            mostrarItens();
-            return true;
-        }
-        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
-            return true;
-    }
-    if ((t == Qt::Key_Return || t == Qt::Key_Enter) && (o == m_inicio || o == m_fim)) {
-        if (o == m_fim)
-            localizar();
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 // --- the return editor -------------------------------------------------------------------------
@@ -332,21 +204,11 @@ TfrmCadDevolucao::TfrmCadDevolucao(TDados& dados, Dialogos& dialogos, QWidget* p
     m_grade->setColumnWidth(2, 330);
     raiz->addWidget(m_grade, 1);
     auto* dica = new QLabel(QStringLiteral("     Clique nas teclas CTRL + Delete para excluir ITEM"));
-    auto* rodape = new QHBoxLayout;
-    rodape->addWidget(dica);
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL  |")));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
-    auto* bl = new QHBoxLayout;
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL  |"), dica);
     m_gravar = botaoComando(QStringLiteral("F2 | Gravar"), 36);
     m_finalizar = botaoComando(QStringLiteral("F3 - Finalizar"), 36);
     m_sair = botaoComando(QStringLiteral("F12 | Sair"), 36);
-    for (auto* b : { m_gravar, m_finalizar, m_sair })
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
+    linhaBotoes(raiz, { m_gravar, m_finalizar, m_sair });
 
     connect(m_importar, &QPushButton::clicked, this, [this] {
         lerCabecalho();
@@ -454,14 +316,8 @@ void TfrmCadDevolucao::celulaAlterada(int linha, int coluna)
 void TfrmCadDevolucao::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_F2:
-        if (m_gravar->isEnabled())
-            m_gravar->click();
-        return;
-    case Qt::Key_F3:
-        if (m_finalizar->isEnabled())
-            m_finalizar->click();
-        return;
+    case Qt::Key_F2: clicarSeHabilitado(m_gravar); return;
+    case Qt::Key_F3: clicarSeHabilitado(m_finalizar); return;
     case Qt::Key_F12:
     case Qt::Key_Escape: m_sair->click(); return;
     default: break;
@@ -508,65 +364,37 @@ bool TfrmCadDevolucao::eventFilter(QObject* o, QEvent* e)
 // --- the returns list ----------------------------------------------------------------------------
 
 TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
-    : QWidget(pai)
-    , m_dados(dados)
-    , m_dialogos(dialogos)
-    , m_logica(dados, dialogos)
+    : ListaVendasDe(dados, dialogos, pai, dados, dialogos)
 {
     setObjectName(QStringLiteral("frmDevolucao"));
     setWindowTitle(QStringLiteral("Devolução de Venda"));
-    auto* raiz = new QVBoxLayout(this);
-    const BarraFiltro barra = barraFiltro(raiz, m_logica.inicio, m_logica.fim);
-    m_inicio = barra.inicio;
-    m_fim = barra.fim;
-    m_legenda = barra.legenda;
-    m_pesquisa = barra.pesquisa;
-    auto* filtrar = barra.filtrar;
+    m_partes = { 0.063, 0.082, 0.082, 0.25, 0.15, 0.13, 0.08 };
+    m_direita = { 0, 1, 6 };
+    m_inteiras = { 0, 1, 2, 5 };
+    m_teclas = { { Qt::Key_F2, QStringLiteral("F2 |") },
+                 { Qt::Key_F3, QStringLiteral("F3 |") },
+                 { Qt::Key_F4, QStringLiteral("F4 |") },
+                 { Qt::Key_F5, QStringLiteral("F5 |") },
+                 { Qt::Key_F7, QStringLiteral("F7 |") } };
+    QVBoxLayout* raiz = montarFiltro(m_logica.inicio, m_logica.fim);
     m_abas = new QTabBar;
     for (const char* a : { "Todas", "Aberta", "Fechada" })
         m_abas->addTab(QString::fromUtf8(a));
     m_abas->setFocusPolicy(Qt::NoFocus);
     m_abas->setExpanding(false);
     raiz->addWidget(m_abas);
-    m_grade = novaGrade(7);
+    montarGrade(raiz, 7, 1);
     m_grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(245, 248, 250); alternate-background-color: rgb(231, 236, 241); } "
                                           "QTableWidget::item:selected { background: silver; color: black; font-weight: bold; }"));
-    raiz->addWidget(m_grade, 1);
-    auto* rodape = new QHBoxLayout;
-    rodape->addStretch();
-    rodape->addWidget(rotuloGrande(QStringLiteral("TOTAL DE DEVOLUÇÕES |")));
-    m_total = rotuloGrande(QString());
-    rodape->addWidget(m_total);
-    raiz->addLayout(rodape);
-    auto* bl = new QHBoxLayout;
+    m_total = linhaTotal(raiz, QStringLiteral("TOTAL DE DEVOLUÇÕES |"));
     m_novo = botaoComando(QStringLiteral("F2 | Novo"), 36);
     m_alterar = botaoComando(QStringLiteral("F3 | Alterar"), 36);
     auto* ver = botaoComando(QStringLiteral("F4 | Visualizar"), 36);
     auto* atualizar = botaoComando(QStringLiteral("F5 | Atualizar"), 36);
     auto* imprimir = botaoComando(QStringLiteral("F7 | Imprimir"), 36);
-    for (auto* b : { m_novo, m_alterar, ver, atualizar, imprimir })
-        bl->addWidget(b);
-    bl->addStretch();
-    raiz->addLayout(bl);
+    linhaBotoes(raiz, { m_novo, m_alterar, ver, atualizar, imprimir });
 
-    connect(m_pesquisa, &QLineEdit::textEdited, this, [this](const QString& t) {
-        const int cursor = m_pesquisa->cursorPosition();
-        m_pesquisa->setText(t.toUpper());
-        m_pesquisa->setCursorPosition(cursor);
-        localizar();
-    });
-    connect(m_abas, &QTabBar::currentChanged, this, [this] { localizar(); });
-    connect(filtrar, &QPushButton::clicked, this, [this] {
-        localizar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
-        m_pesquisa->clear();
-        pessoas::executar(m_dialogos, [this, c] { m_logica.cliqueTitulo(c); });
-        mostrar();
-        m_pesquisa->setFocus();
-    });
-    connect(m_grade, &QTableWidget::currentCellChanged, this, [this](int l) { m_logica.atual = l; });
+    ligar({ m_abas }, true);
     connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] {
         if (m_alterar->isVisible())
             m_alterar->click();
@@ -577,17 +405,9 @@ TfrmDevolucao::TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai)
     connect(atualizar, &QPushButton::clicked, this, [this] { localizar(); });
     const PainelImpressao painel = painelImpressao(this, QStringLiteral("Impressão | Devolução"));
     m_painel = painel.painel;
-    m_logica.mostrarRelatorio = [this](const estoque::PedidoRelatorio& r) { estoque::mostrarRelatorio(this, r); };
     connect(imprimir, &QPushButton::clicked, this, [this] { mostrarPainel(m_painel); });
     for (auto [botao, bobina] : { std::pair { painel.visualizar, false }, std::pair { painel.bobina, true } })
-        connect(botao, &QPushButton::clicked, this, [this, b = botao, bobina] {
-            b->setEnabled(false);
-            pessoas::executar(m_dialogos, [this, bobina] { m_logica.imprimir(bobina); });
-            b->setEnabled(true);
-            m_painel->hide();
-        });
-    for (QWidget* w : std::initializer_list<QWidget*> { m_pesquisa, m_grade, m_inicio, m_fim })
-        w->installEventFilter(this);
+        acaoDoPainel(botao, true, [this, bobina] { m_logica.imprimir(bobina); });
 }
 
 TfrmDevolucao::~TfrmDevolucao() = default;
@@ -612,108 +432,34 @@ void TfrmDevolucao::abrirEditor(DevolucaoLogica::Modo modo)
         localizar();
 }
 
-void TfrmDevolucao::showEvent(QShowEvent* e)
+void TfrmDevolucao::abrir()
 {
-    QWidget::showEvent(e);
-    if (m_mostrado)
-        return;
-    m_mostrado = true;
-    pessoas::executar(m_dialogos, [this] {
-        m_logica.carregarDireitos();
-        m_logica.cliqueTitulo(0);
-    });
+    carregarDireitos();
     m_novo->setVisible(m_logica.podeIncluir);
     m_alterar->setVisible(m_logica.podeEditar);
-    const int largura = std::max(width(), 800) - 30;
-    const double partes[] = { 0.063, 0.082, 0.082, 0.25, 0.15, 0.13, 0.08 };
-    for (int i = 0; i < 7; ++i)
-        m_grade->setColumnWidth(i, static_cast<int>(largura * partes[i] + 0.5));
-    mostrar();
-    m_pesquisa->setFocus();
 }
 
 void TfrmDevolucao::localizar()
 {
-    m_logica.inicio = m_inicio->date();
-    m_logica.fim = m_fim->date();
-    m_logica.aba = static_cast<AbaDevolucao>(m_abas->currentIndex());
-    m_logica.setTexto(m_pesquisa->text());
-    pessoas::executar(m_dialogos, [this] { m_logica.localiza(); });
-    mostrar();
+    pesquisarNoPeriodo(m_abas);
 }
 
 void TfrmDevolucao::mostrar()
 {
-    titulosEmNegrito(m_grade, m_logica.titulos(), m_logica.coluna());
-    m_legenda->setText(m_logica.legenda());
-    const auto& ls = m_logica.linhas();
-    const int atual = m_logica.atual;
-    m_grade->blockSignals(true);
-    m_grade->setRowCount(ls.size());
-    for (int i = 0; i < ls.size(); ++i) {
-        const LinhaListaDevolucao& l = ls[i];
-        const QStringList v { QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
-                              l.vendedor, l.tipo, l.total.toStringBR(2) };
-        for (int c = 0; c < v.size(); ++c)
-            m_grade->setItem(i, c, celulaDaLista(v[c], c == 0 || c == 1 || c == 6));
-    }
-    if (atual >= 0 && atual < ls.size())
-        m_grade->setCurrentCell(atual, 0);
-    m_grade->blockSignals(false);
-    m_logica.atual = atual;
-    alargarParaConteudo(m_grade, { 0, 1, 2, 5 });
-    m_total->setText(m_logica.totalListado().toStringBR(2));
+    preencherCom([](const LinhaListaDevolucao& l) {
+        return QStringList { QString::number(l.codigo), QString::number(l.venda), l.data.toString(QStringLiteral("dd/MM/yyyy")), l.cliente,
+                             l.vendedor, l.tipo, l.total.toStringBR(2) };
+    });
 }
 
 void TfrmDevolucao::keyPressEvent(QKeyEvent* e)
 {
-    switch (e->key()) {
-    case Qt::Key_F2: clicarBotao(this, QStringLiteral("F2 |")); return;
-    case Qt::Key_F3: clicarBotao(this, QStringLiteral("F3 |")); return;
-    case Qt::Key_F4: clicarBotao(this, QStringLiteral("F4 |")); return;
-    case Qt::Key_F5: clicarBotao(this, QStringLiteral("F5 |")); return;
-    case Qt::Key_F7: clicarBotao(this, QStringLiteral("F7 |")); return;
-    case Qt::Key_Escape:
-        if (m_painel->isVisible()) {
-            m_painel->hide();
-            return;
-        }
-        break;
-    case Qt::Key_F8:
+    if (e->key() == Qt::Key_F8) {
         localizar();
         m_pesquisa->setFocus();
         return;
-    case Qt::Key_F12: m_inicio->setFocus(); return;
-    default: break;
     }
-    QWidget::keyPressEvent(e);
-}
-
-bool TfrmDevolucao::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(o, e);
-    auto* k = static_cast<QKeyEvent*>(e);
-    const int t = k->key();
-    if ((t >= Qt::Key_F2 && t <= Qt::Key_F12) || (t == Qt::Key_Escape && m_painel->isVisible())) {
-        keyPressEvent(k);
-        return true;
-    }
-    if (o == m_pesquisa) {
-        if (moverNaTabela(k, m_grade)) {
-            m_logica.atual = m_grade->currentRow();
-            return true;
-        }
-        if (teclaRecusada(k, [this](QChar c) { return m_logica.aceitaCaractere(c); }))
-            return true;
-    }
-    if ((t == Qt::Key_Return || t == Qt::Key_Enter) && (o == m_inicio || o == m_fim)) {
-        if (o == m_fim)
-            localizar();
-        focusNextChild();
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
+    ListaVendasDe::keyPressEvent(e);
 }
 
 } // namespace quorel::vendas

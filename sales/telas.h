@@ -1,9 +1,10 @@
 #pragma once
 // The sales desk's windows, thin widgets over the logic classes: the salesperson and price-table
 // registers (one window driven by the register's description), the quote editor and the quote
-// list (a tab of the main window).
+// list (a tab of the main window, on the lists' frame in lista_vendas.h).
 #include "people/telas_comum.h"
 #include "sales/cadastros.h"
+#include "sales/lista_vendas.h"
 #include "sales/orcamento.h"
 #include "sales/orcamentos.h"
 
@@ -11,7 +12,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -116,42 +116,26 @@ private:
     QWidget* m_cabecalho = nullptr;
 };
 
-// "Orçamento" (MnOramento): the quote list, a tab of the main window.
-class TfrmOrcamento : public QWidget {
+// "Orçamento" (MnOramento): the quote list, a tab of the main window, on the lists' frame.
+class TfrmOrcamento : public ListaVendasDe<OrcamentosLogica> {
     Q_OBJECT
 public:
     TfrmOrcamento(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmOrcamento() override;
-    OrcamentosLogica& logica() { return m_logica; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
-    QTableWidget* grade() const { return m_grade; }
     QWidget* painelImpressao() const { return m_painel; }
     // The quote editor as the list opens it (tests drive it before it would be shown modally).
     std::function<void(TfrmCadOrcamento&)> aoAbrirEditor;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void abrir() override;
+    void localizar() override;
+    void mostrar() override;
 
 private:
-    void mostrar();
-    void localizar();
     void abrirEditor(OrcamentosLogica::ModoEditor modo, int codigo);
-    bool acao(const std::function<bool()>& f);
 
-    TDados& m_dados;
-    OrcamentosLogica m_logica;
-    Dialogos& m_dialogos;
     QTabBar* m_abas = nullptr;
-    QTableWidget* m_grade = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel* m_legenda = nullptr;
-    QLabel* m_total = nullptr;
-    QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_cancelar = nullptr;
-    QWidget* m_painel = nullptr;
-    bool m_mostrado = false;
 };
 
 } // namespace vendas

@@ -88,7 +88,7 @@ void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida
 }
 
 // Number, date and status columns whole, however narrow the screen's share leaves them.
-void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas)
+void alargarParaConteudo(QTableWidget* g, const QList<int>& colunas)
 {
     for (int c : colunas) {
         const int antes = g->columnWidth(c);
@@ -106,7 +106,35 @@ QDateEdit* campoData(const QDate& d)
     return e;
 }
 
-BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim)
+QLabel* linhaTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes)
+{
+    auto* rodape = new QHBoxLayout;
+    if (antes)
+        rodape->addWidget(antes);
+    rodape->addStretch();
+    rodape->addWidget(rotuloGrande(rotulo));
+    QLabel* total = rotuloGrande(QString());
+    rodape->addWidget(total);
+    raiz->addLayout(rodape);
+    return total;
+}
+
+void linhaBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes)
+{
+    auto* bl = new QHBoxLayout;
+    for (auto* b : botoes)
+        bl->addWidget(b);
+    bl->addStretch();
+    raiz->addLayout(bl);
+}
+
+void clicarSeHabilitado(QPushButton* b)
+{
+    if (b->isEnabled())
+        b->click();
+}
+
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim, int espaco)
 {
     auto* filtro = new QGroupBox(QStringLiteral("F12 Filtro"));
     auto* fl = new QHBoxLayout(filtro);
@@ -116,7 +144,7 @@ BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim
     fl->addWidget(new QLabel(QStringLiteral("até")));
     fl->addWidget(b.fim);
     fl->addWidget(b.filtrar);
-    fl->addSpacing(16);
+    fl->addSpacing(espaco);
     fl->addWidget(b.legenda);
     b.pesquisa->setMaxLength(35);
     b.pesquisa->setPlaceholderText(QStringLiteral("Digite aqui sua pesquisa"));
@@ -138,7 +166,7 @@ PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* e
     if (extra)
         pl->addWidget(extra);
     auto* ppl = new QHBoxLayout;
-    PainelImpressao r { painel, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
+    PainelImpressao r { painel, t, botaoComando(QStringLiteral("Visualizar"), 40), botaoComando(QStringLiteral("Bobina"), 40) };
     auto* sair = botaoComando(QStringLiteral("Sair"), 40);
     for (auto* b : { r.visualizar, r.bobina, sair })
         ppl->addWidget(b);

@@ -29,8 +29,14 @@ QColor corDaSituacao(const QString& s);
 bool clicarBotao(QWidget* dono, const QString& prefixo);
 void titulosEmNegrito(QTableWidget* g, const QStringList& titulos, int escolhida);
 // Number, date and status columns whole, however narrow the screen's share leaves them.
-void alargarParaConteudo(QTableWidget* g, std::initializer_list<int> colunas);
+void alargarParaConteudo(QTableWidget* g, const QList<int>& colunas);
 QDateEdit* campoData(const QDate& d);
+// The total's line under a grid: `antes` at its left (if any), then the caption and the total (returned) at the right.
+QLabel* linhaTotal(QVBoxLayout* raiz, const QString& rotulo, QWidget* antes = nullptr);
+// The command buttons in a row, left-aligned.
+void linhaBotoes(QVBoxLayout* raiz, std::initializer_list<QPushButton*> botoes);
+// Clicks `b` when it is enabled (a function key on a button the mode turned off does nothing).
+void clicarSeHabilitado(QPushButton* b);
 
 struct BarraFiltro {
     QDateEdit *inicio, *fim;
@@ -38,12 +44,14 @@ struct BarraFiltro {
     QLabel* legenda;
     QLineEdit* pesquisa;
 };
-BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim);
+// `espaco`: the gap between the period and the search's caption.
+BarraFiltro barraFiltro(QVBoxLayout* raiz, const QDate& inicio, const QDate& fim, int espaco = 16);
 
 // The print panel shown over a list ("Impressão | ..."): its title, an optional widget under it,
 // the buttons "Visualizar", "Bobina" and "Sair" ("Sair" hides it). Hidden until mostrarPainel.
 struct PainelImpressao {
     QWidget* painel;
+    QLabel* titulo;
     QPushButton *visualizar, *bobina;
 };
 PainelImpressao painelImpressao(QWidget* dono, const QString& titulo, QWidget* extra = nullptr);

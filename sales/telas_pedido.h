@@ -1,33 +1,22 @@
 #pragma once
 // The windows of seed and salt orders, thin widgets over their logic classes: the order list
-// (TfrmPedido, a tab of the main window, its kind from TDados::tela), the order editor
-// (TfrmCadPedido) and the commission instalments dialog (TfrmFichaPedido). Keys: the function
-// keys their buttons name, Enter to the next field (the next column in a grid), Esc leaves.
+// (TfrmPedido, a tab of the main window, its kind from TDados::tela; on the lists' frame in
+// lista_vendas.h), the order editor (TfrmCadPedido) and the commission instalments dialog
+// (TfrmFichaPedido). Keys: the function keys their buttons name, Enter to the next field (the next
+// column in a grid), Esc leaves.
 #include "sales/ficha_pedido.h"
+#include "sales/lista_vendas.h"
 #include "sales/pedido.h"
 
 #include <QDialog>
 #include <QHash>
-#include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTabBar;
-class QTableWidget;
 class QTabWidget;
 
-namespace quorel {
-
-class Dialogos;
-class TDados;
-
-namespace vendas {
+namespace quorel::vendas {
 
 // "Ficha de Cliente | Parcelas".
 class TfrmFichaPedido : public QDialog {
@@ -104,38 +93,24 @@ private:
 };
 
 // "Pedido de Venda - Sementes": the list of one kind's orders.
-class TfrmPedido : public QWidget {
+class TfrmPedido : public ListaVendasDe<PedidosLogica> {
     Q_OBJECT
 public:
     TfrmPedido(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmPedido() override;
-    PedidosLogica& logica() { return m_logica; }
-    QTableWidget* grade() const { return m_grade; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
     // The editor as the list opens it (tests drive it instead of the modal loop).
     std::function<void(TfrmCadPedido&)> aoAbrirEditor;
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void abrir() override;
+    void localizar() override;
+    void mostrar() override;
 
 private:
-    void localizar();
-    void mostrar();
     void abrirEditor(PedidosLogica::ModoEditor modo, int codigo);
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    PedidosLogica m_logica;
     QTabBar* m_abas = nullptr;
-    QTableWidget* m_grade = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel *m_legenda = nullptr, *m_total = nullptr;
-    QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr, *m_cancelar = nullptr;
-    bool m_mostrado = false;
 };
 
-} // namespace vendas
-} // namespace quorel
+} // namespace quorel::vendas

@@ -1,62 +1,38 @@
 #pragma once
 // The windows of recorded sales, thin widgets over their logic classes: the sales list
 // ("Pedido de Vendas", MNVendas), the returns list and the return editor ("Devolução de Venda",
-// MNDevoluodeMercadoria). Keys: function keys as their buttons say, Enter to the next field, Esc
-// closes a panel or the editor.
+// MNDevoluodeMercadoria); the two lists on the frame in lista_vendas.h. Keys: function keys as
+// their buttons say, Enter to the next field, Esc closes a panel or the editor.
 #include "sales/devolucao.h"
+#include "sales/lista_vendas.h"
 #include "sales/pedidos_venda.h"
 
 #include <QDialog>
-#include <QWidget>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabBar;
-class QTableWidget;
 
-namespace quorel {
+namespace quorel::vendas {
 
-class Dialogos;
-class TDados;
-
-namespace vendas {
-
-class TfrmPedidoVenda : public QWidget {
+class TfrmPedidoVenda : public ListaVendasDe<PedidosVendaLogica> {
     Q_OBJECT
 public:
     TfrmPedidoVenda(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmPedidoVenda() override;
-    PedidosVendaLogica& logica() { return m_logica; }
-    QTableWidget* grade() const { return m_grade; }
-    QLineEdit* pesquisa() const { return m_pesquisa; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void abrir() override;
+    void localizar() override;
+    void mostrar() override;
+    void linhaEscolhida(int linha) override;
 
 private:
-    void localizar();
-    void mostrar();
     void mostrarItens();
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    PedidosVendaLogica m_logica;
     QTabBar *m_situacao = nullptr, *m_tipo = nullptr;
-    QTableWidget *m_grade = nullptr, *m_itens = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel *m_legenda = nullptr, *m_total = nullptr;
-    QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
+    QTableWidget* m_itens = nullptr;
     QPushButton *m_cancelar = nullptr, *m_atualizar = nullptr, *m_imprimir = nullptr;
-    QWidget* m_painel = nullptr;
     QCheckBox* m_entrega = nullptr;
-    bool m_mostrado = false;
 };
 
 class TfrmCadDevolucao : public QDialog {
@@ -91,38 +67,25 @@ private:
     QPushButton *m_importar = nullptr, *m_gravar = nullptr, *m_finalizar = nullptr, *m_sair = nullptr;
 };
 
-class TfrmDevolucao : public QWidget {
+class TfrmDevolucao : public ListaVendasDe<DevolucoesLogica> {
     Q_OBJECT
 public:
     TfrmDevolucao(TDados& dados, Dialogos& dialogos, QWidget* pai = nullptr);
     ~TfrmDevolucao() override;
-    DevolucoesLogica& logica() { return m_logica; }
-    QTableWidget* grade() const { return m_grade; }
     // The editor as the list opens it (tests and pictures drive it instead of the modal loop).
     std::function<void(TfrmCadDevolucao&)> aoAbrirEditor;
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void abrir() override;
+    void localizar() override;
+    void mostrar() override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void localizar();
-    void mostrar();
     void abrirEditor(DevolucaoLogica::Modo modo);
 
-    TDados& m_dados;
-    Dialogos& m_dialogos;
-    DevolucoesLogica m_logica;
     QTabBar* m_abas = nullptr;
-    QTableWidget* m_grade = nullptr;
-    QLineEdit* m_pesquisa = nullptr;
-    QLabel *m_legenda = nullptr, *m_total = nullptr;
-    QDateEdit *m_inicio = nullptr, *m_fim = nullptr;
     QPushButton *m_novo = nullptr, *m_alterar = nullptr;
-    QWidget* m_painel = nullptr;
-    bool m_mostrado = false;
 };
 
-} // namespace vendas
-} // namespace quorel
+} // namespace quorel::vendas

@@ -18,6 +18,7 @@
 #include "testsupport/texto_pdf.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>

@@ -72,6 +72,9 @@ const Botao kBotoes[] = {
     { NFCeLogica::Acao::Whats, Qt::Key_E, "Ctrl+E Enviar", false },
 };
 
+// The status of each tab, in the tabs' order.
+constexpr char16_t kLetrasDasAbas[] = { u'T', u'D', u'I', u'G', u'O', u'C', u'X' };
+
 const Botao& botao(NFCeLogica::Acao a)
 {
     for (const Botao& b : kBotoes)
@@ -98,29 +101,18 @@ QString LinhaListaNFCe::rotuloSituacao() const
 }
 
 NFCeLogica::NFCeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe)
-    : ListaLogica(dados, dialogos)
+    : ListaFiscalLogicaDe(dados, dialogos,
+                          { QStringLiteral("TfrmNFCe"), kSqlLista, colunasNFCe(), QStringLiteral("VM.FKEMPRESA"),
+                            QStringLiteral("VM.DATA_EMISSAO"), QString::fromUtf16(kLetrasDasAbas, 7),
+                            QStringLiteral("TOTAL DE NFC-E  |  ") })
     , m_nfe(nfe)
 {
-    setSqlPadrao(kSqlLista, true);
-    setColunas(colunasNFCe());
-    setChave(QStringLiteral("CODIGO"));
-    setCampoEmpresa(QStringLiteral("VM.FKEMPRESA"));
-    setPeriodo(QStringLiteral("VM.DATA_EMISSAO"));
-    setManterTextoAoOrdenar(true);
     FParamSelecao.Add(QStringLiteral("VM.SITUACAO = :SITUACAO"));
-    setParametro(QStringLiteral("SITUACAO"), QString(letraDaAba(0)));
-    aoAbrir = [this] { carregarRegistros(); };
 }
 
 NFCeLogica::~NFCeLogica() = default;
 
 // ---- Frame --------------------------------------------------------------------------------
-
-void NFCeLogica::FormCreate(const QDate& hoje)
-{
-    setDatas(QDate(hoje.year(), hoje.month(), 1), hoje);
-    carregarDireitos(QStringLiteral("TfrmNFCe"));
-}
 
 void NFCeLogica::lerAvisoSubstituidas(const QDateTime& agora)
 {
@@ -133,13 +125,7 @@ void NFCeLogica::lerAvisoSubstituidas(const QDateTime& agora)
 
 void NFCeLogica::FormShow()
 {
-    m_terminal = m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal })
-                     .isValid();
-    if (!m_terminal)
-        m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"), Dialogos::Tipo::Aviso);
-    // The first title clicked while it is already the ascending search column: series, then
-    // number, highest first.
-    tituloClicado(Serie);
+    ListaFiscalLogicaDe::FormShow();
     contadores.clear();
     QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT EMAIL FROM CONTADOR ORDER BY EMAIL"));
     while (q.next()) {
@@ -195,71 +181,14 @@ bool NFCeLogica::executar(Acao a, QWidget* pai)
 QStringList NFCeLogica::abas()
 {
     QStringList r;
-    for (const QChar letra : { u'T', u'D', u'I', u'G', u'O', u'C', u'X' })
-        r << situacaoNFCe(QString(letra))->aba;
+    for (const char16_t letra : kLetrasDasAbas)
+        r << situacaoNFCe(QString(QChar(letra)))->aba;
     return r;
 }
 
 QChar NFCeLogica::letraDaAba(int aba)
 {
-    static const QChar letras[] = { u'T', u'D', u'I', u'G', u'O', u'C', u'X' };
-    return aba >= 0 && aba < 7 ? letras[aba] : u'T';
-}
-
-void NFCeLogica::filtrarPeriodo(const QDate& de, const QDate& ate)
-{
-    setDatas(de, ate);
-    localiza();
-}
-
-void NFCeLogica::setPesquisa(const QString& texto)
-{
-    const QString t = texto.toUpper().left(kTamanhoPesquisa);
-    if (t == this->texto())
-        return;
-    // The text is kept; the list follows through localiza().
-    definirTexto(t);
-    localiza();
-}
-
-void NFCeLogica::setAba(int aba)
-{
-    m_aba = std::clamp(aba, 0, 6);
-    setParametro(QStringLiteral("SITUACAO"), QString(letraDaAba(m_aba)));
-    localiza();
-}
-
-void NFCeLogica::tituloClicado(int coluna)
-{
-    if (coluna < 0 || coluna >= colunas().size())
-        return;
-    definirOrdem(coluna);
-    localiza();
-}
-
-QString NFCeLogica::legendaLocalizar() const
-{
-    return QStringLiteral("Localizar <<") + colunas().value(idx()).titulo + QStringLiteral(">>");
-}
-
-void NFCeLogica::localiza()
-{
-    const quint64 geracao = ++m_geracao;
-    auto rodar = [this, geracao] {
-        // A later search was asked meanwhile: it shows what the operator asked last.
-        if (geracao != m_geracao)
-            return;
-        ++m_feitas;
-        try {
-            AbrirConsulta();
-        } catch (const std::exception& e) {
-            mostrarErro(e);
-        }
-    };
-    if (agendar)
-        agendar(rodar);
-    else
-        rodar();
+    return aba >= 0 && aba < 7 ? QChar(kLetrasDasAbas[aba]) : u'T';
 }
 
 // ---- List ---------------------------------------------------------------------------------
@@ -295,40 +224,7 @@ void NFCeLogica::carregarRegistros()
         m_registros << l;
     }
     lerAvisoSubstituidas();
-    recarregarItens();
-    if (aoMudar)
-        aoMudar();
-}
-
-const LinhaListaNFCe* NFCeLogica::corrente() const
-{
-    const qsizetype i = linhaAtual();
-    return i >= 0 && i < m_registros.size() ? &m_registros[i] : nullptr;
-}
-
-void NFCeLogica::setAtual(qsizetype linha)
-{
-    setLinhaAtual(linha);
-    recarregarItens();
-}
-
-Currency NFCeLogica::totalLista() const
-{
-    Currency t;
-    for (const LinhaListaNFCe& l : m_registros)
-        t += l.total;
-    return t;
-}
-
-QString NFCeLogica::textoTotal() const
-{
-    return QStringLiteral("TOTAL DE NFC-E  |  ") + totalLista().toStringBR(2);
-}
-
-QString NFCeLogica::textoChave() const
-{
-    const LinhaListaNFCe* l = corrente();
-    return l ? l->chave : QString();
+    registrosLidos();
 }
 
 void NFCeLogica::recarregarItens()
@@ -451,29 +347,12 @@ relatorio::Dados NFCeLogica::dadosRelatorio(const QList<QChar>& situacoes)
     return d;
 }
 
-std::optional<QString> NFCeLogica::variavel(const QString& nome) const
-{
-    if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Período de %1 até %2")
-            .arg(dataInicio().toString(QStringLiteral("dd/MM/yyyy")), dataFim().toString(QStringLiteral("dd/MM/yyyy")));
-    return std::nullopt;
-}
-
 bool NFCeLogica::relatorio(QWidget* pai)
 {
-    try {
+    return previsualizar(pai, QStringLiteral("ListadeNFCe.fr3"), [this] {
         CorrigeDivergencia(m_dados, m_nfe.VORaNFe(), dataInicio(), dataFim());
-        const relatorio::Dados d = dadosRelatorio({ u'T', u'I', u'C' });
-        const relatorio::Variaveis v = [this](const QString& nome) { return variavel(nome); };
-        if (mostrarRelatorio)
-            mostrarRelatorio(pai, d, v);
-        else
-            relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFCe.fr3"), d, v);
-    } catch (const std::exception& e) {
-        mostrarErro(e);
-        return false;
-    }
-    return true;
+        return dadosRelatorio({ u'T', u'I', u'C' });
+    });
 }
 
 // ---- Retransmission (F5) ------------------------------------------------------------------

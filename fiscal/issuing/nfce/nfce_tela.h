@@ -4,9 +4,7 @@
 // bound, never spliced into the SQL) and sorted by a title click; the lines of the current
 // document; the buttons of every NFC-e action, those that change documents only with the edit
 // right; the list report after the diverging totals are rebuilt; and the retransmission (F5).
-//
-// A search runs on the window's event loop (`agendar`): typing quickly asks for several, and
-// only the last one asked is run, so the list always shows the last search started.
+// The period, tabs, search and list are the fiscal lists' (lista_fiscal_logica.h).
 //
 // The search binds a total typed with a comma as a number; PESQUISA_POR_PARTE decides "contains" or
 // "begins with". F7 rebuilds the period's diverging documents (CorrigeDivergencia), then runs the
@@ -21,8 +19,8 @@
 // holds under another key (539) moves to the next free number and the document goes again
 // (AvancarNumeroNFCe); a document replaced in contingency is resolved, never sent
 // (ResolverNFCeSubstituida, substituicao_nfce.h).
-#include "app/forms/lista_base.h"
 #include "base/currency.h"
+#include "fiscal/issuing/lista_fiscal_logica.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "report/dados.h"
 
@@ -65,7 +63,7 @@ struct LinhaListaNFCe {
     QString rotuloSituacao() const;
 };
 
-class NFCeLogica : public ListaLogica {
+class NFCeLogica : public ListaFiscalLogicaDe<LinhaListaNFCe> {
 public:
     enum Coluna { Serie = 0,
                   Numero,
@@ -96,14 +94,9 @@ public:
     static QString legenda() { return QStringLiteral("NFC-e - Nota Fiscal de Consumidor Eletrônica"); }
 
     // ---- Frame ---------------------------------------------------------------------------
-    // The period from the first of the month to `hoje`; the screen's rights (the opening menu
-    // item, form "TfrmNFCe").
-    void FormCreate(const QDate& hoje = QDate::currentDate());
-    // This computer's terminal ("Terminal não cadastrado!" when missing, and the screen goes
-    // on), the first list (a click on the first title: series, then number, highest first), the
+    // The terminal and the first list (series, then number, highest first), then the
     // accountants' addresses and the A4 layout's texts.
-    void FormShow();
-    bool terminalCadastrado() const { return m_terminal; }
+    void FormShow() override;
     QStringList contadores;
 
     // ---- Buttons -------------------------------------------------------------------------
@@ -123,41 +116,15 @@ public:
     // ---- Filter and search ---------------------------------------------------------------
     QDate inicio() const { return dataInicio(); }
     QDate fim() const { return dataFim(); }
-    // "Filtrar Período".
-    void filtrarPeriodo(const QDate& de, const QDate& ate);
-    // The search box: upper case, at most 44 characters; every change searches again.
-    void setPesquisa(const QString& texto);
-    QString pesquisa() const { return texto(); }
-    static constexpr int kTamanhoPesquisa = 44;
     // The status tabs, in order: "Transmitidos", "Duplicidade", "Inutilizados", "Gravados",
     // "Contingência", "Cancelados", "Denegado".
     static QStringList abas();
     static QChar letraDaAba(int aba);
-    void setAba(int aba);
-    int aba() const { return m_aba; }
-    // A title click (column 0 to 10).
-    void tituloClicado(int coluna);
-    // "Localizar <<title>>".
-    QString legendaLocalizar() const;
-    // Asks for a search. It runs through `agendar` (the window's event loop); a search asked
-    // after it, before it ran, replaces it. Without `agendar` it runs at once.
-    void localiza();
-    std::function<void(std::function<void()>)> agendar;
-    // Searches asked and searches run (a replaced one is never run).
-    quint64 pesquisasPedidas() const { return m_geracao; }
-    quint64 pesquisasFeitas() const { return m_feitas; }
 
     // ---- List ----------------------------------------------------------------------------
-    const QList<LinhaListaNFCe>& registros() const { return m_registros; }
-    const LinhaListaNFCe* corrente() const;
-    void setAtual(qsizetype linha);
-    Currency totalLista() const;
-    QString textoTotal() const; // "TOTAL DE NFC-E  |" and the sum
-    QString textoChave() const; // the current document's key
-
     // The lines of the current document, reread whenever the current row changes.
     const QList<LinhaNFCe>& itens() const { return m_itens; }
-    void recarregarItens();
+    void recarregarItens() override;
     Currency totalDocumento() const; // the document's TOTAL
     Currency totalItens() const; // the sum of the lines' TOTAL
     // "Recuperar NFCe": the current document's lines rebuilt from its stored XML.
@@ -166,8 +133,6 @@ public:
     // product register; the lines are read again afterwards.
     bool abrirProduto(int item, QWidget* pai = nullptr);
 
-    // Called after the list was read again (the window redraws it).
-    std::function<void()> aoMudar;
     // NFC-e replaced in contingency still open at the authority (substituicao_nfce.h): each with
     // the time left to cancel it, or waiting for the accountant; empty when there is none. Read
     // again with the list (so after F5 too).
@@ -179,10 +144,8 @@ public:
     // ("frxDBResumo"), per document ("frxDBNFCe") and per tax code ("frxDBTributacao"), each
     // with the status label; and the company ("frxDBEmpresa").
     relatorio::Dados dadosRelatorio(const QList<QChar>& situacoes);
-    std::optional<QString> variavel(const QString& nome) const;
     // The report: diverging totals rebuilt first, then the preview (through `mostrarRelatorio`).
     bool relatorio(QWidget* pai = nullptr);
-    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
 
     // ---- Retransmission (F5) -------------------------------------------------------------
     // Sends the selected row when it is "D", "O" or "G" (nothing otherwise), or, when the
@@ -206,15 +169,10 @@ public:
     TdmNFe& dmNFe() { return m_nfe; }
 
 private:
-    void carregarRegistros();
-    void mostrarErro(const std::exception& e);
+    void carregarRegistros() override;
+    void mostrarErro(const std::exception& e) override;
 
     TdmNFe& m_nfe;
-    int m_aba = 0;
-    bool m_terminal = false;
-    quint64 m_geracao = 0;
-    quint64 m_feitas = 0;
-    QList<LinhaListaNFCe> m_registros;
     QList<LinhaNFCe> m_itens;
     QString m_avisoSubstituidas;
 };

@@ -110,6 +110,15 @@ int inteiroDoCampoNFe(const QString& texto)
     return n;
 }
 
+// The status of each tab, in the tabs' order.
+QString situacoesDasAbas()
+{
+    QString r;
+    for (const AbaNFe& a : kAbasNFe)
+        r += a.situacao;
+    return r;
+}
+
 } // namespace
 
 QString LinhaConsNFe::rotuloSituacao() const
@@ -121,39 +130,15 @@ QString LinhaConsNFe::rotuloSituacao() const
 }
 
 ConsNFeLogica::ConsNFeLogica(TDados& dados, Dialogos& dialogos, TdmNFe& nfe)
-    : ListaLogica(dados, dialogos)
+    : ListaFiscalLogicaDe(dados, dialogos,
+                          { QStringLiteral("TfrmConsNFe"), kSqlListaNFe, colunasNFe(), QStringLiteral("NFE.FKEMPRESA"),
+                            QStringLiteral("NFE.DATA_EMISSAO"), situacoesDasAbas(), QStringLiteral("TOTAL DE NF-E  |  ") })
     , m_nfe(nfe)
 {
-    setSqlPadrao(kSqlListaNFe, true);
-    setColunas(colunasNFe());
-    setChave(QStringLiteral("CODIGO"));
-    setCampoEmpresa(QStringLiteral("NFE.FKEMPRESA"));
-    setPeriodo(QStringLiteral("NFE.DATA_EMISSAO"));
-    setManterTextoAoOrdenar(true);
-    setParametro(QStringLiteral("SITUACAO"), QString(situacaoDaAba(0)));
-    aoAbrir = [this] { carregarRegistros(); };
     pdfDaNota = [this](const LinhaConsNFe& l) { return gravarPdfDaNota(l); };
 }
 
 ConsNFeLogica::~ConsNFeLogica() = default;
-
-// ---- Frame --------------------------------------------------------------------------------
-
-void ConsNFeLogica::FormCreate(const QDate& hoje)
-{
-    setDatas(QDate(hoje.year(), hoje.month(), 1), hoje);
-    carregarDireitos(QStringLiteral("TfrmConsNFe"));
-}
-
-void ConsNFeLogica::FormShow()
-{
-    m_terminal = m_dados.Conexao.valor(QStringLiteral("SELECT NOME FROM VENDAS_TERMINAIS WHERE NOME = ?"), { m_dados.nometerminal })
-                     .isValid();
-    if (!m_terminal)
-        m_dialogos.mensagem(QStringLiteral("Terminal não cadastrado!"), Dialogos::Tipo::Aviso);
-    // A click on "Número" while it is already the ascending column: highest number first.
-    tituloClicado(Numero);
-}
 
 // ---- Tabs and buttons ----------------------------------------------------------------------
 
@@ -168,13 +153,6 @@ QStringList ConsNFeLogica::abas()
 QChar ConsNFeLogica::situacaoDaAba(int aba)
 {
     return aba >= 0 && aba < int(std::size(kAbasNFe)) ? kAbasNFe[aba].situacao : u'2';
-}
-
-void ConsNFeLogica::setAba(int aba)
-{
-    m_aba = std::clamp(aba, 0, int(std::size(kAbasNFe)) - 1);
-    setParametro(QStringLiteral("SITUACAO"), QString(situacaoDaAba(m_aba)));
-    localiza();
 }
 
 bool ConsNFeLogica::visivel(Acao a) const
@@ -227,60 +205,12 @@ bool ConsNFeLogica::executar(Acao a, QWidget* pai)
     return feito;
 }
 
-// ---- Filter and search --------------------------------------------------------------------
-
-void ConsNFeLogica::filtrarPeriodo(const QDate& de, const QDate& ate)
-{
-    setDatas(de, ate);
-    localiza();
-}
-
-void ConsNFeLogica::setPesquisa(const QString& texto)
-{
-    const QString t = texto.toUpper().left(kTamanhoPesquisa);
-    if (t == this->texto())
-        return;
-    definirTexto(t);
-    localiza();
-}
-
-void ConsNFeLogica::tituloClicado(int coluna)
-{
-    if (coluna < 0 || coluna >= colunas().size())
-        return;
-    definirOrdem(coluna);
-    localiza();
-}
-
-QString ConsNFeLogica::legendaLocalizar() const
-{
-    return QStringLiteral("Localizar <<") + colunas().value(idx()).titulo + QStringLiteral(">>");
-}
-
-void ConsNFeLogica::localiza()
-{
-    const quint64 geracao = ++m_geracao;
-    auto rodar = [this, geracao] {
-        // A later search was asked meanwhile: the list shows what the operator asked last.
-        if (geracao != m_geracao)
-            return;
-        try {
-            AbrirConsulta();
-        } catch (const std::exception& e) {
-            mostrarErro(e);
-        }
-    };
-    if (agendar)
-        agendar(rodar);
-    else
-        rodar();
-}
+// ---- Search and list --------------------------------------------------------------------
 
 void ConsNFeLogica::AbrirConsulta()
 {
     FParamSelecao.Clear();
     FParamSelecao.Add(QStringLiteral("NFE.SITUACAO = :SITUACAO"));
-    // Sorted by exit date, the exit date falls in the period as well.
     if (idx() == Saida) {
         FParamSelecao.Add(QStringLiteral("NFE.DATA_SAIDA BETWEEN :SAIDA_INICIO AND :SAIDA_FIM"));
         setParametro(QStringLiteral("SAIDA_INICIO"), dataInicio());
@@ -288,8 +218,6 @@ void ConsNFeLogica::AbrirConsulta()
     }
     ListaLogica::AbrirConsulta();
 }
-
-// ---- List ---------------------------------------------------------------------------------
 
 void ConsNFeLogica::carregarRegistros()
 {
@@ -319,21 +247,7 @@ void ConsNFeLogica::carregarRegistros()
         l.venda = int(d.inteiro(QStringLiteral("FKVENDA")));
         m_registros << l;
     }
-    recarregarItens();
-    if (aoMudar)
-        aoMudar();
-}
-
-const LinhaConsNFe* ConsNFeLogica::corrente() const
-{
-    const qsizetype i = linhaAtual();
-    return i >= 0 && i < m_registros.size() ? &m_registros[i] : nullptr;
-}
-
-void ConsNFeLogica::setAtual(qsizetype linha)
-{
-    setLinhaAtual(linha);
-    recarregarItens();
+    registrosLidos();
 }
 
 void ConsNFeLogica::recarregarItens()
@@ -357,25 +271,6 @@ void ConsNFeLogica::recarregarItens()
         i.total = Currency::fromDouble(q.value(6).toDouble());
         m_itens << i;
     }
-}
-
-Currency ConsNFeLogica::totalLista() const
-{
-    Currency t;
-    for (const LinhaConsNFe& l : m_registros)
-        t += l.total;
-    return t;
-}
-
-QString ConsNFeLogica::textoTotal() const
-{
-    return QStringLiteral("TOTAL DE NF-E  |  ") + totalLista().toStringBR(2);
-}
-
-QString ConsNFeLogica::textoChave() const
-{
-    const LinhaConsNFe* l = corrente();
-    return l ? l->chave : QString();
 }
 
 void ConsNFeLogica::mostrarErro(const std::exception& e)
@@ -864,30 +759,11 @@ relatorio::Dados ConsNFeLogica::dadosArquivo(const QStringList& situacoes) const
     return d;
 }
 
-std::optional<QString> ConsNFeLogica::variavel(const QString& nome) const
-{
-    if (nome.compare(QLatin1String("PARAMETRO"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Período de %1 até %2")
-            .arg(dataInicio().toString(QStringLiteral("dd/MM/yyyy")), dataFim().toString(QStringLiteral("dd/MM/yyyy")));
-    return std::nullopt;
-}
-
 bool ConsNFeLogica::relatorio(QWidget* pai)
 {
     if (!corrente())
         return false;
-    try {
-        const relatorio::Dados d = dadosRelatorio();
-        const relatorio::Variaveis v = [this](const QString& nome) { return variavel(nome); };
-        if (mostrarRelatorio)
-            mostrarRelatorio(pai, d, v);
-        else
-            relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFe.fr3"), d, v);
-    } catch (const std::exception& e) {
-        mostrarErro(e);
-        return false;
-    }
-    return true;
+    return previsualizar(pai, QStringLiteral("ListadeNFe.fr3"), [this] { return dadosRelatorio(); });
 }
 
 // ---- Ctrl+E -------------------------------------------------------------------------------

@@ -23,10 +23,9 @@
 //           as a first save of the editor takes it
 //   Ctrl+E  the DANFE PDF queued in MENSAGEM_ZAP for an 11-digit number
 //
-// A search runs through `agendar` (the window's event loop): typing fast asks for several, and
-// only the last one asked runs, so the list always shows the last search started.
-#include "app/forms/lista_base.h"
+// The period, tabs, search and list are the fiscal lists' (lista_fiscal_logica.h).
 #include "base/currency.h"
+#include "fiscal/issuing/lista_fiscal_logica.h"
 #include "report/dados.h"
 
 #include <QDate>
@@ -69,7 +68,7 @@ struct ItemConsNFe {
     Currency qtd, preco, total;
 };
 
-class ConsNFeLogica : public ListaLogica {
+class ConsNFeLogica : public ListaFiscalLogicaDe<LinhaConsNFe> {
 public:
     enum Coluna { Numero = 0,
                   Emissao,
@@ -96,21 +95,11 @@ public:
 
     static QString legenda() { return QStringLiteral("NF-e - Nota Fiscal Eletrônica"); }
 
-    // ---- Frame ---------------------------------------------------------------------------
-    // The period from the first of the month to `hoje`, ascending, the screen's rights.
-    void FormCreate(const QDate& hoje = QDate::currentDate());
-    // This computer's terminal ("Terminal não cadastrado!" when missing; the screen works on),
-    // the first list (a click on "Número" while it is the ascending column: highest first).
-    void FormShow();
-    bool terminalCadastrado() const { return m_terminal; }
-
     // ---- Tabs and buttons ----------------------------------------------------------------
     // "Transmitida", "Aberta", "Cancelada", "Duplicidade", "Inutilizada", "Denegada",
     // "Contingência"; the status of each.
     static QStringList abas();
     static QChar situacaoDaAba(int aba);
-    void setAba(int aba);
-    int aba() const { return m_aba; }
     // Whether the button shows on the current tab (its key works on every tab).
     bool visivel(Acao a) const;
     static QString legendaBotao(Acao a);
@@ -122,26 +111,10 @@ public:
     bool executar(Acao a, QWidget* pai = nullptr);
     std::function<bool(ConsNFeLogica&, Acao, QWidget*)> outrasAcoes;
 
-    // ---- Filter and search ---------------------------------------------------------------
-    void filtrarPeriodo(const QDate& de, const QDate& ate);
-    // The search box: upper case, at most 44 characters; every change searches again.
-    void setPesquisa(const QString& texto);
-    static constexpr int kTamanhoPesquisa = 44;
-    void tituloClicado(int coluna);
-    QString legendaLocalizar() const; // "Localizar <<title>>"
-    void localiza();
-    std::function<void(std::function<void()>)> agendar;
+    // ---- Search and list -----------------------------------------------------------------
+    // Sorted by exit date, the exit date falls in the period too.
     void AbrirConsulta() override;
-
-    // ---- List ----------------------------------------------------------------------------
-    const QList<LinhaConsNFe>& registros() const { return m_registros; }
-    const LinhaConsNFe* corrente() const;
-    void setAtual(qsizetype linha);
     const QList<ItemConsNFe>& itens() const { return m_itens; }
-    Currency totalLista() const;
-    QString textoTotal() const; // "TOTAL DE NF-E  |" and the sum
-    QString textoChave() const;
-    std::function<void()> aoMudar;
 
     // ---- F2 / F3 -------------------------------------------------------------------------
     static bool podeAlterar(const QString& situacao);
@@ -204,9 +177,7 @@ public:
     // The NF-e of the company in the period with the statuses given, by status, emission date and
     // number (the archive report's "frxDBDataset2"), and the company.
     relatorio::Dados dadosArquivo(const QStringList& situacoes) const;
-    std::optional<QString> variavel(const QString& nome) const; // PARAMETRO: the period
     bool relatorio(QWidget* pai = nullptr);
-    std::function<void(QWidget*, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
 
     // ---- Ctrl+E --------------------------------------------------------------------------
     bool whats();
@@ -218,16 +189,12 @@ public:
     TdmNFe& dmNFe() { return m_nfe; }
 
 private:
-    void carregarRegistros();
-    void recarregarItens();
-    void mostrarErro(const std::exception& e);
+    void carregarRegistros() override;
+    void recarregarItens() override;
+    void mostrarErro(const std::exception& e) override;
     QString serieEmpresa();
 
     TdmNFe& m_nfe;
-    int m_aba = 0;
-    bool m_terminal = false;
-    quint64 m_geracao = 0;
-    QList<LinhaConsNFe> m_registros;
     QList<ItemConsNFe> m_itens;
 };
 
