@@ -19,9 +19,9 @@ TfrmOrcamento::TfrmOrcamento(TDados& dados, Dialogos& dialogos, QWidget* pai)
 {
     setObjectName(QStringLiteral("frmOrcamento"));
     setWindowTitle(QStringLiteral("Orçamento"));
-    // The widths cut to the pixel, a wider gap before the search and the platform's alternate
-    // row colour: this list has always looked so.
-    m_partes = { 0.06, 0.09, 0.30, 0.21, 0.16, 0.05, 0.09 };
+    // The widths cut to the pixel, a wider gap before the search and the platform's alternate row
+    // colour: this list has always looked so. The number's column leaves room for the ordering mark.
+    m_partes = { 0.075, 0.09, 0.285, 0.21, 0.16, 0.05, 0.09 };
     m_partesArredondadas = false;
     m_direita = { 0, 6 };
     m_teclas = { { Qt::Key_F2, QStringLiteral("F2 | Novo") },        { Qt::Key_F3, QStringLiteral("F3 | Alterar") },
