@@ -17,6 +17,11 @@
 
 namespace quorel::bancos {
 
+namespace {
+// The dates of the return being read on this thread, if one is.
+thread_local DatasDoRetorno* t_datasDoRetorno = nullptr;
+} // namespace
+
 QString soDigitos(QStringView s)
 {
     QString r(s.size(), Qt::Uninitialized);
@@ -472,6 +477,8 @@ QDate dataDeAlgarismos(qint64 v)
 // the last asking found, the clock read in its coarse form (a few milliseconds late at worst).
 int anoCorrente()
 {
+    if (const int fixo = DatasDoRetorno::anoFixo())
+        return fixo;
     struct Ano {
         int ano = 0;
         qint64 inicio = 0, fim = 0; // seconds since the epoch
@@ -568,16 +575,50 @@ TextoCurto centavosCurto(Currency v, int casas)
 
 QString centavos(Currency v, int casas) { return centavosCurto(v, casas).toString(); }
 
-QDate lerData6(LinhaRetorno s)
+int DatasDoRetorno::anoFixo() { return t_datasDoRetorno ? t_datasDoRetorno->m_ano : 0; }
+
+DatasDoRetorno::DatasDoRetorno() : m_externa(t_datasDoRetorno)
 {
-    if (s.size() != 6)
-        return {};
+    m_ano = m_externa ? m_externa->m_ano : anoCorrente();
+    t_datasDoRetorno = this;
+}
+
+DatasDoRetorno::~DatasDoRetorno() { t_datasDoRetorno = m_externa; }
+
+namespace {
+
+QDate lerData6DosBytes(LinhaRetorno s)
+{
     // Six digits, as nearly every date of a return is: read from the bytes.
     if (const qint64 v = soAlgarismos(s); v >= 0)
         return dataDeSeisAlgarismos(v);
     char16_t c[6];
     s.decodificar(c);
     return lerData6(QStringView(c, 6));
+}
+
+} // namespace
+
+QDate lerData6(LinhaRetorno s)
+{
+    if (s.size() != 6)
+        return {};
+    DatasDoRetorno* const d = t_datasDoRetorno;
+    if (!d)
+        return lerData6DosBytes(s);
+    // The six bytes, whatever they are, stand for one date while the year stays the file's.
+    quint32 quatro;
+    quint16 dois;
+    std::memcpy(&quatro, s.data(), 4);
+    std::memcpy(&dois, s.data() + 4, 2);
+    const quint64 chave = (quint64(1) << 48) | (quint64(dois) << 32) | quatro;
+    DatasDoRetorno::Entrada& e
+        = d->m_lugares[(chave * 0x9E3779B97F4A7C15ULL) >> (64 - DatasDoRetorno::kBitsLugares)];
+    if (e.chave != chave) {
+        e.data = lerData6DosBytes(s);
+        e.chave = chave;
+    }
+    return e.data;
 }
 
 QDate lerData8(LinhaRetorno s)
@@ -591,7 +632,7 @@ QDate lerData8(LinhaRetorno s)
     return lerData8(QStringView(c, 8));
 }
 
-Currency lerValor(LinhaRetorno s)
+Currency lerValorDosBytes(LinhaRetorno s)
 {
     if (const qint64 n = soAlgarismos(s); n >= 0)
         return Currency::fromRaw(n * (Currency::Escala / 100));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 namespace quorel::bancos {
 
 QString soDigitos(QStringView s);
@@ -91,7 +93,49 @@ inline QString centavosSePositivo(Currency v) { return v > Currency() ? centavos
 inline QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 // An amount field of a return: its digits divided by 100; 0 when they are not a number.
 Currency lerValor(QStringView s);
-Currency lerValor(LinhaRetorno s);
+Currency lerValorDosBytes(LinhaRetorno s);
+// Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone, or blanks alone in
+// some banks' files, and both read as no amount: two words that overlap tell it of a field of 8 to
+// 16 places in the reader itself, with no call (a return reads some ten amounts of every title).
+inline Currency lerValor(LinhaRetorno s)
+{
+    const qsizetype n = s.size();
+    if (n >= 8 && n <= 16) {
+        quint64 a, b;
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + n - 8, 8);
+        if (a == b && (a == 0x3030303030303030ULL || a == 0x2020202020202020ULL))
+            return {};
+    }
+    return lerValorDosBytes(s);
+}
+
+// The dates of one return file read with one year as today's (the two-digit years are placed
+// within fifty years of it) and each distinct six-place date field worked out once: the titles of a
+// file share a handful of dates (the occurrence and credit days, a few due days), and working one
+// out costs more than the rest of a title's field. Made by the return reading around the bank's
+// reader, on its thread; nested readings share the outer one's.
+class DatasDoRetorno {
+public:
+    DatasDoRetorno();
+    ~DatasDoRetorno();
+    DatasDoRetorno(const DatasDoRetorno&) = delete;
+    DatasDoRetorno& operator=(const DatasDoRetorno&) = delete;
+
+    // The year of the reading under way on this thread; 0 when none is.
+    static int anoFixo();
+
+private:
+    friend QDate lerData6(LinhaRetorno s);
+    struct Entrada {
+        quint64 chave = 0; // the field's six bytes, with a mark above them (0: an empty place)
+        QDate data;
+    };
+    static constexpr int kBitsLugares = 6;
+    int m_ano = 0;
+    DatasDoRetorno* m_externa = nullptr;
+    Entrada m_lugares[1 << kBitsLugares];
+};
 // The amount "R$ 1.234,56".
 QString formatarReais(Currency v);
 
