@@ -33,16 +33,29 @@ const std::array<char16_t, 256> kCaractereDoByte = caracteresDosBytes();
 
 namespace {
 
-bool brancoNoRetorno(unsigned char b) { return QChar::isSpace(kCaractereDoByte[b]); }
+// The bytes whose character QChar::isSpace counts as blank.
+const std::array<bool, 256> kBrancoDoByte = [] {
+    std::array<bool, 256> r{};
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = QChar::isSpace(kCaractereDoByte[i]);
+    return r;
+}();
 
 } // namespace
 
 LinhaRetorno LinhaRetorno::trimmed() const
 {
     qsizetype a = 0, b = m_n;
-    while (a < b && brancoNoRetorno(byte(a)))
+    // Runs of the blank byte (a field's padding, a blank field whole) skipped a word at a time.
+    constexpr quint64 brancos = 0x2020202020202020ULL;
+    quint64 x;
+    while (b - a >= 8 && (std::memcpy(&x, m_p + a, 8), x == brancos))
+        a += 8;
+    while (a < b && kBrancoDoByte[byte(a)])
         ++a;
-    while (b > a && brancoNoRetorno(byte(b - 1)))
+    while (b - a >= 8 && (std::memcpy(&x, m_p + b - 8, 8), x == brancos))
+        b -= 8;
+    while (b > a && kBrancoDoByte[byte(b - 1)])
         --b;
     return {m_p + a, b - a};
 }

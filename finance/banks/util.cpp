@@ -219,6 +219,40 @@ static Q_ALWAYS_INLINE qint64 algarismosEntreBrancos(LinhaRetorno s)
     return v >= 0 ? v : -2;
 }
 
+// What the general reading (the decoded text trimmed, then read as a whole number in base 10)
+// gives of a field it would be handed, told from the bytes where they settle it: 1 and the number
+// in *v for a sign and one to eighteen digits; 0 for no number, when the trimmed field holds an
+// ASCII byte that no number has (a letter, a point, a comma...); -1 when only the general reading
+// can tell (a byte above 0x7F, blanks inside, a sign alone, nineteen digits or more).
+static int numeroNosBytes(LinhaRetorno s, qint64* v)
+{
+    const LinhaRetorno t = s.trimmed();
+    bool duvida = t.isEmpty();
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const unsigned char c = t.byte(k);
+        if (c >= 0x80 || c <= ' ')
+            duvida = true;
+        else if ((c < '0' || c > '9') && c != '+' && c != '-')
+            return 0;
+    }
+    if (duvida)
+        return -1;
+    const bool negativo = t.byte(0) == '-';
+    const qsizetype inicio = (negativo || t.byte(0) == '+') ? 1 : 0;
+    const qsizetype digitos = t.size() - inicio;
+    if (digitos < 1 || digitos > 18)
+        return -1;
+    qint64 n = 0;
+    for (qsizetype k = inicio; k < t.size(); ++k) {
+        const unsigned d = static_cast<unsigned>(t.byte(k)) - '0';
+        if (d > 9)
+            return 0; // a sign past the first place
+        n = n * 10 + d;
+    }
+    *v = negativo ? -n : n;
+    return 1;
+}
+
 qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     if (const qint64 v = soAlgarismos(s); v >= 0) {
@@ -234,7 +268,13 @@ qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
             return v >= 0 ? v : padrao;
         }
     }
-    // Anything but digits alone (blanks, a sign) is read from the decoded text, as a text is.
+    qint64 lido = 0;
+    if (const int r = numeroNosBytes(s, &lido); r >= 0) {
+        if (ok)
+            *ok = r == 1;
+        return r == 1 ? lido : padrao;
+    }
+    // Anything the bytes do not settle is read from the decoded text, as a text is.
     return paraInteiro(QStringView(s.toString()), ok, padrao);
 }
 
@@ -644,6 +684,9 @@ Currency lerValorDosBytes(LinhaRetorno s)
         if (n >= 0)
             return Currency::fromRaw(n * (Currency::Escala / 100));
     }
+    qint64 lido = 0;
+    if (const int r = numeroNosBytes(s, &lido); r >= 0)
+        return r == 1 ? Currency::fromRaw(lido * (Currency::Escala / 100)) : Currency();
     return lerValor(QStringView(s.toString()));
 }
 
