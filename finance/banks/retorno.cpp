@@ -171,6 +171,17 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     return QString(QString::DataPointer(bloco.d_ptr(), p, n));
 }
 
+QString TextosRetorno::algarismos(LinhaRetorno campo)
+{
+    const LinhaRetorno meio = campo.trimmed();
+    if (meio.isEmpty() || meio.size() == campo.size())
+        return texto(campo);
+    for (qsizetype i = 0; i < meio.size(); ++i)
+        if (meio.byte(i) < '0' || meio.byte(i) > '9')
+            return texto(campo);
+    return texto(meio);
+}
+
 void TextosRetorno::largarReservas()
 {
     // The block itself still holds one count: giving back the others never frees it here.

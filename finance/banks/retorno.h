@@ -127,6 +127,10 @@ public:
     ~TextosRetorno() { largarReservas(); }
     // The field's decoded text, as toString() gives it (empty: a null text).
     QString texto(LinhaRetorno campo);
+    // A number's field as a title keeps it once its non-digits are dropped: digits with blanks
+    // around them give the digits alone, so the title takes the text as it is and makes no other;
+    // any other field gives its text whole.
+    QString algarismos(LinhaRetorno campo);
 
 private:
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text
