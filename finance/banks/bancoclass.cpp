@@ -753,7 +753,7 @@ void TVORaBancoClass::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setCarteira(QStringView(CampoCurto(pos(l, posCarteira, 3))));
         // The field DefineNossoNumeroRetorno takes (no reader using this one replaces it), made in
         // the file's shared texts rather than as a text of its own for every title.
-        t.setNossoNumero(textos.algarismos(pos(l, DefinePosicaoNossoNumeroRetorno(),
+        t.setNossoNumero(textos.texto(pos(l, DefinePosicaoNossoNumeroRetorno(),
                                           b.LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno())));
 
         if (codigo == 19) {

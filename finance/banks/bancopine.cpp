@@ -263,7 +263,7 @@ QString TVORaBancoPine::CalcularCarteira(const TVORaTitulo&)
 
 void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos)
 {
-    t.setNossoNumero(textos.algarismos(posicao(linha, 63, 10)));
+    t.setNossoNumero(textos.texto(posicao(linha, 63, 10)));
 }
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }

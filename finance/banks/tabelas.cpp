@@ -1006,7 +1006,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
         t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
         t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
-        t.setNossoNumero(textos.algarismos(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
+        t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
         t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
         t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
         if (paraInteiro(posicao(l, 176, 6)) != 0)
