@@ -800,11 +800,8 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     return static_cast<int>(n);
 }
 
-int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
+int lerCodigoRetornoDosBytes(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
 {
-    // Two digits, as nearly every code is.
-    if (valor.size() == 2 && valor.byte(0) - unsigned('0') <= 9 && valor.byte(1) - unsigned('0') <= 9)
-        return 10 * (valor.byte(0) - '0') + (valor.byte(1) - '0');
     if (valor.trimmed().isEmpty())
         return 0;
     bool ok = false;

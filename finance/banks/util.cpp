@@ -128,23 +128,6 @@ qint64 soAlgarismos(QStringView s)
     return v;
 }
 
-// Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
-Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
-{
-    // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
-    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
-    constexpr quint64 tres = 0x3030303030303030ULL;
-    if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
-        return -1;
-    // Pairs, then fours, then the eight digits.
-    x -= tres;
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-        >> 32;
-    return static_cast<qint64>(x & 0xFFFFFFFFULL);
-}
-
 // The same over a return's bytes, eight digits at a time: an amount field is fifteen of them, and
 // a return reads some ten amounts of every title. A field of eight or more digits is read in whole
 // words only, never a byte past its end: the digits short of a multiple of eight come from the
@@ -182,14 +165,14 @@ Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
         quint64 x;
         std::memcpy(&x, p, 8);
         const unsigned sobra = static_cast<unsigned>(8 - i) * 8;
-        v = oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
+        v = bytesDoRetorno::oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
         if (v < 0)
             return -1;
     }
     for (; i < n; i += 8) {
         quint64 x;
         std::memcpy(&x, p + i, 8);
-        const qint64 oito = oitoAlgarismos(x);
+        const qint64 oito = bytesDoRetorno::oitoAlgarismos(x);
         if (oito < 0)
             return -1;
         v = v * 100000000 + oito;
@@ -253,7 +236,7 @@ static int numeroNosBytes(LinhaRetorno s, qint64* v)
     return 1;
 }
 
-qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
+qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     if (const qint64 v = soAlgarismos(s); v >= 0) {
         if (ok)

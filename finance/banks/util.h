@@ -63,8 +63,48 @@ inline QStringView aparado(QStringView s)
 }
 // Whole number of a text after trimming; nullopt-like: ok false when it is not one.
 qint64 paraInteiro(QStringView s, bool* ok = nullptr, qint64 padrao = 0);
+namespace bytesDoRetorno {
+// Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
+Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
+{
+    // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
+    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr quint64 tres = 0x3030303030303030ULL;
+    if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
+        return -1;
+    // Pairs, then fours, then the eight digits.
+    x -= tres;
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    return static_cast<qint64>(x & 0xFFFFFFFFULL);
+}
+} // namespace bytesDoRetorno
 // The same read from a return's bytes.
-qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0);
+qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
+// A field of six or eight digits (a date a reader asks whether it is zero, a number) read in the
+// reader itself from one word; any other field by paraInteiroDosBytes.
+inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+{
+    const qsizetype n = s.size();
+    if (n == 6 || n == 8) {
+        quint64 x;
+        if (n == 8) {
+            std::memcpy(&x, s.data(), 8);
+        } else {
+            quint64 seis = 0;
+            std::memcpy(&seis, s.data(), 6);
+            x = (seis << 16) | 0x3030U; // two zeros ahead of the six digits
+        }
+        if (const qint64 v = bytesDoRetorno::oitoAlgarismos(x); v >= 0) {
+            if (ok)
+                *ok = true;
+            return v;
+        }
+    }
+    return paraInteiroDosBytes(s, ok, padrao);
+}
 QString removerAcentos(const QString& s);
 // Upper case of the ASCII letters only, as the remittance records are written.
 QString maiusculasAscii(QString s);
