@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -151,15 +152,8 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     // A long text has a block of its own, as it would anyway.
     if (n > kBloco / 8)
         return campo.toString();
-    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size()) {
-        largarReservas();
-        m_bloco = QString(kBloco, Qt::Uninitialized);
-        m_usados = 0;
-        // No other holder sees the new block yet: its count is set, not raised. Every text takes
-        // at least two places (a character and its null).
-        m_reservas = static_cast<int>(kBloco / 2);
-        m_bloco.data_ptr().d_ptr()->ref_.storeRelaxed(1 + m_reservas);
-    }
+    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size())
+        novoBloco();
     // The texts are laid one after another, each followed by its null, in memory no other text
     // covers; the block's header counts every text that shares it and frees it with the last.
     QString::DataPointer& bloco = m_bloco.data_ptr();
@@ -171,6 +165,27 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     return QString(QString::DataPointer(bloco.d_ptr(), p, n));
 }
 
+QString TextosRetorno::textoComZeros(LinhaRetorno campo, qsizetype largura)
+{
+    const qsizetype n = campo.size();
+    if (n == 0 || n >= largura || largura > kBloco / 8)
+        return texto(campo);
+    for (qsizetype i = 0; i < n; ++i)
+        if (campo.byte(i) < '0' || campo.byte(i) > '9')
+            return texto(campo);
+    if (m_bloco.isNull() || m_usados + largura + 1 > m_bloco.size())
+        novoBloco();
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    const qsizetype zeros = largura - n;
+    std::fill(p, p + zeros, u'0');
+    campo.decodificar(p + zeros);
+    p[largura] = u'\0';
+    m_usados += largura + 1;
+    --m_reservas;
+    return QString(QString::DataPointer(bloco.d_ptr(), p, largura));
+}
+
 QString TextosRetorno::algarismos(LinhaRetorno campo)
 {
     const LinhaRetorno meio = campo.trimmed();
@@ -180,6 +195,17 @@ QString TextosRetorno::algarismos(LinhaRetorno campo)
         if (meio.byte(i) < '0' || meio.byte(i) > '9')
             return texto(campo);
     return texto(meio);
+}
+
+void TextosRetorno::novoBloco()
+{
+    largarReservas();
+    m_bloco = QString(kBloco, Qt::Uninitialized);
+    m_usados = 0;
+    // No other holder sees the new block yet: its count is set, not raised. Every text takes at
+    // least two places (a character and its null).
+    m_reservas = static_cast<int>(kBloco / 2);
+    m_bloco.data_ptr().d_ptr()->ref_.storeRelaxed(1 + m_reservas);
 }
 
 void TextosRetorno::largarReservas()

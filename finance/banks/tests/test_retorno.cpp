@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -382,6 +383,27 @@ TEST(RetornoGenerico, DatasDoArquivoComoForaDele)
             const std::size_t k = volta == 0 ? i : campos.size() - 1 - i;
             ASSERT_EQ(lerData6(LinhaRetorno(campos[k].constData(), 6)), fora[k]) << campos[k].constData();
         }
+}
+
+// A narrow number's field made at its width in the shared texts reads as the zeros padded ahead of
+// it would, ended by a null, among many (across blocks); a field of other bytes, or already as wide,
+// is its own text.
+TEST(RetornoGenerico, NumerosComZerosNosTextosCompartilhados)
+{
+    std::vector<QByteArray> campos;
+    for (int i = 0; i < 2000; ++i)
+        campos.push_back(QByteArray::number(i * 7919 % 10000000).rightJustified(7, '0'));
+    campos.insert(campos.end(), {"12 4567", "1234-67", "", "123456789012", "1234567890123"});
+    TextosRetorno fabrica;
+    std::vector<QString> feitos;
+    for (const QByteArray& c : campos)
+        feitos.push_back(fabrica.textoComZeros(LinhaRetorno(c.constData(), c.size()), 12));
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        const QString campo = QString::fromLatin1(campos[i]);
+        const bool digitos = !campo.isEmpty() && std::all_of(campo.cbegin(), campo.cend(), [](QChar c) { return c.isDigit(); });
+        ASSERT_EQ(feitos[i], digitos ? campo.rightJustified(12, u'0') : campo) << campos[i].constData();
+        ASSERT_EQ(feitos[i].utf16() ? feitos[i].utf16()[feitos[i].size()] : u'\0', u'\0');
+    }
 }
 
 // Texts made in shared blocks read as the fields' own texts, end with a null as every text does,
