@@ -502,10 +502,14 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         // Positions 63-73 hold the number and its check digit; the digit is not part of the
         // number the title keeps.
         const LinhaRetorno campoNumero = pos(l, 63, 11);
-        const qsizetype largura = std::min<qsizetype>(campoNumero.size(), tamanho);
         const auto algarismo = [](char c) { return c >= '0' && c <= '9'; };
-        if (largura > 0 && std::all_of(campoNumero.data(), campoNumero.data() + campoNumero.size(), algarismo)) {
-            // Digits alone, as the bank writes them: the number's text made in the file's shared texts.
+        const char* const inicio = campoNumero.data();
+        const char* const fim = inicio + campoNumero.size();
+        const char* const aposDigitos = std::find_if_not(inicio, fim, algarismo);
+        const qsizetype largura = std::min<qsizetype>(aposDigitos - inicio, tamanho);
+        if (largura > 0 && std::none_of(aposDigitos, fim, algarismo)) {
+            // Its digits in one run from the start, as the bank writes them: the number's text made
+            // in the file's shared texts.
             t.setNossoNumero(textos.texto(campoNumero.left(largura)));
         } else {
             QString numero = soDigitos(campoNumero);
