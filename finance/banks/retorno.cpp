@@ -148,7 +148,7 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     // A blank field (many are, in every layout) reads as blanks kept for the whole run: no room in
     // a block, and no count to keep on every copy and release of it.
     if (n <= kMaisBrancos && kCaractereDoByte[' '] == u' ' && soBrancos(campo))
-        return QString::fromRawData(reinterpret_cast<const QChar*>(kBrancos.data() + kMaisBrancos - n), n);
+        return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(kBrancos.data() + kMaisBrancos - n), n));
     // A long text has a block of its own, as it would anyway.
     if (n > kBloco / 8)
         return campo.toString();
