@@ -80,6 +80,7 @@ Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
         >> 32;
     return static_cast<qint64>(x & 0xFFFFFFFFULL);
 }
+inline constexpr qint64 kPotenciasDeDez[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 } // namespace bytesDoRetorno
 // The same read from a return's bytes.
 qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
@@ -135,8 +136,9 @@ inline QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLi
 Currency lerValor(QStringView s);
 Currency lerValorDosBytes(LinhaRetorno s);
 // Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone, or blanks alone in
-// some banks' files, and both read as no amount: two words that overlap tell it of a field of 8 to
-// 16 places in the reader itself, with no call (a return reads some ten amounts of every title).
+// some banks' files, and both read as no amount; the others are digits alone. Two words that overlap
+// tell and read them of a field of 8 to 16 places in the reader itself, with no call (a return reads
+// some ten amounts of every title).
 inline Currency lerValor(LinhaRetorno s)
 {
     const qsizetype n = s.size();
@@ -144,8 +146,17 @@ inline Currency lerValor(LinhaRetorno s)
         quint64 a, b;
         std::memcpy(&a, s.data(), 8);
         std::memcpy(&b, s.data() + n - 8, 8);
-        if (a == b && (a == 0x3030303030303030ULL || a == 0x2020202020202020ULL))
+        constexpr quint64 zeros = 0x3030303030303030ULL;
+        if (a == b && (a == zeros || a == 0x2020202020202020ULL))
             return {};
+        // Digits alone: the first word's eight, then the last word's past them (the places it
+        // shares with the first read as zeros).
+        const unsigned comuns = static_cast<unsigned>(16 - n) * 8;
+        const quint64 mascara = comuns == 64 ? ~quint64(0) : (quint64(1) << comuns) - 1;
+        const qint64 alto = bytesDoRetorno::oitoAlgarismos(a);
+        const qint64 baixo = bytesDoRetorno::oitoAlgarismos((b & ~mascara) | (zeros & mascara));
+        if (alto >= 0 && baixo >= 0)
+            return Currency::fromRaw((alto * bytesDoRetorno::kPotenciasDeDez[n - 8] + baixo) * (Currency::Escala / 100));
     }
     return lerValorDosBytes(s);
 }
