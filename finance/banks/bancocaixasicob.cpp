@@ -4,6 +4,7 @@
 #include "finance/banks/tabelas.h"
 #include "finance/banks/util.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorel::bancos {
@@ -38,10 +39,11 @@ QString inscricaoCedente(const TVORaCedente& c, const QString& banco)
 }
 
 // dd/mm/yy (or yyyy) from three places of a return line; anything that is not a date is none.
-QDate dataRetorno(LinhaRetorno l, int dia, int mes, int ano, int tamanhoAno)
+// A date of day, month and year in a row from inicio (ddmmyy, or ddmmyyyy with a year of four),
+// read from the line's bytes.
+QDate dataRetorno(LinhaRetorno l, int inicio, int tamanhoAno)
 {
-    const QString texto = pos(l, dia, 2).toString() + pos(l, mes, 2) + pos(l, ano, tamanhoAno);
-    return tamanhoAno == 2 ? lerData6(texto) : lerData8(texto);
+    return tamanhoAno == 2 ? lerData6(pos(l, inicio, 6)) : lerData8(pos(l, inicio, 8));
 }
 
 bool convenio870(const QString& convenio) { return paraInteiro(QStringView(convenio).left(3)) == 870; }
@@ -304,11 +306,11 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
     const QString conta = pos(h, 63, 8).trimmed().toString();
     const QString digitoConta = pos(h, 72, 1).toString();
     const QString nome = pos(h, 73, 30).trimmed().toString();
-    b.DataArquivo = dataRetorno(h, 144, 146, 148, 4);
+    b.DataArquivo = dataRetorno(h, 144, 4);
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 158, 6)));
     const LinhaRetorno lote = ARetorno.value(1);
     if (paraInteiro(pos(lote, 200, 8)) != 0)
-        b.DataCreditoLanc = dataRetorno(lote, 200, 202, 204, 4);
+        b.DataCreditoLanc = dataRetorno(lote, 200, 4);
     TVORaCedente& c = b.Cedente;
     c.TipoInscricao = paraInteiro(pos(lote, 18, 1)) == 1 ? pFisica : pJuridica;
     const QString documento = c.TipoInscricao == pJuridica ? pos(lote, 19, 15).trimmed().right(14).toString()
@@ -341,14 +343,14 @@ void TVORaCaixaEconomicaSICOB::LerRetorno240(const LinhasRetorno& ARetorno)
                 t->DescricaoMotivoRejeicaoComando.append(
                     CodMotivoRejeicaoToDescricao(t->OcorrenciaOriginal.Tipo, static_cast<int>(paraInteiro(motivo))));
             }
-            t->setVencimento(dataRetorno(l, 74, 76, 78, 4));
+            t->setVencimento(dataRetorno(l, 74, 4));
             t->setValorDocumento(lerValor(pos(l, 82, 15)));
             t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
         } else if (t && segmento == u"U") {
             if (paraInteiro(pos(l, 138, 8)) != 0)
-                t->DataOcorrencia = dataRetorno(l, 138, 140, 142, 4);
+                t->DataOcorrencia = dataRetorno(l, 138, 4);
             if (paraInteiro(pos(l, 146, 8)) != 0)
-                t->DataCredito = dataRetorno(l, 146, 148, 150, 4);
+                t->DataCredito = dataRetorno(l, 146, 4);
             t->ValorMoraJuros = lerValor(pos(l, 18, 15));
             t->ValorDesconto = lerValor(pos(l, 33, 15));
             t->ValorAbatimento = lerValor(pos(l, 48, 15));
@@ -456,7 +458,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
     const QString digitoConta = pos(h, 40, 1).toString();
     const QString codigo = pos(h, 150, 7).toString();
     b.NumeroArquivo = static_cast<int>(paraInteiro(pos(h, 101, 7)));
-    b.DataArquivo = dataRetorno(h, 95, 97, 99, 2);
+    b.DataArquivo = dataRetorno(h, 95, 2);
     ValidarDadosRetorno(agencia, conta, QString(), false);
     TVORaCedente& c = b.Cedente;
     c.Nome = nome;
@@ -492,22 +494,34 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
                 t.DescricaoMotivoRejeicaoComando.append(memoria.descricaoMotivo(t.OcorrenciaOriginal.Tipo, codigoMotivo));
             }
         }
-        t.DataOcorrencia = dataRetorno(l, 111, 113, 115, 2);
-        t.setVencimento(dataRetorno(l, 147, 149, 151, 2));
+        t.DataOcorrencia = dataRetorno(l, 111, 2);
+        t.setVencimento(dataRetorno(l, 147, 2));
         t.setValorDocumento(lerValor(pos(l, 153, 13)));
         lerValoresRetorno400(l, t);
         t.ValorOutrosCreditos = lerValor(pos(l, 280, 13));
         // Positions 63-73 hold the number and its check digit; the digit is not part of the
         // number the title keeps.
-        QString numero = soDigitos(pos(l, 63, 11));
-        if (numero.size() > tamanho)
-            numero.truncate(tamanho);
-        t.setNossoNumero(numero);
+        const LinhaRetorno campoNumero = pos(l, 63, 11);
+        const auto algarismo = [](char c) { return c >= '0' && c <= '9'; };
+        const char* const inicio = campoNumero.data();
+        const char* const fim = inicio + campoNumero.size();
+        const char* const aposDigitos = std::find_if_not(inicio, fim, algarismo);
+        const qsizetype largura = std::min<qsizetype>(aposDigitos - inicio, tamanho);
+        if (largura > 0 && std::none_of(aposDigitos, fim, algarismo)) {
+            // Its digits in one run from the start, as the bank writes them: the number's text made
+            // in the file's shared texts.
+            t.setNossoNumero(textos.texto(campoNumero.left(largura)));
+        } else {
+            QString numero = soDigitos(campoNumero);
+            if (numero.size() > tamanho)
+                numero.truncate(tamanho);
+            t.setNossoNumero(numero);
+        }
         t.setCarteira(QStringView(CampoCurto(pos(l, 107, 2))));
         // SICOB's charge field is seven positions from 182, not the usual 176.
         t.ValorDespesaCobranca = lerValor(pos(l, 182, 7));
         if (paraInteiro(pos(l, 176, 6)) != 0)
-            t.DataCredito = dataRetorno(l, 294, 296, 298, 2);
+            t.DataCredito = dataRetorno(l, 294, 2);
     }
     TamanhoMaximoNossoNum = 10;
 }

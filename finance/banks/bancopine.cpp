@@ -141,7 +141,10 @@ QString especieLida(qint64 codigo)
     }
 }
 
-QDate data6SeHouver(LinhaRetorno s) { return s.left(2) == u"00" ? QDate() : lerData6(s); }
+QDate data6SeHouver(LinhaRetorno s)
+{
+    return s.size() >= 2 && s.byte(0) == '0' && s.byte(1) == '0' ? QDate() : lerData6(s);
+}
 
 const char* const kCampoNfe[3][4] = {{"NumNFe1", "ValorNFe1", "EmissaoNFe1", "ChaveNFe1"},
                                      {"NumNFe2", "ValorNFe2", "EmissaoNFe2", "ChaveNFe2"},
@@ -263,7 +266,9 @@ QString TVORaBancoPine::CalcularCarteira(const TVORaTitulo&)
 
 void TVORaBancoPine::LerNossoNumero(LinhaRetorno linha, TVORaTitulo& t, TextosRetorno& textos)
 {
-    t.setNossoNumero(textos.texto(posicao(linha, 63, 10)));
+    // Made at the title's width (eleven places through Bradesco) in the file's shared texts.
+    t.setNossoNumero(textos.textoComZeros(posicao(linha, 63, 10),
+                                          CalcularTamMaximoNossoNumero(t.Carteira(), QString(), Cedente().Convenio)));
 }
 
 QString TVORaBancoPine::CodigoMovimento(TVORaTipoOcorrencia t) { return codigoRemessa(kMovimento, t); }

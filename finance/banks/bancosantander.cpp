@@ -595,7 +595,10 @@ void TVORaBancoSantander::LerRetorno400(const LinhasRetorno& ARetorno)
             continue;
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
-        t.setNossoNumero(textos.texto(nossoNumeroRetorno400(l)));
+        // Made at the title's width in the file's shared texts: the field is narrower than the
+        // number the title keeps.
+        t.setNossoNumero(textos.textoComZeros(nossoNumeroRetorno400(l),
+                                              CalcularTamMaximoNossoNumero(t.Carteira(), QString(), c.Convenio)));
         t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
         t.OcorrenciaOriginal.Tipo = memoria.tipo(lerCodigoRetorno(posicao(l, 109, 2), i + 1, "Ocorrencia", 109, Nome));
         t.DataOcorrencia = lerData6(posicao(l, 111, 6));

@@ -477,7 +477,7 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
         const bool carteiraA = t.Carteira() == u"1" || t.Carteira() == u"A";
         int motivos = 1;
         if (carteiraA) {
-            t.setNossoNumero(textos.texto(pos(l, 48, 15)));
+            t.setNossoNumero(textos.algarismos(pos(l, 48, 15)));
             t.setVencimento(lerData6(pos(l, 147, 6)));
             const QString especie = especieDaLetra(l.at(174));
             if (!especie.isEmpty())
@@ -486,7 +486,7 @@ void TVORaBancoSicredi::LerRetorno400(const LinhasRetorno& ARetorno)
             t.ValorOutrasDespesas = lerValor(pos(l, 189, 13));
             motivos = 5;
         } else {
-            t.setNossoNumero(textos.texto(pos(l, 48, 9)));
+            t.setNossoNumero(textos.algarismos(pos(l, 48, 9)));
         }
         t.SeuNumero = textos.texto(pos(l, 117, 10));
         t.NumeroDocumento = t.SeuNumero;

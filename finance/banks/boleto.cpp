@@ -1064,6 +1064,7 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         m_banco->setTipoCobranca(GetTipoCobranca(bancoArquivo, QString()));
     }
 
+    const DatasDoRetorno datas;
     if (LayoutRemessa == c240)
         m_banco->BancoClass().LerRetorno240(linhas);
     else

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -33,16 +34,29 @@ const std::array<char16_t, 256> kCaractereDoByte = caracteresDosBytes();
 
 namespace {
 
-bool brancoNoRetorno(unsigned char b) { return QChar::isSpace(kCaractereDoByte[b]); }
+// The bytes whose character QChar::isSpace counts as blank.
+const std::array<bool, 256> kBrancoDoByte = [] {
+    std::array<bool, 256> r{};
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = QChar::isSpace(kCaractereDoByte[i]);
+    return r;
+}();
 
 } // namespace
 
 LinhaRetorno LinhaRetorno::trimmed() const
 {
     qsizetype a = 0, b = m_n;
-    while (a < b && brancoNoRetorno(byte(a)))
+    // Runs of the blank byte (a field's padding, a blank field whole) skipped a word at a time.
+    constexpr quint64 brancos = 0x2020202020202020ULL;
+    quint64 x;
+    while (b - a >= 8 && (std::memcpy(&x, m_p + a, 8), x == brancos))
+        a += 8;
+    while (a < b && kBrancoDoByte[byte(a)])
         ++a;
-    while (b > a && brancoNoRetorno(byte(b - 1)))
+    while (b - a >= 8 && (std::memcpy(&x, m_p + b - 8, 8), x == brancos))
+        b -= 8;
+    while (b > a && kBrancoDoByte[byte(b - 1)])
         --b;
     return {m_p + a, b - a};
 }
@@ -134,19 +148,12 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     // A blank field (many are, in every layout) reads as blanks kept for the whole run: no room in
     // a block, and no count to keep on every copy and release of it.
     if (n <= kMaisBrancos && kCaractereDoByte[' '] == u' ' && soBrancos(campo))
-        return QString::fromRawData(reinterpret_cast<const QChar*>(kBrancos.data() + kMaisBrancos - n), n);
+        return QString(QString::DataPointer(nullptr, const_cast<char16_t*>(kBrancos.data() + kMaisBrancos - n), n));
     // A long text has a block of its own, as it would anyway.
     if (n > kBloco / 8)
         return campo.toString();
-    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size()) {
-        largarReservas();
-        m_bloco = QString(kBloco, Qt::Uninitialized);
-        m_usados = 0;
-        // No other holder sees the new block yet: its count is set, not raised. Every text takes
-        // at least two places (a character and its null).
-        m_reservas = static_cast<int>(kBloco / 2);
-        m_bloco.data_ptr().d_ptr()->ref_.storeRelaxed(1 + m_reservas);
-    }
+    if (m_bloco.isNull() || m_usados + n + 1 > m_bloco.size())
+        novoBloco();
     // The texts are laid one after another, each followed by its null, in memory no other text
     // covers; the block's header counts every text that shares it and frees it with the last.
     QString::DataPointer& bloco = m_bloco.data_ptr();
@@ -156,6 +163,49 @@ QString TextosRetorno::texto(LinhaRetorno campo)
     m_usados += n + 1;
     --m_reservas;
     return QString(QString::DataPointer(bloco.d_ptr(), p, n));
+}
+
+QString TextosRetorno::textoComZeros(LinhaRetorno campo, qsizetype largura)
+{
+    const qsizetype n = campo.size();
+    if (n == 0 || n >= largura || largura > kBloco / 8)
+        return texto(campo);
+    for (qsizetype i = 0; i < n; ++i)
+        if (campo.byte(i) < '0' || campo.byte(i) > '9')
+            return texto(campo);
+    if (m_bloco.isNull() || m_usados + largura + 1 > m_bloco.size())
+        novoBloco();
+    QString::DataPointer& bloco = m_bloco.data_ptr();
+    char16_t* p = bloco.data() + m_usados;
+    const qsizetype zeros = largura - n;
+    std::fill(p, p + zeros, u'0');
+    campo.decodificar(p + zeros);
+    p[largura] = u'\0';
+    m_usados += largura + 1;
+    --m_reservas;
+    return QString(QString::DataPointer(bloco.d_ptr(), p, largura));
+}
+
+QString TextosRetorno::algarismos(LinhaRetorno campo)
+{
+    const LinhaRetorno meio = campo.trimmed();
+    if (meio.isEmpty() || meio.size() == campo.size())
+        return texto(campo);
+    for (qsizetype i = 0; i < meio.size(); ++i)
+        if (meio.byte(i) < '0' || meio.byte(i) > '9')
+            return texto(campo);
+    return texto(meio);
+}
+
+void TextosRetorno::novoBloco()
+{
+    largarReservas();
+    m_bloco = QString(kBloco, Qt::Uninitialized);
+    m_usados = 0;
+    // No other holder sees the new block yet: its count is set, not raised. Every text takes at
+    // least two places (a character and its null).
+    m_reservas = static_cast<int>(kBloco / 2);
+    m_bloco.data_ptr().d_ptr()->ref_.storeRelaxed(1 + m_reservas);
 }
 
 void TextosRetorno::largarReservas()

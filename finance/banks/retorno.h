@@ -127,12 +127,20 @@ public:
     ~TextosRetorno() { largarReservas(); }
     // The field's decoded text, as toString() gives it (empty: a null text).
     QString texto(LinhaRetorno campo);
+    // A field of digits alone with zeros ahead of it up to largura, as a number of that width is
+    // kept (any other field: its text as texto gives it).
+    QString textoComZeros(LinhaRetorno campo, qsizetype largura);
+    // A number's field as a title keeps it once its non-digits are dropped: digits with blanks
+    // around them give the digits alone, so the title takes the text as it is and makes no other;
+    // any other field gives its text whole.
+    QString algarismos(LinhaRetorno campo);
 
 private:
     // A block's count is raised once, when it is made, by as many texts as it can hold: each text
     // then takes one of those with no atomic operation of its own; the ones left are given back
     // when the block is left.
     void largarReservas();
+    void novoBloco();
 
     static constexpr qsizetype kBloco = 4096;
     QString m_bloco;

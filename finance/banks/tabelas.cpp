@@ -800,11 +800,8 @@ int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio
     return static_cast<int>(n);
 }
 
-int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
+int lerCodigoRetornoDosBytes(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
 {
-    // Two digits, as nearly every code is.
-    if (valor.size() == 2 && valor.byte(0) - unsigned('0') <= 9 && valor.byte(1) - unsigned('0') <= 9)
-        return 10 * (valor.byte(0) - '0') + (valor.byte(1) - '0');
     if (valor.trimmed().isEmpty())
         return 0;
     bool ok = false;
@@ -941,7 +938,8 @@ void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
     static const Campo kDatas[] = {{"DataOcorrencia", 111, 6}, {"Vencimento", 147, 6}, {"DataCredito", 176, 6}};
     for (const Campo& c : kDatas) {
         const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
-        if (!v.trimmed().isEmpty() && paraInteiro(v) != 0 && !lerData6(v).isValid())
+        // The date first: a file's dates are few and worked out once, and a valid one settles it.
+        if (!lerData6(v).isValid() && paraInteiro(v) != 0 && !v.trimmed().isEmpty())
             recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é uma data", banco);
     }
     // A face value the title has: none of these can go past it.
@@ -957,6 +955,15 @@ void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
     }
 }
 
+// Whether a line's first character is one of the kinds of detail (Latin-1 characters) the form reads.
+bool tipoDeDetalhe(const char* tipos, QChar c)
+{
+    for (const char* p = tipos; *p; ++p)
+        if (c.unicode() == static_cast<unsigned char>(*p))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno, const FormaRetorno400& f)
@@ -970,7 +977,7 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
     const auto data6 = [](LinhaRetorno l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        if (l.isEmpty() || !QLatin1StringView(f.detalhes).contains(l.at(0)))
+        if (l.isEmpty() || !tipoDeDetalhe(f.detalhes, l.at(0)))
             continue;
         if (f.recusarValoresImpossiveis)
             conferirDetalhe400(l, i + 1, nomeBanco);

@@ -201,7 +201,19 @@ QString cep8(const QString& cep);
 // A code field of a return line read as a number; blank is 0 (no code). Anything else that is
 // not a number stops the reading with a message naming the line, the field and its positions.
 int lerCodigoRetorno(QStringView valor, int linha, const char* campo, int inicio, const QString& banco);
-int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco);
+int lerCodigoRetornoDosBytes(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco);
+// Two digits or two blanks, as nearly every code is, read in the reader itself.
+inline int lerCodigoRetorno(LinhaRetorno valor, int linha, const char* campo, int inicio, const QString& banco)
+{
+    if (valor.size() == 2) {
+        const unsigned a = valor.byte(0) - unsigned('0'), b = valor.byte(1) - unsigned('0');
+        if (a <= 9 && b <= 9)
+            return static_cast<int>(10 * a + b);
+        if (valor.byte(0) == ' ' && valor.byte(1) == ' ')
+            return 0;
+    }
+    return lerCodigoRetornoDosBytes(valor, linha, campo, inicio, banco);
+}
 
 // The payer's kind in a CNAB 400 detail: "01" person, "02" company, "00" any other.
 QString tipoPessoa400(TVORaPessoa p);

@@ -17,6 +17,11 @@
 
 namespace quorel::bancos {
 
+namespace {
+// The dates of the return being read on this thread, if one is.
+thread_local DatasDoRetorno* t_datasDoRetorno = nullptr;
+} // namespace
+
 QString soDigitos(QStringView s)
 {
     QString r(s.size(), Qt::Uninitialized);
@@ -123,23 +128,6 @@ qint64 soAlgarismos(QStringView s)
     return v;
 }
 
-// Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
-Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
-{
-    // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
-    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
-    constexpr quint64 tres = 0x3030303030303030ULL;
-    if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
-        return -1;
-    // Pairs, then fours, then the eight digits.
-    x -= tres;
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
-         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
-        >> 32;
-    return static_cast<qint64>(x & 0xFFFFFFFFULL);
-}
-
 // The same over a return's bytes, eight digits at a time: an amount field is fifteen of them, and
 // a return reads some ten amounts of every title. A field of eight or more digits is read in whole
 // words only, never a byte past its end: the digits short of a multiple of eight come from the
@@ -177,14 +165,14 @@ Q_ALWAYS_INLINE qint64 soAlgarismos(LinhaRetorno s)
         quint64 x;
         std::memcpy(&x, p, 8);
         const unsigned sobra = static_cast<unsigned>(8 - i) * 8;
-        v = oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
+        v = bytesDoRetorno::oitoAlgarismos((x << sobra) | (zeros >> (64 - sobra)));
         if (v < 0)
             return -1;
     }
     for (; i < n; i += 8) {
         quint64 x;
         std::memcpy(&x, p + i, 8);
-        const qint64 oito = oitoAlgarismos(x);
+        const qint64 oito = bytesDoRetorno::oitoAlgarismos(x);
         if (oito < 0)
             return -1;
         v = v * 100000000 + oito;
@@ -214,7 +202,41 @@ static Q_ALWAYS_INLINE qint64 algarismosEntreBrancos(LinhaRetorno s)
     return v >= 0 ? v : -2;
 }
 
-qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
+// What the general reading (the decoded text trimmed, then read as a whole number in base 10)
+// gives of a field it would be handed, told from the bytes where they settle it: 1 and the number
+// in *v for a sign and one to eighteen digits; 0 for no number, when the trimmed field holds an
+// ASCII byte that no number has (a letter, a point, a comma...); -1 when only the general reading
+// can tell (a byte above 0x7F, blanks inside, a sign alone, nineteen digits or more).
+static int numeroNosBytes(LinhaRetorno s, qint64* v)
+{
+    const LinhaRetorno t = s.trimmed();
+    bool duvida = t.isEmpty();
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const unsigned char c = t.byte(k);
+        if (c >= 0x80 || c <= ' ')
+            duvida = true;
+        else if ((c < '0' || c > '9') && c != '+' && c != '-')
+            return 0;
+    }
+    if (duvida)
+        return -1;
+    const bool negativo = t.byte(0) == '-';
+    const qsizetype inicio = (negativo || t.byte(0) == '+') ? 1 : 0;
+    const qsizetype digitos = t.size() - inicio;
+    if (digitos < 1 || digitos > 18)
+        return -1;
+    qint64 n = 0;
+    for (qsizetype k = inicio; k < t.size(); ++k) {
+        const unsigned d = static_cast<unsigned>(t.byte(k)) - '0';
+        if (d > 9)
+            return 0; // a sign past the first place
+        n = n * 10 + d;
+    }
+    *v = negativo ? -n : n;
+    return 1;
+}
+
+qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao)
 {
     if (const qint64 v = soAlgarismos(s); v >= 0) {
         if (ok)
@@ -229,7 +251,13 @@ qint64 paraInteiro(LinhaRetorno s, bool* ok, qint64 padrao)
             return v >= 0 ? v : padrao;
         }
     }
-    // Anything but digits alone (blanks, a sign) is read from the decoded text, as a text is.
+    qint64 lido = 0;
+    if (const int r = numeroNosBytes(s, &lido); r >= 0) {
+        if (ok)
+            *ok = r == 1;
+        return r == 1 ? lido : padrao;
+    }
+    // Anything the bytes do not settle is read from the decoded text, as a text is.
     return paraInteiro(QStringView(s.toString()), ok, padrao);
 }
 
@@ -472,6 +500,8 @@ QDate dataDeAlgarismos(qint64 v)
 // the last asking found, the clock read in its coarse form (a few milliseconds late at worst).
 int anoCorrente()
 {
+    if (const int fixo = DatasDoRetorno::anoFixo())
+        return fixo;
     struct Ano {
         int ano = 0;
         qint64 inicio = 0, fim = 0; // seconds since the epoch
@@ -568,16 +598,50 @@ TextoCurto centavosCurto(Currency v, int casas)
 
 QString centavos(Currency v, int casas) { return centavosCurto(v, casas).toString(); }
 
-QDate lerData6(LinhaRetorno s)
+int DatasDoRetorno::anoFixo() { return t_datasDoRetorno ? t_datasDoRetorno->m_ano : 0; }
+
+DatasDoRetorno::DatasDoRetorno() : m_externa(t_datasDoRetorno)
 {
-    if (s.size() != 6)
-        return {};
+    m_ano = m_externa ? m_externa->m_ano : anoCorrente();
+    t_datasDoRetorno = this;
+}
+
+DatasDoRetorno::~DatasDoRetorno() { t_datasDoRetorno = m_externa; }
+
+namespace {
+
+QDate lerData6DosBytes(LinhaRetorno s)
+{
     // Six digits, as nearly every date of a return is: read from the bytes.
     if (const qint64 v = soAlgarismos(s); v >= 0)
         return dataDeSeisAlgarismos(v);
     char16_t c[6];
     s.decodificar(c);
     return lerData6(QStringView(c, 6));
+}
+
+} // namespace
+
+QDate lerData6(LinhaRetorno s)
+{
+    if (s.size() != 6)
+        return {};
+    DatasDoRetorno* const d = t_datasDoRetorno;
+    if (!d)
+        return lerData6DosBytes(s);
+    // The six bytes, whatever they are, stand for one date while the year stays the file's.
+    quint32 quatro;
+    quint16 dois;
+    std::memcpy(&quatro, s.data(), 4);
+    std::memcpy(&dois, s.data() + 4, 2);
+    const quint64 chave = (quint64(1) << 48) | (quint64(dois) << 32) | quatro;
+    DatasDoRetorno::Entrada& e
+        = d->m_lugares[(chave * 0x9E3779B97F4A7C15ULL) >> (64 - DatasDoRetorno::kBitsLugares)];
+    if (e.chave != chave) {
+        e.data = lerData6DosBytes(s);
+        e.chave = chave;
+    }
+    return e.data;
 }
 
 QDate lerData8(LinhaRetorno s)
@@ -591,7 +655,7 @@ QDate lerData8(LinhaRetorno s)
     return lerData8(QStringView(c, 8));
 }
 
-Currency lerValor(LinhaRetorno s)
+Currency lerValorDosBytes(LinhaRetorno s)
 {
     if (const qint64 n = soAlgarismos(s); n >= 0)
         return Currency::fromRaw(n * (Currency::Escala / 100));
@@ -603,6 +667,9 @@ Currency lerValor(LinhaRetorno s)
         if (n >= 0)
             return Currency::fromRaw(n * (Currency::Escala / 100));
     }
+    qint64 lido = 0;
+    if (const int r = numeroNosBytes(s, &lido); r >= 0)
+        return r == 1 ? Currency::fromRaw(lido * (Currency::Escala / 100)) : Currency();
     return lerValor(QStringView(s.toString()));
 }
 

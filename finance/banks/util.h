@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
+
 namespace quorel::bancos {
 
 QString soDigitos(QStringView s);
@@ -61,8 +63,49 @@ inline QStringView aparado(QStringView s)
 }
 // Whole number of a text after trimming; nullopt-like: ok false when it is not one.
 qint64 paraInteiro(QStringView s, bool* ok = nullptr, qint64 padrao = 0);
+namespace bytesDoRetorno {
+// Eight digit characters (the first in the lowest byte) as their number; -1 when any is not a digit.
+Q_ALWAYS_INLINE qint64 oitoAlgarismos(quint64 x)
+{
+    // Every byte 0x30-0x39: its high half 3, and still 3 once 6 is added (no byte then carries).
+    constexpr quint64 altos = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr quint64 tres = 0x3030303030303030ULL;
+    if ((x & altos) != tres || ((x + 0x0606060606060606ULL) & altos) != tres)
+        return -1;
+    // Pairs, then fours, then the eight digits.
+    x -= tres;
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32)))
+         + (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32))))
+        >> 32;
+    return static_cast<qint64>(x & 0xFFFFFFFFULL);
+}
+inline constexpr qint64 kPotenciasDeDez[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+} // namespace bytesDoRetorno
 // The same read from a return's bytes.
-qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0);
+qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
+// A field of six or eight digits (a date a reader asks whether it is zero, a number) read in the
+// reader itself from one word; any other field by paraInteiroDosBytes.
+inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
+{
+    const qsizetype n = s.size();
+    if (n == 6 || n == 8) {
+        quint64 x;
+        if (n == 8) {
+            std::memcpy(&x, s.data(), 8);
+        } else {
+            quint64 seis = 0;
+            std::memcpy(&seis, s.data(), 6);
+            x = (seis << 16) | 0x3030U; // two zeros ahead of the six digits
+        }
+        if (const qint64 v = bytesDoRetorno::oitoAlgarismos(x); v >= 0) {
+            if (ok)
+                *ok = true;
+            return v;
+        }
+    }
+    return paraInteiroDosBytes(s, ok, padrao);
+}
 QString removerAcentos(const QString& s);
 // Upper case of the ASCII letters only, as the remittance records are written.
 QString maiusculasAscii(QString s);
@@ -91,7 +134,59 @@ inline QString centavosSePositivo(Currency v) { return v > Currency() ? centavos
 inline QString primeiroOuZero(const QString& s) { return s.isEmpty() ? QStringLiteral("0") : s.left(1); }
 // An amount field of a return: its digits divided by 100; 0 when they are not a number.
 Currency lerValor(QStringView s);
-Currency lerValor(LinhaRetorno s);
+Currency lerValorDosBytes(LinhaRetorno s);
+// Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone, or blanks alone in
+// some banks' files, and both read as no amount; the others are digits alone. Two words that overlap
+// tell and read them of a field of 8 to 16 places in the reader itself, with no call (a return reads
+// some ten amounts of every title).
+inline Currency lerValor(LinhaRetorno s)
+{
+    const qsizetype n = s.size();
+    if (n >= 8 && n <= 16) {
+        quint64 a, b;
+        std::memcpy(&a, s.data(), 8);
+        std::memcpy(&b, s.data() + n - 8, 8);
+        constexpr quint64 zeros = 0x3030303030303030ULL;
+        if (a == b && (a == zeros || a == 0x2020202020202020ULL))
+            return {};
+        // Digits alone: the first word's eight, then the last word's past them (the places it
+        // shares with the first read as zeros).
+        const unsigned comuns = static_cast<unsigned>(16 - n) * 8;
+        const quint64 mascara = comuns == 64 ? ~quint64(0) : (quint64(1) << comuns) - 1;
+        const qint64 alto = bytesDoRetorno::oitoAlgarismos(a);
+        const qint64 baixo = bytesDoRetorno::oitoAlgarismos((b & ~mascara) | (zeros & mascara));
+        if (alto >= 0 && baixo >= 0)
+            return Currency::fromRaw((alto * bytesDoRetorno::kPotenciasDeDez[n - 8] + baixo) * (Currency::Escala / 100));
+    }
+    return lerValorDosBytes(s);
+}
+
+// The dates of one return file read with one year as today's (the two-digit years are placed
+// within fifty years of it) and each distinct six-place date field worked out once: the titles of a
+// file share a handful of dates (the occurrence and credit days, a few due days), and working one
+// out costs more than the rest of a title's field. Made by the return reading around the bank's
+// reader, on its thread; nested readings share the outer one's.
+class DatasDoRetorno {
+public:
+    DatasDoRetorno();
+    ~DatasDoRetorno();
+    DatasDoRetorno(const DatasDoRetorno&) = delete;
+    DatasDoRetorno& operator=(const DatasDoRetorno&) = delete;
+
+    // The year of the reading under way on this thread; 0 when none is.
+    static int anoFixo();
+
+private:
+    friend QDate lerData6(LinhaRetorno s);
+    struct Entrada {
+        quint64 chave = 0; // the field's six bytes, with a mark above them (0: an empty place)
+        QDate data;
+    };
+    static constexpr int kBitsLugares = 6;
+    int m_ano = 0;
+    DatasDoRetorno* m_externa = nullptr;
+    Entrada m_lugares[1 << kBitsLugares];
+};
 // The amount "R$ 1.234,56".
 QString formatarReais(Currency v);
 

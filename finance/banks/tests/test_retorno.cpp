@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -313,7 +314,9 @@ TEST(RetornoGenerico, TextosPermanentes)
 TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
 {
     std::mt19937 sorte(20261214);
-    const QByteArray outros("0123456789 -+a9/");
+    // Besides digits, signs and blanks: bytes no number has, ASCII (a letter, a point, a comma) or
+    // not (a superscript two), and blanks in the wider sense (a tab, a no-break space).
+    const QByteArray outros("0123456789 -+a9/.,\t\xa0\xb2");
     for (int volta = 0; volta < 40000; ++volta) {
         const int tamanho = static_cast<int>(sorte() % 21);
         const bool soDigitos = sorte() % 3 != 0;
@@ -341,6 +344,65 @@ TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
             ASSERT_EQ(lerValor(campo), lerValor(texto)) << texto.toStdString();
         if (tamanho == 8)
             ASSERT_EQ(lerData8(campo), lerData8(texto)) << texto.toStdString();
+    }
+}
+
+// Fields trimmed on the bytes as the decoded text is, over runs of blanks longer than a word at
+// either end, blanks alone, and blanks in the wider sense next to them.
+TEST(RetornoGenerico, CamposAparadosComoOTexto)
+{
+    const char* const casos[] = {
+        "", " ", "        ", "                         ", "a", "  a  ", "         a", "a         ",
+        "                 12345                 ", "\t         x", "x         \t", "          \xa0",
+        "\xa0        y        \xa0", "ab        cd", "        \t        ",
+    };
+    for (const char* c : casos) {
+        const QByteArray b(c);
+        const LinhaRetorno campo(b.constData(), b.size());
+        EXPECT_EQ(campo.trimmed().toString(), campo.toString().trimmed()) << '"' << c << '"';
+    }
+}
+
+// Inside a return's reading each distinct six-place date is worked out once: every field, read
+// again and among many others (every day of three years and some that are no dates, far more than
+// the dates kept), gives the date the reading outside gives, the two-digit year placed alike.
+TEST(RetornoGenerico, DatasDoArquivoComoForaDele)
+{
+    std::vector<QByteArray> campos = {"000000", "      ", "999999", "290224", "290223", "290200", "310425",
+                                      "12A456", " 10524", "01/05/", "150176", "150175", "150126", "150177"};
+    for (QDate d(2023, 1, 1); d.year() < 2026; d = d.addDays(1))
+        campos.push_back(d.toString(u"ddMMyy").toLatin1());
+    std::vector<QDate> fora;
+    for (const QByteArray& c : campos)
+        fora.push_back(lerData6(QString::fromLatin1(c)));
+    EXPECT_EQ(fora[3], QDate(2024, 2, 29));
+    EXPECT_EQ(fora[4], QDate());
+    const DatasDoRetorno datas;
+    for (int volta = 0; volta < 2; ++volta)
+        for (std::size_t i = 0; i < campos.size(); ++i) {
+            const std::size_t k = volta == 0 ? i : campos.size() - 1 - i;
+            ASSERT_EQ(lerData6(LinhaRetorno(campos[k].constData(), 6)), fora[k]) << campos[k].constData();
+        }
+}
+
+// A narrow number's field made at its width in the shared texts reads as the zeros padded ahead of
+// it would, ended by a null, among many (across blocks); a field of other bytes, or already as wide,
+// is its own text.
+TEST(RetornoGenerico, NumerosComZerosNosTextosCompartilhados)
+{
+    std::vector<QByteArray> campos;
+    for (int i = 0; i < 2000; ++i)
+        campos.push_back(QByteArray::number(i * 7919 % 10000000).rightJustified(7, '0'));
+    campos.insert(campos.end(), {"12 4567", "1234-67", "", "123456789012", "1234567890123"});
+    TextosRetorno fabrica;
+    std::vector<QString> feitos;
+    for (const QByteArray& c : campos)
+        feitos.push_back(fabrica.textoComZeros(LinhaRetorno(c.constData(), c.size()), 12));
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        const QString campo = QString::fromLatin1(campos[i]);
+        const bool digitos = !campo.isEmpty() && std::all_of(campo.cbegin(), campo.cend(), [](QChar c) { return c.isDigit(); });
+        ASSERT_EQ(feitos[i], digitos ? campo.rightJustified(12, u'0') : campo) << campos[i].constData();
+        ASSERT_EQ(feitos[i].utf16() ? feitos[i].utf16()[feitos[i].size()] : u'\0', u'\0');
     }
 }
 
