@@ -34,26 +34,22 @@ const QString& cfe()
     return t;
 }
 
-void BM_LerCTe(benchmark::State& estado)
+// One document read again and again by its family's reader.
+template <typename Modelo, typename Leitor, const QString& (*Texto)()>
+void lerDocumento(benchmark::State& estado)
 {
-    cte::TCTe m;
+    Modelo m;
     for (auto _ : estado) {
-        cte::TCTeR r(m);
-        r.Leitor.Arquivo = cte();
+        Leitor r(m);
+        r.Leitor.Arquivo = Texto();
         benchmark::DoNotOptimize(r.LerXml());
     }
 }
+
+void BM_LerCTe(benchmark::State& estado) { lerDocumento<cte::TCTe, cte::TCTeR, cte>(estado); }
 BENCHMARK(BM_LerCTe);
 
-void BM_LerCFe(benchmark::State& estado)
-{
-    cfe::TCFe m;
-    for (auto _ : estado) {
-        cfe::TCFeR r(m);
-        r.Leitor.Arquivo = cfe();
-        benchmark::DoNotOptimize(r.LerXml());
-    }
-}
+void BM_LerCFe(benchmark::State& estado) { lerDocumento<cfe::TCFe, cfe::TCFeR, cfe>(estado); }
 BENCHMARK(BM_LerCFe);
 
 void piso(benchmark::State& estado, const QString& texto)
