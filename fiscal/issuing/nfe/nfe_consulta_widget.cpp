@@ -37,7 +37,7 @@ using grade::negrito;
 using grade::quantidade;
 
 // The list's columns as fractions of the screen's width.
-constexpr double kLargurasConsNFe[] = { 0.06, 0.07, 0.08, 0.28, 0.26, 0.09, 0.09 };
+constexpr double kLargurasConsNFe[] = { 0.07, 0.07, 0.08, 0.28, 0.26, 0.09, 0.09 }; // the number wide enough for its title with the ordering mark
 
 } // namespace
 
