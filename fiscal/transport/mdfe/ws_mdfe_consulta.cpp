@@ -43,11 +43,11 @@ void TMDFeConsulta::DefinirURL()
 {
     cUF = ExtrairUFChaveAcesso(FMDFeChave);
     TpAmb = FManifestos.Count() > 0 ? FManifestos[0].MDFe().Ide.tpAmb : FPConfiguracoesMDFe.WebServices().Ambiente;
-    double versao = VersaoMDFeToDbl(FPConfiguracoesMDFe.Geral().VersaoDF);
+    double versaoServico = VersaoMDFeToDbl(FPConfiguracoesMDFe.Geral().VersaoDF);
     FPURL.clear();
     FPOwnerMDFe.RAVOrIVi::LerServicoDeParams(FPOwnerMDFe.GetNomeModeloDFe(), CUFtoUF(cUF), TpAmb,
-                                             LayOutToServico(FPLayout), versao, FPURL);
-    FPVersaoServico = VersaoTexto(versao);
+                                             LayOutToServico(FPLayout), versaoServico, FPURL);
+    FPVersaoServico = VersaoTexto(versaoServico);
 }
 
 void TMDFeConsulta::DefinirServicoEAction()
@@ -181,7 +181,6 @@ void TMDFeConsulta::AtualizarManifesto(Manifesto& doc, const TRetConsSitMDFe& r)
 
 void TMDFeConsulta::SalvarEventos(const QString& resposta)
 {
-    TArquivosConfMDFe& arq = FPConfiguracoesMDFe.Arquivos();
     const QString nome = QStringLiteral("procEventoMDFe");
     const QString fecha = QStringLiteral("</procEventoMDFe>");
     qsizetype de = resposta.indexOf(QLatin1StringView("<procEventoMDFe"));
