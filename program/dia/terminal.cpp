@@ -366,9 +366,48 @@ void DiaDoTerminal::lancarItens(int venda, QRandomGenerator& g)
     }
 }
 
+// The payment screen's questions as the cashier answers them: a sale to a customer with overdue
+// instalments, over the credit limit or with notes open goes on ("Deseja continuar a venda?"), as
+// the supervisor at the counter lets it; every other question, and what is shown, goes to the
+// script, which records it for the ledger.
+class DialogosDoPagamento : public Dialogos {
+public:
+    explicit DialogosDoPagamento(DialogosRoteiro& roteiro)
+        : d(roteiro)
+    {
+    }
+    void mensagem(const QString& texto, Tipo tipo, const QString& titulo) override { d.mensagem(texto, tipo, titulo); }
+    void mensagemDetalhada(const QString& texto, const QString& detalhe, Tipo tipo) override { d.mensagemDetalhada(texto, detalhe, tipo); }
+    bool confirmar(const QString& texto, const QString& titulo) override
+    {
+        if (texto == QLatin1String("Deseja continuar a venda?")) {
+            d.registros.append({ QStringLiteral("confirmar"), texto });
+            return true;
+        }
+        return d.confirmar(texto, titulo);
+    }
+    std::optional<QString> perguntar(const QString& titulo, const QString& rotulo, const QString& valor, bool senha) override
+    {
+        return d.perguntar(titulo, rotulo, valor, senha);
+    }
+    std::optional<QString> abrirArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override
+    {
+        return d.abrirArquivo(titulo, filtro, pasta);
+    }
+    std::optional<QString> salvarArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override
+    {
+        return d.salvarArquivo(titulo, filtro, pasta);
+    }
+    std::optional<QString> selecionarPasta(const QString& titulo, const QString& pasta) override { return d.selecionarPasta(titulo, pasta); }
+
+private:
+    DialogosRoteiro& d;
+};
+
 bool DiaDoTerminal::pagar(int venda, QRandomGenerator& g)
 {
-    pos::PagamentoLogica p(t, d);
+    DialogosDoPagamento caixa(d);
+    pos::PagamentoLogica p(t, caixa);
     QJsonArray parcelas;
     p.abrirParcelas = [&](pos::ParcelasLogica& par) {
         d.confirmacoes.prepend(true); // "Deseja Gerar Parcelas?"
