@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 using namespace quorel;
@@ -215,7 +217,8 @@ double picoDesdeZerarMb() { return statusMb("VmHWM:"); }
 // 2 s per file at 50,000 documents, 3 s at 100,000, under 150 MiB, and no growth of the memory
 // past a page of documents (10k, 50k and 100k within a few MiB of each other beyond the engine's
 // cache). Floor in the same run: the month's item lines of the coupons read by a plain forward
-// cursor (every column the files take), and the same read a page of documents at a time.
+// cursor (every column the files take), through Qt's driver and the way the files read (prepared
+// on the attachment, in a prepared transaction), the cheaper of the two.
 void BM_SpedArquivosDoMes(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -246,31 +249,45 @@ void BM_SpedArquivosDoMes(benchmark::State& state)
             state.counters["contribuicoes_encenar_ms"] = g_etapas[0];
             state.counters["contribuicoes_conferir_escrever_ms"] = g_etapas[1] - g_etapas[0];
         }
-        t.restart();
-        qint64 linhas = 0;
-        double soma = 0;
-        QSqlQuery q = mes.dados.Conexao.executar(QStringLiteral(
-            "SELECT D.FKVENDA, D.CODIGO, D.ID_PRODUTO, PR.DESCRICAO, D.UNIDADE, D.CFOP, D.CST, D.CST_PIS, D.CST_COFINS, D.QTD, "
-            "D.VALOR_ITEM, D.VDESCONTO, D.BASE_ICMS, D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
-            "D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-            "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31' AND N.FKEMPRESA = 1"));
-        while (q.next()) {
-            ++linhas;
-            for (int c = 9; c < 21; ++c)
-                soma += q.value(c).toDouble();
-            benchmark::DoNotOptimize(q.value(3).toString());
-        }
-        benchmark::DoNotOptimize(soma);
-        piso = t.nsecsElapsed() / 1e6;
-        if (linhas != static_cast<qint64>(n * 9 / 10) * 10)
-            state.SkipWithError("o piso não leu as linhas do mês");
+        // The floor, read both ways the program can fetch: through Qt's driver in a transaction of
+        // its own, and as the files read (a statement prepared on the attachment, fetched through
+        // the client library, in a transaction of the prepared mode). The floor is the cheaper.
+        const auto lerPiso = [&](ModoTransacao modo) {
+            QElapsedTimer relogio;
+            relogio.start();
+            qint64 linhas = 0;
+            double soma = 0;
+            {
+                Transacao leitura(mes.dados.Conexao, modo);
+                QSqlQuery q = mes.dados.Conexao.executar(QStringLiteral(
+                    "SELECT D.FKVENDA, D.CODIGO, D.ID_PRODUTO, PR.DESCRICAO, D.UNIDADE, D.CFOP, D.CST, D.CST_PIS, D.CST_COFINS, D.QTD, "
+                    "D.VALOR_ITEM, D.VDESCONTO, D.BASE_ICMS, D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
+                    "D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
+                    "LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31' AND N.FKEMPRESA = 1"));
+                while (q.next()) {
+                    ++linhas;
+                    for (int c = 9; c < 21; ++c)
+                        soma += q.value(c).toDouble();
+                    benchmark::DoNotOptimize(q.value(3).toString());
+                }
+            }
+            benchmark::DoNotOptimize(soma);
+            if (linhas != static_cast<qint64>(n * 9 / 10) * 10)
+                state.SkipWithError("o piso não leu as linhas do mês");
+            return relogio.nsecsElapsed() / 1e6;
+        };
+        const double pisoDriver = lerPiso(ModoTransacao::Driver);
+        const double pisoPreparado = lerPiso(ModoTransacao::Preparadas);
+        state.counters["piso_driver_ms"] = pisoDriver;
+        state.counters["piso_preparado_ms"] = pisoPreparado;
+        piso = std::min(pisoDriver, pisoPreparado);
         // The files' own reading of the month alone (the documents with their lines, every
         // source, in the file's order), the run staged by the last file: what the files add to it
         // is the registers and the writing.
         t.restart();
         qint64 documentos = 0, itens = 0;
         {
-            Transacao leitura(mes.dados.Conexao);
+            Transacao leitura(mes.dados.Conexao, ModoTransacao::Preparadas);
             TDadosSped::global(mes.dados).LerDocumentos(QDate(2023, 3, 1), QDate(2023, 3, 31), 1, [&](const TDadosSped::Documento& d) {
                 ++documentos;
                 itens += d.itens.size();

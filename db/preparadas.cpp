@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QTime>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +102,19 @@ QMetaType tipoQt(const XSQLVAR& v)
     }
 }
 
+// The factor of a column's scale (10 to the power of the negative scale), the very value
+// std::pow gives, worked out once per scale: a month's read converts millions of amounts.
+double fatorDaEscala(int escala)
+{
+    static const auto fatores = [] {
+        std::array<double, 19> f {};
+        for (int i = 0; i < static_cast<int>(f.size()); ++i)
+            f[i] = std::pow(10.0, -i);
+        return f;
+    }();
+    return escala <= 0 && -escala < static_cast<int>(fatores.size()) ? fatores[-escala] : std::pow(10.0, escala);
+}
+
 // A scaled integer under the query's precision policy: a double as the driver gives it, or the
 // exact decimal text when the query asks for high precision.
 QVariant escalado(qint64 v, int escala, QSql::NumericalPrecisionPolicy precisao)
@@ -115,11 +129,11 @@ QVariant escalado(qint64 v, int escala, QSql::NumericalPrecisionPolicy precisao)
         return negativo ? QStringLiteral("-") + t : t;
     }
     case QSql::LowPrecisionInt32:
-        return static_cast<int>(std::llround(static_cast<double>(v) * std::pow(10.0, escala)));
+        return static_cast<int>(std::llround(static_cast<double>(v) * fatorDaEscala(escala)));
     case QSql::LowPrecisionInt64:
-        return static_cast<qlonglong>(std::llround(static_cast<double>(v) * std::pow(10.0, escala)));
+        return static_cast<qlonglong>(std::llround(static_cast<double>(v) * fatorDaEscala(escala)));
     default:
-        return static_cast<double>(v) * std::pow(10.0, escala);
+        return static_cast<double>(v) * fatorDaEscala(escala);
     }
 }
 

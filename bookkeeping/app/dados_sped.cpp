@@ -697,8 +697,9 @@ private:
         it.bcIpi = c2(v(16));
         it.aliqIpi = c2(v(17));
         it.ipi = c2(v(18));
-        it.cstPis = CstContribuicao(false, txt(q, 19), txt(q, 33), m_s.m_cumulativo);
-        it.cstCofins = CstContribuicao(false, txt(q, 23), txt(q, 33), m_s.m_cumulativo);
+        const QString doProduto = txt(q, 33);
+        it.cstPis = CstContribuicao(false, txt(q, 19), doProduto, m_s.m_cumulativo);
+        it.cstCofins = CstContribuicao(false, txt(q, 23), doProduto, m_s.m_cumulativo);
         it.bcPis = c2(v(20));
         it.aliqPis = c4(v(21));
         it.pis = c2(v(22));
@@ -774,8 +775,9 @@ private:
         it.aliqIpi = c2(q, 17);
         it.ipi = c2(q, 18);
         const bool saida = m_origem != Origem::NFeEntrada;
-        it.cstPis = CstContribuicao(saida, txt(q, 19), txt(q, saida ? 32 : 33), m_s.m_cumulativo);
-        it.cstCofins = CstContribuicao(saida, txt(q, 23), txt(q, saida ? 32 : 33), m_s.m_cumulativo);
+        const QString doProduto = txt(q, saida ? 32 : 33);
+        it.cstPis = CstContribuicao(saida, txt(q, 19), doProduto, m_s.m_cumulativo);
+        it.cstCofins = CstContribuicao(saida, txt(q, 23), doProduto, m_s.m_cumulativo);
         it.bcPis = c2(q, 20);
         it.aliqPis = c2(q, 21);
         it.pis = c2(q, 22);
