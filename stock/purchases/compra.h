@@ -225,6 +225,9 @@ public:
     // (the window closes). The instalment dialog is shown through abrirParcelas.
     bool finalizar();
     std::function<bool(CPParcelaLogica&)> abrirParcelas;
+    // Called when finalizar() has posted the line being typed: the window shows the new totals
+    // before the confirmation asks about them.
+    std::function<void()> mostrarDados;
 
     // Esc: "Deseja Sair da Tela?"; Yes: a line in edit is dropped and a purchase already written
     // keeps its header. True: close.

@@ -132,8 +132,13 @@ bool CadCompraLogica::finalizar()
 {
     if (!podeFinalizar())
         return false;
-    if (m_edicao && !gravarLinha())
-        return false;
+    if (m_edicao) {
+        if (!gravarLinha())
+            return false;
+        // The owner confirms the purchase by the total on screen: the line just posted is in it.
+        if (mostrarDados)
+            mostrarDados();
+    }
     if (quantidadeLinhas() == 0) {
         m_dialogos.mensagem(QStringLiteral("Informe os Itens da Compra!"), Dialogos::Tipo::Aviso);
         return false;

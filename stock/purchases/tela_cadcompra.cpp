@@ -209,6 +209,10 @@ TfrmCadCompra::TfrmCadCompra(TDados& dados, Dialogos& dialogos, QWidget* pai)
             d.exec();
         return p.vPodeFecharCompra;
     };
+    m_logica.mostrarDados = [this] {
+        atualizarItens();
+        atualizarCabecalho();
+    };
     resize(1010, 700);
 }
 

@@ -189,6 +189,46 @@ TEST_F(TelasCompra, CompraDigitadaPeloTecladoAteAsParcelas)
     EXPECT_FALSE(tela.isVisible()) << "the screen closes once finished";
 }
 
+TEST_F(TelasCompra, FinalizarPerguntaComOTotalDaLinhaQueEstavaSendoDigitada)
+{
+    // The owner answers "finish?" by the total on screen: it must already hold the quantity just
+    // typed in the grid, which F3 posts before asking.
+    struct DialogosQueLeemOTotal : DialogosRoteiro {
+        QLineEdit* total = nullptr;
+        QString totalNaPergunta;
+        bool confirmar(const QString& texto, const QString& titulo) override
+        {
+            if (texto == QStringLiteral("Tem certeza que FINALIZAR COMPRA?") && total)
+                totalNaPergunta = total->text();
+            return DialogosRoteiro::confirmar(texto, titulo);
+        }
+    } perguntas;
+    TfrmCadCompra tela(dados, perguntas);
+    novaCompra(tela.logica());
+    tela.carregar();
+    ASSERT_TRUE(exibir(&tela));
+    perguntas.total = qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("TOTAL")));
+    ASSERT_NE(perguntas.total, nullptr);
+
+    // One unit by its bar code (cost 6,50), then 10 typed over the quantity and not yet posted.
+    tela.codigoBarras()->setFocus();
+    digitar(tela.codigoBarras(), QStringLiteral("7891000000035"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    QTableView* itens = tela.itens();
+    ASSERT_EQ(itens->model()->rowCount(), 1);
+    EXPECT_EQ(perguntas.total->text(), QStringLiteral("6,50"));
+    itens->setCurrentIndex(itens->model()->index(0, ColQtd));
+    digitarCelula(itens, QStringLiteral("10"));
+    ASSERT_EQ(tela.logica().linhaEditada(), 0) << "the line is still being typed";
+
+    // F3, answered No: the question was asked over the posted line's total.
+    tecla(itens, Qt::Key_F3);
+    EXPECT_EQ(perguntas.registros.last().texto, QStringLiteral("Tem certeza que FINALIZAR COMPRA?"));
+    EXPECT_EQ(perguntas.totalNaPergunta, QStringLiteral("65,00"));
+    EXPECT_EQ(decimal("SELECT TOTAL FROM COMPRA"), d("65"));
+    EXPECT_EQ(valor("SELECT STATUS FROM COMPRA").toString().trimmed(), QStringLiteral("A"));
+}
+
 TEST_F(TelasCompra, EscCancelaALinhaEDepoisPerguntaParaSair)
 {
     TfrmCadCompra tela(dados, dialogos);
