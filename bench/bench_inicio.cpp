@@ -8,10 +8,14 @@
 // database, timed from its start to the line that says it is connected (counters: the child's
 // peak memory in MiB; fim_ms, its whole run, the engine's shutdown at its end included):
 //   BM_ProgramaConectadoEMigrado the program started until connected and migrated
-//                                (--sair-apos-conectar), offscreen
+//                                (--sair-apos-conectar), offscreen; each of its iterations also
+//                                runs the floor below, just before it, so that the same minutes'
+//                                load weighs on both: piso_ms is the floor's time so measured and
+//                                razao the program's time over it
 //   BM_PisoQtEFirebird           floor: a process that creates the Qt application and attaches
 //                                the same database, nothing else (piso_inicio, built with the
-//                                program's own linking, not this bench's every library)
+//                                program's own linking and process set-up, not this bench's
+//                                every library)
 // The program timed is this build's own, or the one QUOREL_BENCH_PROGRAMA names (to time another
 // build against this one, alternately, in the same minutes).
 #include "app/data/dados.h"
@@ -161,20 +165,35 @@ Instalacao& instalacao()
     return i;
 }
 
+QStringList argumentosDoPiso()
+{
+    return { QStringLiteral(QUOREL_PISO), instalacao().home.path() };
+}
+
 // Timed to the child's line saying it is connected; its whole run (the engine let go at its end
-// included) is the counter "fim_ms".
-void processo(benchmark::State& state, const QStringList& argumentos)
+// included) is the counter "fim_ms". With a floor, the floor runs first in every iteration (out of
+// the time measured), and its own time to the line and the ratio are counters of the row.
+void processo(benchmark::State& state, const QStringList& argumentos, const QStringList& piso = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Execucao e;
     double fim = 0;
+    double total = 0;
+    double totalPiso = 0;
     for (auto _ : state) {
+        if (!piso.isEmpty())
+            totalPiso += executar(piso).ateALinha;
         e = executar(argumentos);
         state.SetIterationTime(e.ateALinha);
+        total += e.ateALinha;
         fim += e.ateOFim;
     }
     state.counters["MiB"] = e.mib;
     state.counters["fim_ms"] = benchmark::Counter(fim * 1000.0, benchmark::Counter::kAvgIterations);
+    if (!piso.isEmpty() && totalPiso > 0) {
+        state.counters["piso_ms"] = benchmark::Counter(totalPiso * 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters["razao"] = total / totalPiso;
+    }
 }
 
 } // namespace
@@ -182,14 +201,16 @@ void processo(benchmark::State& state, const QStringList& argumentos)
 static void BM_ProgramaConectadoEMigrado(benchmark::State& state)
 {
     const QString outro = qEnvironmentVariable("QUOREL_BENCH_PROGRAMA");
-    processo(state, { outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
-                      QStringLiteral("--sair-apos-conectar") });
+    processo(state,
+             { outro.isEmpty() ? QStringLiteral(QUOREL_BIN) : outro, QStringLiteral("--home"), instalacao().home.path(),
+               QStringLiteral("--sair-apos-conectar") },
+             argumentosDoPiso());
 }
 BENCHMARK(BM_ProgramaConectadoEMigrado)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 static void BM_PisoQtEFirebird(benchmark::State& state)
 {
-    processo(state, { QStringLiteral(QUOREL_PISO), instalacao().home.path() });
+    processo(state, argumentosDoPiso());
 }
 BENCHMARK(BM_PisoQtEFirebird)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
