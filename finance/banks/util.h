@@ -56,6 +56,21 @@ inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { retur
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
 QString padDireita(const QString& s, int n, QChar c = u' ');
+// Equal texts, as QStringView's == compares them; the short ones (a wallet, a code a reader looks up
+// for every title) compared here, with no call into the library.
+inline bool mesmoTexto(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 8)
+        return a == b;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
 // As QStringView::trimmed, with no call when neither end is blank (a field read for every title).
 inline QStringView aparado(QStringView s)
 {
