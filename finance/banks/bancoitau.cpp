@@ -740,10 +740,11 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         t.Liquidacao.Banco = static_cast<int>(paraInteiro(pBanco.em(l), nullptr, -1));
         t.Liquidacao.Agencia = textos.texto(pAgencia.em(l));
         t.Liquidacao.Origem.clear();
-        if (paraInteiro(pDataCredito.em(l)) != 0)
-            t.DataCredito = data6Retorno(pDataCredito.em(l));
+        if (const LinhaRetorno credito = pDataCredito.em(l); paraInteiro(credito) != 0)
+            t.DataCredito = data6Retorno(credito);
+        // The occurrence's day, worked out once, is also the write-off's when there is one.
         if (paraInteiro(dataOcorrencia) != 0)
-            t.DataBaixa = data6Retorno(dataOcorrencia);
+            t.DataBaixa = t.DataOcorrencia;
     }
 }
 

@@ -165,10 +165,10 @@ void TVORaTitulo::setCarteira(const QString& valor)
 void TVORaTitulo::setCarteira(QStringView valor)
 {
     // A reader's field seen in its line: a text is made only for a wallet not seen last.
-    if (valor == m_carteira)
+    if (mesmoTexto(valor, m_carteira))
         return;
     const UltimaCarteira& ultima = ultimaCarteira;
-    if (VORaBoleto->Banco().TamanhoCarteira() == ultima.tamanho && valor == ultima.entrada
+    if (VORaBoleto->Banco().TamanhoCarteira() == ultima.tamanho && mesmoTexto(valor, ultima.entrada)
         && valor.isNull() == ultima.entrada.isNull()) {
         m_carteira = ultima.saida;
         return;

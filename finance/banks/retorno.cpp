@@ -125,17 +125,23 @@ bool soBrancos(LinhaRetorno campo)
 {
     const char* p = campo.data();
     const qsizetype n = campo.size();
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 x;
+    constexpr quint64 brancos = 0x2020202020202020ULL;
+    if (n < 8) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (p[i] != ' ')
+                return false;
+        return true;
+    }
+    // Whole words, the last one ending with the field (over some places already seen): no byte
+    // at a time for a name or number of 25 or 30 places.
+    quint64 x;
+    for (qsizetype i = 0; i + 8 < n; i += 8) {
         std::memcpy(&x, p + i, 8);
-        if (x != 0x2020202020202020ULL)
+        if (x != brancos)
             return false;
     }
-    for (; i < n; ++i)
-        if (p[i] != ' ')
-            return false;
-    return true;
+    std::memcpy(&x, p + n - 8, 8);
+    return x == brancos;
 }
 
 } // namespace

@@ -887,73 +887,98 @@ void lerRetorno400PorForma(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
 
 namespace {
 
-// What a detail must hold for its title to be booked (see FormaRetorno400): checked before a title
-// is made, so a refused file leaves no half-read title behind.
-void conferirDetalhe400(LinhaRetorno l, int linha, const QString& banco)
+// The amounts of a detail, where the reading takes them and named as a refusal names them.
+struct CampoDoDetalhe {
+    const char* nome;
+    int inicio, tamanho;
+};
+constexpr CampoDoDetalhe kValoresDoDetalhe[] = {
+    {"ValorDocumento", 153, 13}, {"ValorDespesaCobranca", 182, 7}, {"ValorOutrasDespesas", 189, 13},
+    {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
+    {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
+};
+enum ValorDoDetalhe { vDocumento, vDespesaCobranca, vOutrasDespesas, vIOF, vAbatimento, vDesconto, vRecebido, vMora,
+                      vOutrosCreditos, kQuantosValores };
+static_assert(std::size(kValoresDoDetalhe) == kQuantosValores);
+
+// Whether a field that is not digits alone or blanks alone (those lerValorDeDoisBlocos reads) is an
+// amount still: digits in one run with blanks only around them, or blank in the wider sense (a tab,
+// a no-break space).
+bool valorEntreBrancos(LinhaRetorno v)
 {
-    const LinhaRetorno ocorrencia = posicao(l, 109, 2);
-    if (ocorrencia.trimmed().isEmpty())
-        recusarCampoDoRetorno(linha, "Ocorrencia", 109, ocorrencia, "não tem código de ocorrência", banco);
-    struct Campo {
-        const char* nome;
-        int inicio, tamanho;
-    };
-    static const Campo kValores[] = {
-        {"ValorDocumento", 153, 13}, {"ValorDespesaCobranca", 182, 7}, {"ValorOutrasDespesas", 189, 13},
-        {"ValorIOF", 215, 13},       {"ValorAbatimento", 228, 13},     {"ValorDesconto", 241, 13},
-        {"ValorRecebido", 254, 13},  {"ValorMoraJuros", 267, 13},      {"ValorOutrosCreditos", 280, 13},
-    };
-    // An amount is blanks, or digits in one run with blanks only around them. The bytes are looked
-    // at once: digits and 0x20 alone (nearly every field) decide it there; a field with anything
-    // else passes only when it is blank in the wider sense (a tab, a no-break space).
-    const auto valor = [](LinhaRetorno v) {
-        // Digits alone or blanks alone, told by two words that overlap over a field of 8 to 16.
-        if (const qsizetype n = v.size(); n >= 8 && n <= 16) {
-            quint64 a, b;
-            std::memcpy(&a, v.data(), 8);
-            std::memcpy(&b, v.data() + n - 8, 8);
-            constexpr quint64 brancos = 0x2020202020202020ULL, altos = 0xF0F0F0F0F0F0F0F0ULL,
-                              tres = 0x3030303030303030ULL, seis = 0x0606060606060606ULL;
-            const auto digitos = [](quint64 x) { return (x & altos) == tres && ((x + seis) & altos) == tres; };
-            if ((a == brancos && b == brancos) || (digitos(a) && digitos(b)))
-                return true;
-        }
-        int trechos = 0;
-        bool antesDigito = false;
-        for (qsizetype k = 0; k < v.size(); ++k) {
-            const unsigned char c = v.byte(k);
-            const bool digito = c >= '0' && c <= '9';
-            if (!digito && c != ' ')
-                return v.trimmed().isEmpty();
-            trechos += digito && !antesDigito;
-            antesDigito = digito;
-        }
-        return trechos <= 1;
-    };
-    for (const Campo& c : kValores) {
-        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
-        if (!valor(v))
-            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é um valor", banco);
+    int trechos = 0;
+    bool antesDigito = false;
+    for (qsizetype k = 0; k < v.size(); ++k) {
+        const unsigned char c = v.byte(k);
+        const bool digito = c >= '0' && c <= '9';
+        if (!digito && c != ' ')
+            return v.trimmed().isEmpty();
+        trechos += digito && !antesDigito;
+        antesDigito = digito;
     }
-    static const Campo kDatas[] = {{"DataOcorrencia", 111, 6}, {"Vencimento", 147, 6}, {"DataCredito", 176, 6}};
-    for (const Campo& c : kDatas) {
-        const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
-        // The date first: a file's dates are few and worked out once, and a valid one settles it.
-        if (!lerData6(v).isValid() && paraInteiro(v) != 0 && !v.trimmed().isEmpty())
-            recusarCampoDoRetorno(linha, c.nome, c.inicio, v, "não é uma data", banco);
-    }
-    // A face value the title has: none of these can go past it.
-    const Currency face = lerValor(posicao(l, 153, 13));
-    if (face > Currency()) {
-        for (const Campo& c : {kValores[3], kValores[4], kValores[5]}) {
-            const LinhaRetorno v = posicao(l, c.inicio, c.tamanho);
-            if (lerValor(v) > face)
-                recusarCampoDoRetorno(linha, c.nome, c.inicio, v,
-                                      QStringLiteral("passa do valor do título (%1)").arg(formatarReais(face)).toUtf8().constData(),
-                                      banco);
-        }
-    }
+    return trechos <= 1;
 }
+
+// The amounts and dates of a detail, each read once for the check a form asks (see
+// FormaRetorno400) and for its title alike. The check comes before the title is made, so a
+// refused file leaves no half-read title behind; it refuses, in this order, a missing occurrence
+// code, an amount that is not one, a date that is not one and an IOF, rebate or discount above
+// the face value.
+struct LeituraDoDetalhe {
+    Currency valores[kQuantosValores];
+    QDate ocorrencia, vencimento, credito;
+    bool temCredito = false;
+
+    LeituraDoDetalhe(LinhaRetorno l, const FormaRetorno400& f, int linha, const QString& banco)
+    {
+        const bool conferir = f.recusarValoresImpossiveis;
+        if (conferir) {
+            const LinhaRetorno codigo = posicao(l, 109, 2);
+            if (!(codigo.size() == 2 && codigo.byte(0) - unsigned('0') <= 9 && codigo.byte(1) - unsigned('0') <= 9)
+                && codigo.trimmed().isEmpty())
+                recusarCampoDoRetorno(linha, "Ocorrencia", 109, codigo, "não tem código de ocorrência", banco);
+        }
+        for (int k = 0; k < kQuantosValores; ++k) {
+            const CampoDoDetalhe& c = kValoresDoDetalhe[k];
+            const int inicio = k == vRecebido ? f.posRecebido : c.inicio;
+            const LinhaRetorno v = posicao(l, inicio, c.tamanho);
+            if (lerValorDeDoisBlocos(v, valores[k]))
+                continue;
+            if (conferir && !valorEntreBrancos(v))
+                recusarCampoDoRetorno(linha, c.nome, inicio, v, "não é um valor", banco);
+            valores[k] = lerValorDosBytes(v);
+        }
+        const LinhaRetorno diaOcorrencia = posicao(l, 111, 6), diaVencimento = posicao(l, 147, 6),
+                           diaCredito = posicao(l, 176, 6);
+        ocorrencia = lerData6(diaOcorrencia);
+        vencimento = lerData6(diaVencimento);
+        // A credit day of zeros or blanks is none: no date worked out.
+        temCredito = paraInteiro(diaCredito) != 0;
+        if (temCredito)
+            credito = lerData6(diaCredito);
+        if (!conferir)
+            return;
+        const auto data = [&](const QDate& d, LinhaRetorno v, const char* nome, int inicio) {
+            if (!d.isValid() && paraInteiro(v) != 0 && !v.trimmed().isEmpty())
+                recusarCampoDoRetorno(linha, nome, inicio, v, "não é uma data", banco);
+        };
+        data(ocorrencia, diaOcorrencia, "DataOcorrencia", 111);
+        data(vencimento, diaVencimento, "Vencimento", 147);
+        if (temCredito)
+            data(credito, diaCredito, "DataCredito", 176);
+        // A face value the title has: none of these can go past it.
+        const Currency face = valores[vDocumento];
+        if (face > Currency()) {
+            for (const int k : {vIOF, vAbatimento, vDesconto}) {
+                const CampoDoDetalhe& c = kValoresDoDetalhe[k];
+                if (valores[k] > face)
+                    recusarCampoDoRetorno(
+                        linha, c.nome, c.inicio, posicao(l, c.inicio, c.tamanho),
+                        QStringLiteral("passa do valor do título (%1)").arg(formatarReais(face)).toUtf8().constData(), banco);
+            }
+        }
+    }
+};
 
 // Whether a line's first character is one of the kinds of detail (Latin-1 characters) the form reads.
 bool tipoDeDetalhe(const char* tipos, QChar c)
@@ -974,13 +999,11 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
     b.ListadeBoletos.Reservar(ARetorno.size() - 2);
     TextosRetorno textos;
     MemoriaDoRetorno memoria(banco);
-    const auto data6 = [](LinhaRetorno l, int p) { return lerData6(posicao(l, p, 6)); };
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
         if (l.isEmpty() || !tipoDeDetalhe(f.detalhes, l.at(0)))
             continue;
-        if (f.recusarValoresImpossiveis)
-            conferirDetalhe400(l, i + 1, nomeBanco);
+        const LeituraDoDetalhe lido(l, f, i + 1, nomeBanco);
         TVORaTitulo& t = b.CriarTituloNaLista();
         t.SeuNumero = textos.texto(posicao(l, f.posSeuNumero, 25));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
@@ -1003,21 +1026,21 @@ void lerDetalhesRetorno400(TVORaBancoClass& banco, const LinhasRetorno& ARetorno
                 memoria.acrescentarMotivo(t, CampoCurto(motivo), n);
             }
         }
-        t.DataOcorrencia = data6(l, 111);
-        t.setVencimento(data6(l, 147));
-        t.setValorDocumento(lerValor(posicao(l, 153, 13)));
-        t.ValorIOF = lerValor(posicao(l, 215, 13));
-        t.ValorAbatimento = lerValor(posicao(l, 228, 13));
-        t.ValorDesconto = lerValor(posicao(l, 241, 13));
-        t.ValorRecebido = lerValor(posicao(l, f.posRecebido, 13));
-        t.ValorMoraJuros = lerValor(posicao(l, 267, 13));
-        t.ValorOutrosCreditos = lerValor(posicao(l, 280, 13));
+        t.DataOcorrencia = lido.ocorrencia;
+        t.setVencimento(lido.vencimento);
+        t.setValorDocumento(lido.valores[vDocumento]);
+        t.ValorIOF = lido.valores[vIOF];
+        t.ValorAbatimento = lido.valores[vAbatimento];
+        t.ValorDesconto = lido.valores[vDesconto];
+        t.ValorRecebido = lido.valores[vRecebido];
+        t.ValorMoraJuros = lido.valores[vMora];
+        t.ValorOutrosCreditos = lido.valores[vOutrosCreditos];
         t.setCarteira(QStringView(CampoCurto(posicao(l, 107, 2))));
         t.setNossoNumero(textos.texto(posicao(l, f.posNossoNumero, f.tamNossoNumero)));
-        t.ValorDespesaCobranca = lerValor(posicao(l, 182, 7));
-        t.ValorOutrasDespesas = lerValor(posicao(l, 189, 13));
-        if (paraInteiro(posicao(l, 176, 6)) != 0)
-            t.DataCredito = data6(l, 176);
+        t.ValorDespesaCobranca = lido.valores[vDespesaCobranca];
+        t.ValorOutrasDespesas = lido.valores[vOutrasDespesas];
+        if (lido.temCredito)
+            t.DataCredito = lido.credito;
     }
 }
 

@@ -150,7 +150,7 @@ public:
     QString porCodigo(int tabela, QStringView codigo, Texto&& texto)
     {
         for (const TextoDoCodigo& x : m_textos)
-            if (x.tabela == tabela && x.codigo == codigo)
+            if (x.tabela == tabela && mesmoTexto(x.codigo, codigo))
                 return x.texto;
         m_textos.push_back({tabela, codigo.toString(), textoPermanente(texto(codigo))});
         return m_textos.back().texto;

@@ -56,6 +56,21 @@ inline LinhaRetorno posicao(LinhaRetorno linha, int inicio, int tamanho) { retur
 // must cut do so themselves, and the record builder refuses what does not fit).
 QString padEsquerda(const QString& s, int n, QChar c = u'0');
 QString padDireita(const QString& s, int n, QChar c = u' ');
+// Equal texts, as QStringView's == compares them; the short ones (a wallet, a code a reader looks up
+// for every title) compared here, with no call into the library.
+inline bool mesmoTexto(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 8)
+        return a == b;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
 // As QStringView::trimmed, with no call when neither end is blank (a field read for every title).
 inline QStringView aparado(QStringView s)
 {
@@ -85,7 +100,9 @@ inline constexpr qint64 kPotenciasDeDez[9] = {1, 10, 100, 1000, 10000, 100000, 1
 // The same read from a return's bytes.
 qint64 paraInteiroDosBytes(LinhaRetorno s, bool* ok, qint64 padrao);
 // A field of six or eight digits (a date a reader asks whether it is zero, a number) read in the
-// reader itself from one word; any other field by paraInteiroDosBytes.
+// reader itself from one word, and a shorter one (a bank's code) a byte at a time; a field of
+// blanks alone up to eight places (a date or code not given, in many files) is no number there
+// too, as the general reading finds. Any other field by paraInteiroDosBytes.
 inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
 {
     const qsizetype n = s.size();
@@ -102,6 +119,28 @@ inline qint64 paraInteiro(LinhaRetorno s, bool* ok = nullptr, qint64 padrao = 0)
             if (ok)
                 *ok = true;
             return v;
+        }
+        if (x == (n == 8 ? 0x2020202020202020ULL : 0x2020202020203030ULL)) {
+            if (ok)
+                *ok = false;
+            return padrao;
+        }
+    } else if (n > 0 && n < 8) {
+        qint64 v = 0;
+        qsizetype algarismos = 0, brancos = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned c = s.byte(i);
+            if (c - '0' <= 9) {
+                v = v * 10 + (c - '0');
+                ++algarismos;
+            } else {
+                brancos += c == ' ';
+            }
+        }
+        if (algarismos == n || brancos == n) {
+            if (ok)
+                *ok = algarismos == n;
+            return algarismos == n ? v : padrao;
         }
     }
     return paraInteiroDosBytes(s, ok, padrao);
@@ -138,27 +177,36 @@ Currency lerValorDosBytes(LinhaRetorno s);
 // Most amounts of a title (interest, discount, rebate, IOF...) are zeros alone, or blanks alone in
 // some banks' files, and both read as no amount; the others are digits alone. Two words that overlap
 // tell and read them of a field of 8 to 16 places in the reader itself, with no call (a return reads
-// some ten amounts of every title).
-inline Currency lerValor(LinhaRetorno s)
+// some ten amounts of every title): true with the amount in `valor`, false for any other field
+// (lerValorDosBytes reads it).
+inline bool lerValorDeDoisBlocos(LinhaRetorno s, Currency& valor)
 {
     const qsizetype n = s.size();
-    if (n >= 8 && n <= 16) {
-        quint64 a, b;
-        std::memcpy(&a, s.data(), 8);
-        std::memcpy(&b, s.data() + n - 8, 8);
-        constexpr quint64 zeros = 0x3030303030303030ULL;
-        if (a == b && (a == zeros || a == 0x2020202020202020ULL))
-            return {};
-        // Digits alone: the first word's eight, then the last word's past them (the places it
-        // shares with the first read as zeros).
-        const unsigned comuns = static_cast<unsigned>(16 - n) * 8;
-        const quint64 mascara = comuns == 64 ? ~quint64(0) : (quint64(1) << comuns) - 1;
-        const qint64 alto = bytesDoRetorno::oitoAlgarismos(a);
-        const qint64 baixo = bytesDoRetorno::oitoAlgarismos((b & ~mascara) | (zeros & mascara));
-        if (alto >= 0 && baixo >= 0)
-            return Currency::fromRaw((alto * bytesDoRetorno::kPotenciasDeDez[n - 8] + baixo) * (Currency::Escala / 100));
+    if (n < 8 || n > 16)
+        return false;
+    quint64 a, b;
+    std::memcpy(&a, s.data(), 8);
+    std::memcpy(&b, s.data() + n - 8, 8);
+    constexpr quint64 zeros = 0x3030303030303030ULL;
+    if (a == b && (a == zeros || a == 0x2020202020202020ULL)) {
+        valor = {};
+        return true;
     }
-    return lerValorDosBytes(s);
+    // Digits alone: the first word's eight, then the last word's past them (the places it shares
+    // with the first read as zeros).
+    const unsigned comuns = static_cast<unsigned>(16 - n) * 8;
+    const quint64 mascara = comuns == 64 ? ~quint64(0) : (quint64(1) << comuns) - 1;
+    const qint64 alto = bytesDoRetorno::oitoAlgarismos(a);
+    const qint64 baixo = bytesDoRetorno::oitoAlgarismos((b & ~mascara) | (zeros & mascara));
+    if (alto < 0 || baixo < 0)
+        return false;
+    valor = Currency::fromRaw((alto * bytesDoRetorno::kPotenciasDeDez[n - 8] + baixo) * (Currency::Escala / 100));
+    return true;
+}
+inline Currency lerValor(LinhaRetorno s)
+{
+    Currency v;
+    return lerValorDeDoisBlocos(s, v) ? v : lerValorDosBytes(s);
 }
 
 // The dates of one return file read with one year as today's (the two-digit years are placed
@@ -182,7 +230,9 @@ private:
         quint64 chave = 0; // the field's six bytes, with a mark above them (0: an empty place)
         QDate data;
     };
-    static constexpr int kBitsLugares = 6;
+    // Room for some two hundred distinct fields: a file's due days alone can be sixty or more,
+    // and a field that loses its place to another is worked out again.
+    static constexpr int kBitsLugares = 8;
     int m_ano = 0;
     DatasDoRetorno* m_externa = nullptr;
     Entrada m_lugares[1 << kBitsLugares];
