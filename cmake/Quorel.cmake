@@ -111,6 +111,16 @@ function(quorel_tests lib)
   endif()
   add_executable(${t} ${tsrcs})
   target_compile_options(${t} PRIVATE ${QUOREL_OTIMIZACAO_TESTES})
+  # A test file keeps its fixtures in an anonymous namespace, and each TEST_F class (declared by
+  # the macro outside it) derives from one. GCC warns about that whenever the code comes from an
+  # included file, as it warns for a header: a header seen by two translation units would give
+  # each a different base under one class name. The unity batches (below) include each test file,
+  # but include it exactly once, into one translation unit of one program, and nothing else ever
+  # names its test classes: the case the warning guards against cannot arise, so it is turned off
+  # for test programs only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${t} PRIVATE ${lib} ${Q_DEPS} ${testmain} GTest::gmock GTest::gtest)
   # A test process attaching the embedded engine pays the same search for the Unicode library as
   # the program (base/icu/carga_icu.h).

@@ -701,16 +701,16 @@ QWidget* TfrmCadOS::montarLinhasGeral()
     connect(m_linhas, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
         const auto* i = m_linhas->item(r, 0);
         m_linhaEditada = i ? i->data(Qt::UserRole).toInt() : 0;
-        for (const LinhaOS& l : m_os.linhas())
-            if (l.codigo == m_linhaEditada) {
-                m_camposLinha.value(QStringLiteral("FK_PRODUTO"))->setText(l.produto ? QString::number(l.produto) : QString());
-                m_camposLinha.value(QStringLiteral("DISCRIMINACAO"))->setText(l.discriminacao);
-                m_camposLinha.value(QStringLiteral("QTD"))->setText(l.qtd.toStringBR(3));
-                m_camposLinha.value(QStringLiteral("PRECO"))->setText(l.preco.toStringBR(2));
-                m_camposLinha.value(QStringLiteral("FK_FUNCIONARIO"))->setText(QString::number(l.funcionario));
-                const bool servico = l.tipo == QLatin1String("S") && !m_somenteLeitura;
-                m_botoes.value(Qt::Key_F6)->setEnabled(servico && l.situacao != QLatin1String("A"));
-                m_botoes.value(Qt::Key_F7)->setEnabled(servico && l.situacao == QLatin1String("A"));
+        for (const LinhaOS& linha : m_os.linhas())
+            if (linha.codigo == m_linhaEditada) {
+                m_camposLinha.value(QStringLiteral("FK_PRODUTO"))->setText(linha.produto ? QString::number(linha.produto) : QString());
+                m_camposLinha.value(QStringLiteral("DISCRIMINACAO"))->setText(linha.discriminacao);
+                m_camposLinha.value(QStringLiteral("QTD"))->setText(linha.qtd.toStringBR(3));
+                m_camposLinha.value(QStringLiteral("PRECO"))->setText(linha.preco.toStringBR(2));
+                m_camposLinha.value(QStringLiteral("FK_FUNCIONARIO"))->setText(QString::number(linha.funcionario));
+                const bool servico = linha.tipo == QLatin1String("S") && !m_somenteLeitura;
+                m_botoes.value(Qt::Key_F6)->setEnabled(servico && linha.situacao != QLatin1String("A"));
+                m_botoes.value(Qt::Key_F7)->setEnabled(servico && linha.situacao == QLatin1String("A"));
             }
     });
     return w;
@@ -848,9 +848,9 @@ void TfrmCadOS::montarRoupa()
     connect(lista, &QListWidget::currentItemChanged, this, [foto](QListWidgetItem* i) {
         if (!i)
             return;
-        const QString c = i->data(Qt::UserRole + 1).toString();
-        if (QFileInfo(c).isFile()) // a missing file keeps what the view showed
-            foto->setPixmap(QPixmap(c).scaled(foto->size(), Qt::KeepAspectRatio));
+        const QString caminho = i->data(Qt::UserRole + 1).toString();
+        if (QFileInfo(caminho).isFile()) // a missing file keeps what the view showed
+            foto->setPixmap(QPixmap(caminho).scaled(foto->size(), Qt::KeepAspectRatio));
     });
     connect(adicionar, &QPushButton::clicked, this, [this, recarregar] {
         if (const auto f = m_dialogos.abrirArquivo(QStringLiteral("Imagem"), QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)")))
@@ -975,14 +975,14 @@ QWidget* TfrmCadOS::montarLinhasRoupa()
     connect(m_linhas, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
         const auto* i = m_linhas->item(r, 0);
         m_linhaEditada = i ? i->data(Qt::UserRole).toInt() : 0;
-        for (const LinhaOS& l : m_os.linhas())
-            if (l.codigo == m_linhaEditada) {
-                m_camposLinha.value(QStringLiteral("QTD"))->setText(l.qtd.toStringBR(0));
-                m_camposLinha.value(QStringLiteral("TAMANHO"))->setText(l.tamanho);
-                m_camposLinha.value(QStringLiteral("NUMERO"))->setText(l.numero);
-                m_camposLinha.value(QStringLiteral("NOME"))->setText(l.nome);
-                m_camposLinha.value(QStringLiteral("DETALHE"))->setText(l.detalhe);
-                m_camposLinha.value(QStringLiteral("PRECO"))->setText(l.preco.toStringBR(2));
+        for (const LinhaOS& linha : m_os.linhas())
+            if (linha.codigo == m_linhaEditada) {
+                m_camposLinha.value(QStringLiteral("QTD"))->setText(linha.qtd.toStringBR(0));
+                m_camposLinha.value(QStringLiteral("TAMANHO"))->setText(linha.tamanho);
+                m_camposLinha.value(QStringLiteral("NUMERO"))->setText(linha.numero);
+                m_camposLinha.value(QStringLiteral("NOME"))->setText(linha.nome);
+                m_camposLinha.value(QStringLiteral("DETALHE"))->setText(linha.detalhe);
+                m_camposLinha.value(QStringLiteral("PRECO"))->setText(linha.preco.toStringBR(2));
             }
     });
     return w;

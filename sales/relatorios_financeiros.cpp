@@ -261,8 +261,8 @@ estoque::PedidoRelatorio CaixaRelatorioLogica::relatorio() const
     relatorio::ConjuntoDados resumo(QStringLiteral("frxDBResumo"),
                                     { QStringLiteral("TIPO_MOVIMENTO"), QStringLiteral("VIRTUAL_MOVIMENTO"), QStringLiteral("ENTRADA"),
                                       QStringLiteral("SAIDA"), QStringLiteral("TENTRADA"), QStringLiteral("TSAIDA"), QStringLiteral("TSALDO") });
-    for (const auto& [plano, v] : porPlano)
-        resumo.adicionar({ QString(), plano, v.first.toDouble(), v.second.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble() });
+    for (const auto& [nomePlano, v] : porPlano)
+        resumo.adicionar({ QString(), nomePlano, v.first.toDouble(), v.second.toDouble(), te.toDouble(), ts.toDouble(), (te - ts).toDouble() });
     relatorio::ConjuntoDados s(QStringLiteral("frxDBSaldo"), { QStringLiteral("SALDO") });
     s.adicionar({ anterior.toDouble() });
     estoque::PedidoRelatorio r;

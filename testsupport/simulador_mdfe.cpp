@@ -251,10 +251,10 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
             .arg(cStat)
             .arg(motivo);
     };
-    const auto recusado = [&](const QString& raiz, const QString& falha) {
+    const auto recusado = [&](const QString& raiz, const QString& erro) {
         std::lock_guard g(m_trava);
-        m_recusas << falha;
-        const int cStat = falha.left(3).toInt();
+        m_recusas << erro;
+        const int cStat = erro.left(3).toInt();
         const QString c = cabeca(cStat, cStat == 297 ? QStringLiteral("Rejeição: Assinatura difere do calculado")
                                                      : QStringLiteral("Rejeição: Falha no Schema XML"));
         // An event answer carries its status inside infEvento.

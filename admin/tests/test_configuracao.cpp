@@ -255,8 +255,9 @@ TEST(ConfigLogica, ListasMostramSoOQueFuncionaAquiJaEscolhido)
                   { "XMLSIGN", "libxml2/xmlsec" }, { "TIPO_APLICATIVO", "NFC-e" } };
     for (const auto& c : casos) {
         const Campo& f = campo(c.coluna);
-        if (QLatin1String(c.coluna) != QLatin1String("TIPO_APLICATIVO"))
+        if (QLatin1String(c.coluna) != QLatin1String("TIPO_APLICATIVO")) {
             EXPECT_EQ(f.opcoes.size(), 1u) << c.coluna;
+        }
         EXPECT_EQ(textoDaOpcao(f.opcoes, l.valorCampo(f)), QString::fromUtf8(c.texto)) << c.coluna;
     }
 }

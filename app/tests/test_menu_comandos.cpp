@@ -85,8 +85,9 @@ TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
         EXPECT_NO_THROW(janela->executar(e.nome)) << e.nome.toStdString();
         QCoreApplication::processEvents();
         const bool algo = dialogos.registros.size() > mensagens || fecha.titulos().size() > modais || abas() > antesAbas;
-        if (!silenciosos.contains(e.nome))
+        if (!silenciosos.contains(e.nome)) {
             EXPECT_TRUE(algo) << e.nome.toStdString() << " opened nothing";
+        }
         for (qsizetype i = mensagens; i < dialogos.registros.size(); ++i)
             EXPECT_FALSE(dialogos.registros[i].texto.contains(QLatin1String("rro"))) << e.nome.toStdString() << ": "
                                                                                    << dialogos.registros[i].texto.toStdString();
@@ -239,8 +240,9 @@ TEST_F(Comandos, RelatoriosPeloGanchoDaCamadaDeRelatorios)
         }
     }
     for (const EntradaMenu& e : tabelaMenu())
-        if (e.modo == ModoTela::Relatorio)
+        if (e.modo == ModoTela::Relatorio) {
             EXPECT_NE(relatorioDoMenu(e.nome), nullptr) << e.nome.toStdString();
+        }
 }
 
 // The report layer's opener: the queries run for the company in use, a detail query once per

@@ -196,7 +196,8 @@ TEST(PrincipalJanela, CabeEm1024x768ComOsBotoesQueSobramNoMenuMais)
     if (w.width() >= 1500) {
         EXPECT_FALSE(mais->isVisible());
         for (const BotaoFerramenta& bt : tabelaBotoes())
-            if (!w.botao(bt.nome)->isHidden())
+            if (!w.botao(bt.nome)->isHidden()) {
                 EXPECT_TRUE(emVista(w.botao(bt.nome))) << bt.nome.toStdString();
+            }
     }
 }

@@ -21,14 +21,14 @@ using namespace quorel::rotinas;
 
 namespace {
 
-struct Caso {
+struct CasoRotina {
     const char* entrada;
     const char* esperado;
 };
 
-void conferir(const char* nome, const std::function<QString(const QString&)>& f, std::initializer_list<Caso> casos)
+void conferir(const char* nome, const std::function<QString(const QString&)>& f, std::initializer_list<CasoRotina> casos)
 {
-    for (const Caso& c : casos)
+    for (const CasoRotina& c : casos)
         EXPECT_EQ(f(QString::fromUtf8(c.entrada)), QString::fromUtf8(c.esperado)) << nome << "(\"" << c.entrada << "\")";
 }
 

@@ -46,8 +46,9 @@ TEST(Segredo, IdaEVoltaDentroDoTamanho)
         EXPECT_EQ(segredo::decifrar(c1, pasta.path()), t);
         EXPECT_EQ(segredo::decifrar(c2, pasta.path()), t);
         // A text of one or two letters may turn up inside any Base64 by chance.
-        if (t.size() > 3)
+        if (t.size() > 3) {
             EXPECT_FALSE(c1.contains(t));
+        }
     }
     EXPECT_EQ(segredo::cifrar(QString(), pasta.path()), QString());
     EXPECT_EQ(segredo::decifrar(QString(), pasta.path()), QString());

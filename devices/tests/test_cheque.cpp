@@ -224,8 +224,9 @@ TEST(Cheque, Cmc7LinesHoldThirtyDigits)
                          Caso{"", false, 0}}) {
         TVORaCMC7 cmc7;
         EXPECT_EQ(cmc7.Carregar(QString::fromLatin1(c.linha)), c.valida) << c.linha;
-        if (c.valida)
+        if (c.valida) {
             EXPECT_EQ(cmc7.Banco(), c.banco) << c.linha;
+        }
     }
     TVORaCMC7 cmc7;
     ASSERT_TRUE(cmc7.Carregar(QStringLiteral("<23767190<0180036455>202000012345:")));

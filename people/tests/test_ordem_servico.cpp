@@ -618,8 +618,9 @@ TEST_F(ListaOSTeste, ImpressoesEmPdfLidasPeloPdftotext)
         for (const QString& t : { QStringLiteral("KIT BATERIA"), QStringLiteral("MAO DE OBRA"), QStringLiteral("CARLOS ALBERTO"),
                                   QStringLiteral("ORDEM DE SERVIÇO Nº %1").arg(os.codigo()), QStringLiteral("230,00") })
             EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
-        if (!bobina)
+        if (!bobina) {
             EXPECT_TRUE(texto.contains(QStringLiteral("EM ABERTO"))) << texto.toStdString();
+        }
     }
     sql("UPDATE EMPRESA SET OS_OTICA = 'S' WHERE CODIGO = 1");
     pessoas::ListaOS otica(dados, dialogos);

@@ -81,12 +81,12 @@ protected:
         return *itens;
     }
     void produto(int codigo, const char* descricao, const char* barra, const char* preco, const char* unidade = "UN",
-                 const char* estoque = "100")
+                 const char* saldo = "100")
     {
         sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CODBARRA, PR_VENDA, QTD_ATUAL, QTD_FISCAL, UNIDADE, SERVICO, ATIVO, "
             "EMPRESA, E_MEDIO) VALUES (?, ?, ?, ?, ?, ?, ?, 'N', 'S', 1, 1.5)",
             { codigo, QString::fromUtf8(descricao), *barra ? QVariant(QString::fromLatin1(barra)) : QVariant(QMetaType::fromType<QString>()),
-              QString::fromLatin1(preco), QString::fromLatin1(estoque), QString::fromLatin1(estoque), QString::fromLatin1(unidade) });
+              QString::fromLatin1(preco), QString::fromLatin1(saldo), QString::fromLatin1(saldo), QString::fromLatin1(unidade) });
     }
     // Types the text into the product field and presses Enter.
     AposEnter digitar(const QString& texto)
@@ -453,8 +453,9 @@ TEST_F(Itens, QuantidadeQueNaoENumeroECuringasDigitadosNuncaVendem)
         novaEntrada();
         const bool achou = itens->PesquisaDescricao(QString::fromLatin1(c.texto));
         EXPECT_EQ(achou, c.produto != 0);
-        if (achou && c.produto != 0)
+        if (achou && c.produto != 0) {
             EXPECT_EQ(itens->produto()->codigo, c.produto);
+        }
     }
     EXPECT_EQ(linhas().size(), 1);
 }
@@ -868,10 +869,10 @@ TEST_F(Itens, BuscaPrecoEPesquisaDetalhada)
     sql("UPDATE PRODUTO SET ATIVO = 'N' WHERE CODIGO = 3");
     PesquisaLogica pesquisa(dados);
     const auto codigos = [&](const PesquisaLogica::Filtro& f) {
-        QList<int> r;
+        QList<int> achados;
         for (const auto& l : pesquisa.pesquisar(f))
-            r << l.codigo;
-        return r;
+            achados << l.codigo;
+        return achados;
     };
     // Every field blank: all active products by description.
     EXPECT_EQ(codigos({}), (QList<int> { 10, 13, 41, 40, 11, 1, 2, 12, 14 }));

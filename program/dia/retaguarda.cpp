@@ -1341,13 +1341,13 @@ QJsonObject Retaguarda::resolver(const QJsonObject& p)
     if (op == QLatin1String("boletos")) {
         // The slips numbered are the ones printed.
         QJsonArray numeros;
-        int impressos = 0;
+        int numerados = 0;
         for (const QJsonValue& r : p.value(s("receber")).toArray()) {
             const QVariant n = valor(QStringLiteral("SELECT NBOLETO FROM CRECEBER WHERE CODIGO = ?"), { r.toInt() });
             numeros.append(QJsonObject { { s("receber"), r.toInt() }, { s("nboleto"), n.toInt() } });
-            impressos += n.toInt() > 0 ? 1 : 0;
+            numerados += n.toInt() > 0 ? 1 : 0;
         }
-        return QJsonObject { { s("impressos"), impressos }, { s("boletos"), numeros } };
+        return QJsonObject { { s("impressos"), numerados }, { s("boletos"), numeros } };
     }
     if (op == QLatin1String("banco-retorno")) {
         // The bank's answer was written to the return folder (or already read and moved to BKP).

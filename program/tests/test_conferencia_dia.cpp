@@ -454,11 +454,11 @@ TEST_F(ConferenciaDoMes, ArquivosFiscaisContraOsDocumentosAutorizados)
         { { cancelada, r54, r61 }, QStringLiteral("registro 54: a NF-e cancelada 7 aparece com itens") },
     };
     for (const Caso& k : casos) {
-        const QString d = conferirArquivos({ escrever(QStringLiteral("Sintegra-112026.txt"), k.linhas) }, "Sintegra");
+        const QString achado = conferirArquivos({ escrever(QStringLiteral("Sintegra-112026.txt"), k.linhas) }, "Sintegra");
         if (k.diferenca.isEmpty())
-            EXPECT_EQ(d, QString()) << k.linhas.join(u'\n').toStdString();
+            EXPECT_EQ(achado, QString()) << k.linhas.join(u'\n').toStdString();
         else
-            EXPECT_TRUE(d.contains(k.diferenca)) << d.toStdString();
+            EXPECT_TRUE(achado.contains(k.diferenca)) << achado.toStdString();
     }
 }
 

@@ -239,17 +239,17 @@ TEST_F(EstradaArquivosFiscais, OsTresArquivosDoMesPelasJanelas)
         else if (l.startsWith(u"|C190|") && operacao == u"1")
             c190[l.section(u'|', 2, 4)] += testes::numeroSped(l.section(u'|', 5, 5));
     }
-    QMap<QString, long double> banco;
+    QMap<QString, long double> noBanco;
     QSqlQuery q = dados.Conexao.executar(QStringLiteral(
         "SELECT D.CST, D.CFOP, D.ALIQ_ICMS, D.TOTAL - D.DESCONTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE JOIN CFOP F "
         "ON F.CODIGO = N.CFOP WHERE N.SITUACAO = '2' AND F.TIPO = 'S' AND N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31' "
         "UNION ALL SELECT D.CST, D.CFOP, D.ALIQ_ICMS, D.TOTAL FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
         "WHERE N.SITUACAO IN ('T', 'O') AND N.DATA_EMISSAO BETWEEN '2023-03-01' AND '2023-03-31'"));
     while (q.next())
-        banco[QStringLiteral("%1|%2|%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+        noBanco[QStringLiteral("%1|%2|%3").arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                                              QString::number(q.value(2).toDouble(), 'f', 2).replace(u'.', u','))] += q.value(3).toDouble();
-    ASSERT_EQ(c190.keys(), banco.keys());
-    for (auto it = banco.cbegin(); it != banco.cend(); ++it)
+    ASSERT_EQ(c190.keys(), noBanco.keys());
+    for (auto it = noBanco.cbegin(); it != noBanco.cend(); ++it)
         EXPECT_NEAR(static_cast<double>(c190.value(it.key())), static_cast<double>(it.value()), 0.005) << it.key().toStdString();
     // The cancelled coupon is declared cancelled.
     EXPECT_TRUE(linhas(arquivoFiscal).contains(QStringLiteral("|C100|1|0||65|02|1|00000502|412303112223330001816500100000050201234567|||||||||||||||||||||")));

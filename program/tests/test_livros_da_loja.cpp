@@ -214,14 +214,14 @@ protected:
             }
         }
         const bool crediario = sorteio(3) == 0;
-        pdv->pagamento = [&](int venda) {
+        pdv->pagamento = [&](int codigoVenda) {
             pos::PagamentoLogica p(dados, dialogos);
             p.abrirParcelas = [this](pos::ParcelasLogica& par) {
                 dialogos.confirmacoes.prepend(true);
                 par.abrir();
                 par.concluir();
             };
-            if (!p.abrir(venda))
+            if (!p.abrir(codigoVenda))
                 return false;
             if (crediario) {
                 const auto achados = p.pesquisarClientes(QStringLiteral("JOSE DA SILVA"));
@@ -361,10 +361,12 @@ protected:
             sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 6 WHERE EMPRESA = 1");
             sql("UPDATE NFE_MASTER SET MOTIVO_CONTIGENCIA = 'SEFAZ FORA DO AR DESDE AS OITO HORAS' WHERE CODIGO = ?", { codigo });
         }
-        if (como == u'R')
+        if (como == u'R') {
             EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=225,service=NFeAutorizacao4")));
-        if (como == u'D')
+        }
+        if (como == u'D') {
             EXPECT_TRUE(sim->falha(QStringLiteral("cstat,once,code=539,service=NFeAutorizacao4")));
+        }
         issuing::TransmissaoNFe t(dados, dialogos, modulo());
         const issuing::ResultadoTransmissaoNFe r = t.transmitir(codigo);
         sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0 WHERE EMPRESA = 1");

@@ -55,19 +55,6 @@ TEST(RecortePeriodo, AnosMesesEDiasAvulsos)
     }
 }
 
-// The reports' figures as the sale lines give them, one text per figure.
-QStringList linhasDe(QSqlQuery q)
-{
-    QStringList r;
-    while (q.next()) {
-        QStringList campos;
-        for (int i = 0; i < q.record().count(); ++i)
-            campos << (q.value(i).isNull() ? QStringLiteral("null") : dinheiroDe(q.value(i)).toString());
-        r << campos.join(u' ');
-    }
-    return r;
-}
-
 class ResumoVendas : public AmbienteRelatorios {
 protected:
     QRandomGenerator aleatorio { 73 };

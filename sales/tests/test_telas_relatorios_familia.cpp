@@ -98,8 +98,9 @@ TEST_F(TelasRelatoriosFamilia, CadaTelaPeloSeuItemAtePdf)
         auto f = abrir(c.item);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->windowTitle(), QString::fromUtf8(c.titulo));
-        if (*c.primeiraLista)
+        if (*c.primeiraLista) {
             EXPECT_EQ(f->combo(0)->currentText(), QString::fromUtf8(c.primeiraLista));
+        }
         ASSERT_TRUE(exibir(f.get()));
         if (c.preparar)
             c.preparar(f.get());
@@ -138,9 +139,9 @@ TEST_F(TelasRelatoriosFamilia, MargemDeContribuicaoNoSeuLayout)
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     // FEIJAO: 4 net units, 150,00 sold, 28,00 at cost, 12,00 margin at 30 %; the totals of QTD,
     // TOTAL and CUT_TOTAL.
-    const auto linha = [&](const QString& inicio) {
+    const auto linha = [&](const QString& comeco) {
         for (const auto& l : texto.split(u'\n'))
-            if (l.contains(inicio))
+            if (l.contains(comeco))
                 return l.simplified();
         return QString();
     };

@@ -309,8 +309,8 @@ const QList<CasoFonte> kCasosFonte {
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Documentos, FontesDoEstoque, ::testing::ValuesIn(kCasosFonte), [](const auto& info) {
-    QString n = QString::fromLatin1(info.param.nome);
+INSTANTIATE_TEST_SUITE_P(Documentos, FontesDoEstoque, ::testing::ValuesIn(kCasosFonte), [](const auto& caso) {
+    QString n = QString::fromLatin1(caso.param.nome);
     n.replace(u' ', u'_');
     return n.toStdString();
 });

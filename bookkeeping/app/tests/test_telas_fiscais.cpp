@@ -87,11 +87,11 @@ TEST_F(TelasFiscais, SintegraF2GeraEMostraAsLinhas)
     // of an earlier month that whole month; the file's path follows the start.
     auto* final_ = f->findChild<QLineEdit*>(QStringLiteral("edtFinal"));
     auto* caminho = f->findChild<QLineEdit*>(QStringLiteral("edArquivo"));
-    const auto digitarInicio = [&](const QDate& dia) {
+    const auto digitarInicio = [&](const QDate& inicio) {
         inicial->setFocus();
         inicial->clear();
         inicial->setCursorPosition(0);
-        digitar(inicial, dia.toString(QStringLiteral("ddMMyyyy")));
+        digitar(inicial, inicio.toString(QStringLiteral("ddMMyyyy")));
         tecla(inicial, Qt::Key_Return);
     };
     const QDate hoje = QDate::currentDate();

@@ -322,8 +322,9 @@ inline void conferirDevolvidos(const TVORaBoleto& b, const std::vector<Enviado>&
         EXPECT_EQ(t.NossoNumero(), e.nossoNumero);
         EXPECT_EQ(t.Vencimento(), e.vencimento);
         EXPECT_EQ(t.ValorDocumento(), e.valor);
-        if (pagos)
+        if (pagos) {
             EXPECT_EQ(t.ValorRecebido, e.valor);
+        }
     }
 }
 

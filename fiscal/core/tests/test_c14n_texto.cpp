@@ -48,7 +48,9 @@ bool comparar(const QByteArray& xml, const char* apice = nullptr)
     if (apice) {
         xmlNode* no = primeiro(doc->children, apice);
         EXPECT_TRUE(no && direto.Alvo()) << apice;
-        if (no && direto.Alvo()) EXPECT_EQ(direto.Subarvore(*direto.Alvo()), CanonicalizarC14N(doc.get(), no)) << xml.constData();
+        if (no && direto.Alvo()) {
+            EXPECT_EQ(direto.Subarvore(*direto.Alvo()), CanonicalizarC14N(doc.get(), no)) << xml.constData();
+        }
     }
     return true;
 }

@@ -255,7 +255,7 @@ TEST(ConfiguracaoIni, GravaELeTodasAsChavesESenhasCifradas)
     ini.UpdateFile();
     const QByteArray texto = lerArquivo(ini.FileName());
     // No password in clear, nor merely encoded.
-    for (const QByteArray segredo : {QByteArray("senhaProxy"), QByteArray("senhaCertificado")}) {
+    for (const QByteArray& segredo : {QByteArray("senhaProxy"), QByteArray("senhaCertificado")}) {
         EXPECT_FALSE(texto.contains(segredo));
         EXPECT_FALSE(texto.contains(segredo.toBase64()));
     }

@@ -143,8 +143,9 @@ TEST_F(Troca, StatusEmOperacaoDePontaAPonta)
     EXPECT_EQ(nomes, (QStringList{QStringLiteral("ped-sta-soap.xml"), QStringLiteral("ped-sta.xml"),
                                   QStringLiteral("sta-soap.xml"), QStringLiteral("sta.xml")}));
     for (const QString& a : arquivos())
-        if (semPrefixo(a) == u"sta.xml")
+        if (semPrefixo(a) == u"sta.xml") {
             EXPECT_TRUE(lerArquivo(pasta.filePath(a)).contains("<cStat>107</cStat>"));
+        }
     EXPECT_TRUE(log.linhas.contains(QStringLiteral("Inicio TStatusTeste")));
     EXPECT_TRUE(log.linhas.contains(QStringLiteral("Status: 107")));
 }

@@ -52,8 +52,9 @@ TEST(PaginadorDFe, CabecalhosRodapesQuebrasENumeracao)
     EXPECT_FALSE(textos(d.paginas[1]).contains(QStringLiteral("só na primeira")));
     // The footer sits at the foot of the page.
     for (const relatorio::Operacao& op : d.paginas[0].operacoes)
-        if (op.texto() == u"rodapé")
+        if (op.texto() == u"rodapé") {
             EXPECT_NEAR(op.caixa.top(), 297 - 10 - mm(150), 1e-6);
+        }
 }
 
 TEST(PaginadorDFe, BandaMaiorQueAPaginaEhCortadaEntreLinhas)

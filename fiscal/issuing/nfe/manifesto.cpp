@@ -240,8 +240,8 @@ int ManifestoLogica::gravarDocumentos(const RespostaDistribuicao& r, bool soAuto
         }
         // The last NSU moves only forward: the answer's ultNSU, never a row's.
         if (!r.ultNSU.isEmpty()) {
-            const QString atual = c.valor(QStringLiteral("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
-            c.executar(QStringLiteral("UPDATE EMPRESA SET ULTIMONSU = ? WHERE CODIGO = ?"), { maiorNSU(atual, r.ultNSU), m_dados.idEmpresa });
+            const QString gravado = c.valor(QStringLiteral("SELECT ULTIMONSU FROM EMPRESA WHERE CODIGO = ?"), { m_dados.idEmpresa }).toString();
+            c.executar(QStringLiteral("UPDATE EMPRESA SET ULTIMONSU = ? WHERE CODIGO = ?"), { maiorNSU(gravado, r.ultNSU), m_dados.idEmpresa });
         }
     });
     return inseridos;

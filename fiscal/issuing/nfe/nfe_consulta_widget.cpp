@@ -86,8 +86,8 @@ TfrmConsNFe::TfrmConsNFe(TDados& dados, Dialogos& dialogos, TdmNFe& nfe, QWidget
     m_logica.agendar = [this](std::function<void()> f) { QTimer::singleShot(0, this, std::move(f)); };
     m_logica.aoMudar = [this] { mostrar(); };
     m_logica.outrasAcoes = [this](ConsNFeLogica&, ConsNFeLogica::Acao a, QWidget*) { return outraAcao(a); };
-    m_logica.mostrarRelatorio = [](QWidget* pai, const relatorio::Dados& d, const relatorio::Variaveis& v) {
-        relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFe.fr3"), d, v);
+    m_logica.mostrarRelatorio = [](QWidget* pai, const relatorio::Dados& d, const relatorio::Variaveis& variaveis) {
+        relatorio::visualizarRelatorio(pai, QStringLiteral("ListadeNFe.fr3"), d, variaveis);
     };
     m_fechamento.progresso = [this](int posicao, int maximo) {
         m_progresso->setRange(0, qMax(maximo, 1));

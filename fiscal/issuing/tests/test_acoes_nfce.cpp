@@ -439,8 +439,9 @@ TEST_F(LoteNFCe, DoisPedidosNumCupomAutorizado)
     };
     for (const auto& k : casos) {
         EXPECT_EQ(lote.adicionar(QString::fromUtf8(k.tipo), QString::fromLatin1(k.numero)), k.aceito) << k.tipo << " " << k.numero;
-        if (k.mensagem)
+        if (k.mensagem) {
             EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(k.mensagem));
+        }
     }
     ASSERT_EQ(lote.lista().size(), 2);
     EXPECT_EQ(lote.lista()[0].tipo, QStringLiteral("PEDIDO"));

@@ -314,8 +314,9 @@ TEST_F(TelaNFCe, BotoesPeloDireitoDeEditar)
     for (const A a : todas) {
         const bool edita = a == A::Cancelar || a == A::Inutilizar || a == A::Recuperar || a == A::Transmitir || a == A::Agrupar;
         EXPECT_EQ(semDireito.visivel(a), !edita) << int(a);
-        if (edita)
+        if (edita) {
             EXPECT_FALSE(semDireito.executar(a)) << int(a);
+        }
     }
     EXPECT_TRUE(chamadas.isEmpty());
     EXPECT_TRUE(semDireito.executar(A::Imprimir));

@@ -398,5 +398,7 @@ TEST(NFeEventos, StoredCorrectionLetterSentAgainKeepsItsLegalTextAndOffset)
     EXPECT_TRUE(xml.contains(u"<dhEvento>2018-11-20T09:15:00-02:00</dhEvento>")) << xml;
     // Free text still goes through the filter.
     EXPECT_TRUE(xml.contains(u"<xCorrecao>Endereco do destinatario corrigido</xCorrecao>"));
-    if (xmllintDisponivel()) EXPECT_EQ(validarEsquema(xml, u"envCCe_v1.00.xsd"_s), QString()) << xml;
+    if (xmllintDisponivel()) {
+        EXPECT_EQ(validarEsquema(xml, u"envCCe_v1.00.xsd"_s), QString()) << xml;
+    }
 }

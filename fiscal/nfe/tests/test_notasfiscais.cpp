@@ -217,10 +217,11 @@ TEST_F(NotasFiscaisTeste, NFCeAssinadaComOCorpoComoFoiAssinado)
         EXPECT_EQ(alertas.contains(u"xNome"_s), c.alerta) << alertas;
         EXPECT_EQ(nota.XMLAssinado(), assinado);
         EXPECT_EQ(xmlsecVerifica(assinado), QString());
-        if (!c.alerta)
+        if (!c.alerta) {
             EXPECT_EQ(validarEsquema(ObterDFeXML(assinado, u"NFe"_s, u"http://www.portalfiscal.inf.br/nfe"_s),
                                      u"nfe_v4.00.xsd"_s),
                       QString());
+        }
         EXPECT_TRUE(nota.VerificarAssinatura()) << nota.ErroValidacao;
         if (!c.identar) {
             nota.GerarXML();

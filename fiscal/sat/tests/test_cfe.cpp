@@ -230,7 +230,9 @@ TEST(CFeEscrita, RegrasDeCampoDaVenda)
         const QString xml = w.Gerador.ArquivoFormatoXML;
         for (const QString& s : caso.contem) EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n" << xml.toStdString();
         for (const QString& s : caso.naoContem) EXPECT_FALSE(xml.contains(s)) << s.toStdString();
-        if (caso.alertas >= 0) EXPECT_EQ(w.Gerador.ListaDeAlertas.size(), caso.alertas) << w.Gerador.ListaDeAlertas.join(u'\n').toStdString();
+        if (caso.alertas >= 0) {
+            EXPECT_EQ(w.Gerador.ListaDeAlertas.size(), caso.alertas) << w.Gerador.ListaDeAlertas.join(u'\n').toStdString();
+        }
         EXPECT_TRUE(bemFormado(xml.toUtf8()));
     }
 }

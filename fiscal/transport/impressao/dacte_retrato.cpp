@@ -661,18 +661,18 @@ Banda TfrmDACTeRLRetrato::anuladoSubstituido() const
 {
     Banda b;
     double y = barraTitulo(b, 0, QStringLiteral("CT-e  ANULADO / SUBSTITUÍDO"));
-    const QString T = os() ? QStringLiteral("CT-E OS") : QStringLiteral("CT-E");
+    const QString modelo = os() ? QStringLiteral("CT-E OS") : QStringLiteral("CT-E");
     const QString numero = QStringLiteral("NÚMERO").leftJustified(24, QLatin1Char(' '));
     const Fonte lista = fLista();
     const double meia = Largura / 2;
     QString esquerdaTitulo, esquerda, direitaTitulo, direita;
     if (tipo() == TpcteTipoCTe::tcAnulacao) {
-        esquerdaTitulo = numero + QStringLiteral("CHAVE  ") + T + QStringLiteral("  ANUALADO");
+        esquerdaTitulo = numero + QStringLiteral("CHAVE  ") + modelo + QStringLiteral("  ANUALADO");
         esquerda = linhaChave(m_cte.infCteAnu.chCTe);
     } else {
-        esquerdaTitulo = numero + QStringLiteral("CHAVE  ") + T + QStringLiteral("  SUBSTITUÍDO");
+        esquerdaTitulo = numero + QStringLiteral("CHAVE  ") + modelo + QStringLiteral("  SUBSTITUÍDO");
         esquerda = linhaChave(m_cte.infCTeNorm.infCteSub.chCte);
-        direitaTitulo = numero + QStringLiteral("CHAVE  ") + T + QStringLiteral("  DE ANULAÇÃO");
+        direitaTitulo = numero + QStringLiteral("CHAVE  ") + modelo + QStringLiteral("  DE ANULAÇÃO");
         direita = linhaChave(m_cte.infCTeNorm.infCteSub.refCteAnu);
     }
     b.retangulo(0, y, meia, 26);

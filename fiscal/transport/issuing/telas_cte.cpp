@@ -329,12 +329,12 @@ void TfrmCadCTe::montar()
     for (const auto& [col, titulo] : QList<QPair<const char*, const char*>> { { "OBS_FISCO", "Informações do Fisco" },
                                                                               { "OBS_CONTRIBUINTE", "Informações do Contribuinte" } }) {
         auto* m = new QPlainTextEdit(m_paginas);
-        const QString coluna = QString::fromLatin1(col);
-        connect(m, &QPlainTextEdit::textChanged, this, [this, m, coluna] {
+        const QString campo = QString::fromLatin1(col);
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m, campo] {
             if (!m_carregando)
-                m_logica.definir(coluna, m->toPlainText());
+                m_logica.definir(campo, m->toPlainText());
         });
-        m_campos.insert(coluna, m);
+        m_campos.insert(campo, m);
         m_paginas->addTab(m, QString::fromUtf8(titulo));
     }
     m_seguradoras = grade(colunasSeguradoras(), &EditorCTe::seguradoras, &EditorCTe::gravarSeguradora, &EditorCTe::excluirSeguradora, m_paginas);

@@ -115,10 +115,10 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
     int linhaTopo = 0;
     for (const CampoOS& c : kCamposOS) {
         const QString coluna = QString::fromLatin1(c.coluna);
-        QWidget* pai = c.folha < 0 ? static_cast<QWidget*>(this) : m_paginas->widget(c.folha);
+        QWidget* folha = c.folha < 0 ? static_cast<QWidget*>(this) : m_paginas->widget(c.folha);
         QWidget* w = nullptr;
         if (c.tipo == CampoOS::Lista || c.tipo == CampoOS::Codigos || c.tipo == CampoOS::Uf) {
-            auto* cb = new QComboBox(pai);
+            auto* cb = new QComboBox(folha);
             // Long names (cities, CFOP descriptions) must not widen the window past the screen.
             cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             cb->setMinimumContentsLength(c.tipo == CampoOS::Uf ? 3 : 20);
@@ -141,7 +141,7 @@ TfrmCadCTeOS::TfrmCadCTeOS(TDados& dados, Dialogos& dialogos, QWidget* pai)
             }
             w = cb;
         } else {
-            auto* e = new QLineEdit(pai);
+            auto* e = new QLineEdit(folha);
             if (c.tamanho)
                 e->setMaxLength(c.tamanho);
             if (c.tipo == CampoOS::Dinheiro || c.tipo == CampoOS::Numero)

@@ -121,8 +121,9 @@ TEST_F(ConsultaNFe, AbreNaAbaTransmitidaDoMesOrdenadaPorNumeroDecrescente)
         SCOPED_TRACE(a.aba);
         l.setAba(a.aba);
         EXPECT_EQ(numeros(l), a.numeros);
-        if (!a.numeros.isEmpty())
+        if (!a.numeros.isEmpty()) {
             EXPECT_EQ(l.registros()[0].rotuloSituacao(), QString::fromUtf8(a.rotulo));
+        }
     }
 }
 
@@ -350,8 +351,9 @@ TEST_F(ConsultaNFe, WhatsAppPedeOCelularDeOnzeDigitos)
         const qint64 antes = contar("SELECT COUNT(*) FROM MENSAGEM_ZAP");
         EXPECT_EQ(l.whats(), k.enfileira);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM MENSAGEM_ZAP"), antes + (k.enfileira ? 1 : 0));
-        if (!k.enfileira)
+        if (!k.enfileira) {
             EXPECT_EQ(dialogos.mensagens(), QStringList { QStringLiteral("Numero de Celular Inválido!") });
+        }
     }
     // The number queued is the one typed (in the messaging program's form).
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT FONE, ANEXO, MENSAGEM, ORIGEM FROM MENSAGEM_ZAP"));

@@ -449,8 +449,9 @@ TEST_F(Cupom, ContingenciaEmImpressoraDe42ColunasPelaImpressoraVirtual)
     EXPECT_TRUE(todo.contains(QStringLiteral("Via Empresa")));
     EXPECT_FALSE(todo.contains(QStringLiteral("Protocolo de Autorização")));
     for (const QString& l : j.linhas)
-        if (!l.startsWith(QLatin1Char('[')))
+        if (!l.startsWith(QLatin1Char('['))) {
             EXPECT_LE(l.size(), 42) << l.toStdString();
+        }
     EXPECT_EQ(j.codigos.trimmed(), nota.infNFeSupl.qrCode);
 }
 

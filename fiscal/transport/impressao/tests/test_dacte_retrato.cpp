@@ -319,8 +319,9 @@ TEST_F(Dacte, CasosDoLayout)
             EXPECT_TRUE(pagina.contains(s)) << s.toStdString() << "\n" << pagina.toStdString();
         for (const QString& s : k.ausentes)
             EXPECT_FALSE(pagina.contains(s)) << s.toStdString();
-        if (c.ide.tpAmb == TpcnTipoAmbiente::taHomologacao)
+        if (c.ide.tpAmb == TpcnTipoAmbiente::taHomologacao) {
             EXPECT_GE(f.Observacoes().split(impressao::QuebraDeLinha()).size(), 6);
+        }
     }
 }
 

@@ -49,14 +49,6 @@ TMDFe lerManifesto(const QString& xml)
     return m;
 }
 
-TMDFe manifestoDaFixture()
-{
-    QFile f(fixtureMDFe());
-    if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("fixture ausente: ") + f.fileName());
-    return lerManifesto(QString::fromUtf8(f.readAll()));
-}
-
 // A key of the model with a valid check digit.
 QString chaveDe(int modelo, int numero)
 {
@@ -617,8 +609,9 @@ TEST_F(Damdfe, NomesEPastasDoPdf)
         achados << it.next();
     ASSERT_EQ(achados.size(), 2) << achados.join(u' ').toStdString();
     for (const QString& a : achados)
-        if (a.endsWith(nomePrimeiro))
+        if (a.endsWith(nomePrimeiro)) {
             EXPECT_TRUE(a.contains(QStringLiteral("/76676436000167/"))) << a.toStdString();
+        }
     EXPECT_TRUE(damdfe.ArquivoPDF().contains(QStringLiteral("81639791000104"))) << damdfe.ArquivoPDF().toStdString();
     EXPECT_TRUE(damdfe.ArquivoPDF().endsWith(chaveDe(58, 4322) + QStringLiteral("-mdfe.pdf")));
     EXPECT_TRUE(QFile::exists(damdfe.ArquivoPDF()));

@@ -189,8 +189,9 @@ void AutoridadeFalsa::enviarEvento(cte::TVORaCTe& c, cte::TEventoCTe& evento)
         const cte::TInfEvento& e = evento.Evento.Items(i).InfEvento;
         QStringList correcoes;
         for (int k = 0; k < e.detEvento.infCorrecao.Count(); ++k) {
-            const auto& c = e.detEvento.infCorrecao.Items(k);
-            correcoes << c.grupoAlterado + u'/' + c.campoAlterado + u'=' + c.valorAlterado + u'#' + QString::number(c.nroItemAlterado);
+            const auto& correcao = e.detEvento.infCorrecao.Items(k);
+            correcoes << correcao.grupoAlterado + u'/' + correcao.campoAlterado + u'=' + correcao.valorAlterado + u'#'
+                    + QString::number(correcao.nroItemAlterado);
         }
         eventos << QStringList { e.TipoEvento(), e.chCTe, e.CNPJ, QString::number(e.nSeqEvento), e.detEvento.xJust, e.detEvento.nProt,
                                  correcoes.join(u',') }

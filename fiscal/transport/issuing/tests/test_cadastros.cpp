@@ -109,8 +109,9 @@ TEST_F(Partes, ChecagensDaGravacaoEmOrdem)
                 l->gravar();
                 ADD_FAILURE() << "stored";
             } catch (const Erro& e) {
-                if (k.mensagem[1])
+                if (k.mensagem[1]) {
                     EXPECT_EQ(e.mensagem(), QString::fromUtf8(k.mensagem + 1));
+                }
             }
             EXPECT_TRUE(l->lista().editando());
         } else {
@@ -269,8 +270,9 @@ TEST_F(Partes, CtrlDeleteExcluiSoDaEmpresaDepoisDaConfirmacao)
         dialogos.confirmacoes = k.respostas;
         EXPECT_EQ(l->excluir(), k.excluido);
         EXPECT_EQ(dialogos.registros.size() > perguntas, k.perguntou);
-        if (k.perguntou)
+        if (k.perguntou) {
             EXPECT_EQ(ultimaMensagem(dialogos), u"Excluir registro?");
+        }
         const QString restantes = QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela);
         EXPECT_EQ(contar(restantes.toUtf8().constData()), k.excluido ? 2 : 3);
         if (k.excluido) {

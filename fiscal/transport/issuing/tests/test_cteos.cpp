@@ -221,14 +221,14 @@ public:
     }
     ConsultaCTeOS& consulta(int codigo)
     {
-        c = std::make_unique<ConsultaCTeOS>(dados, dialogos);
-        c->carregarDireitos();
-        c->aoMostrar();
-        c->lista().localizar("CODIGO", codigo);
-        return *c;
+        aberta = std::make_unique<ConsultaCTeOS>(dados, dialogos);
+        aberta->carregarDireitos();
+        aberta->aoMostrar();
+        aberta->lista().localizar("CODIGO", codigo);
+        return *aberta;
     }
     std::unique_ptr<TdmCTe> dm;
-    std::unique_ptr<ConsultaCTeOS> c;
+    std::unique_ptr<ConsultaCTeOS> aberta;
 };
 
 } // namespace

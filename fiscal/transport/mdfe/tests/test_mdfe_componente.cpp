@@ -492,8 +492,9 @@ TEST(MDFeManifestos, RegrasDeNegocioNaOrdem)
         for (const QString& linha : erros.split(u"\r\n"_s, Qt::SkipEmptyParts))
             if (linha.contains(u"-Rejeição"_s)) achados << linha.left(3);
         EXPECT_EQ(achados, caso.codigos) << caso.nome << ": " << erros.toStdString();
-        if (!caso.codigos.isEmpty())
+        if (!caso.codigos.isEmpty()) {
             EXPECT_TRUE(erros.startsWith(u"Erro(s) nas Regras de negócios do Manifesto: 123\r\n"_s)) << caso.nome;
+        }
     }
     QString todos;
     EXPECT_TRUE(k.mdfe.Manifestos().ValidarRegrasdeNegocios(todos)) << todos.toStdString();

@@ -81,8 +81,9 @@ TEST(MDFeMensagens, NaoEncerradosPorCNPJOuCPF)
         EXPECT_TRUE(xml.contains(QString::fromUtf16(k.elemento))) << xml.toStdString();
         EXPECT_EQ(!alertas.isEmpty(), k.alerta) << alertas.join(u'|').toStdString();
         EXPECT_TRUE(xml.contains(u"<xServ>CONSULTAR NÃO ENCERRADOS</xServ>"_s));
-        if (!k.alerta)
+        if (!k.alerta) {
             EXPECT_EQ(mdfe_teste::validar(xml, u"consMDFeNaoEnc_v3.00.xsd"_s), QString()) << xml.toStdString();
+        }
     }
 }
 
