@@ -649,7 +649,7 @@ void TVORaBancoBrasil::LerRetorno240(const LinhasRetorno& ARetorno)
             t->OcorrenciaOriginal.Tipo = tipoDoCodigo(static_cast<int>(paraInteiro(ct.ocorrencia.em(l))));
             LinhaRetorno motivos = ct.motivos.em(l);
             // Mostly blank: no reason to look at pair by pair.
-            if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char c) { return c == ' '; }))
+            if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char ch) { return ch == ' '; }))
                 motivos = LinhaRetorno();
             for (qsizetype m = 0; m + 1 < motivos.size(); m += 2) {
                 const LinhaRetorno codigo = motivos.mid(m, 2);

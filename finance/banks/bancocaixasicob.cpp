@@ -502,7 +502,7 @@ void TVORaCaixaEconomicaSICOB::LerRetorno400(const LinhasRetorno& ARetorno)
         // Positions 63-73 hold the number and its check digit; the digit is not part of the
         // number the title keeps.
         const LinhaRetorno campoNumero = pos(l, 63, 11);
-        const auto algarismo = [](char c) { return c >= '0' && c <= '9'; };
+        const auto algarismo = [](char ch) { return ch >= '0' && ch <= '9'; };
         const char* const inicio = campoNumero.data();
         const char* const fim = inicio + campoNumero.size();
         const char* const aposDigitos = std::find_if_not(inicio, fim, algarismo);

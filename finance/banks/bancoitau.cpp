@@ -667,8 +667,8 @@ void TVORaBancoItau::LerRetorno400(const LinhasRetorno& ARetorno)
         LinhaRetorno em(LinhaRetorno l) const { return posicao(l, inicio, tamanho); }
     };
     const auto pos = [&d](const char* nome) {
-        const Campo& c = d.campo(nome);
-        return Pos{c.inicio, c.tamanho};
+        const Campo& campo = d.campo(nome);
+        return Pos{campo.inicio, campo.tamanho};
     };
     const Pos pSeuNumero = pos("SeuNumero"), pNumeroDocumento = pos("NumeroDocumento"), pCarteira = pos("Carteira"),
               pOcorrencia = pos("Ocorrencia"), pNomeSacado = pos("NomeSacado"), pAlegacao = pos("MotivoAlegacao"),

@@ -241,8 +241,9 @@ TEST(BRB, RetornoIdaEVolta)
         EXPECT_EQ(r.ValorIOF, Currency::fromRaw(1000));
         EXPECT_EQ(r.ValorRecebido, Currency::fromRaw(1249500));
         EXPECT_EQ(r.ValorDespesaCobranca, Currency::fromRaw(35000));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(r.Vencimento(), o.Vencimento());
+        }
     }
     // A due date of zeros leaves the title's unset.
     EXPECT_FALSE(b.ListadeBoletos[0].Vencimento().isValid());

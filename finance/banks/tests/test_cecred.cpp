@@ -108,8 +108,9 @@ TEST(BancoCecred, FabricaNossoNumeroEDigito)
         EXPECT_EQ(t.NossoNumero().size(), 17);
         EXPECT_EQ(cecred(b).FormataNossoNumero(t), QLatin1StringView(c.nossoNumero));
         EXPECT_EQ(b.Banco().MontarCampoNossoNumero(t), QLatin1StringView(c.nossoNumero)) << "printed without digit";
-        if (c.digito)
+        if (c.digito) {
             EXPECT_EQ(b.Banco().CalcularDigitoVerificador(t), QLatin1StringView(c.digito)) << c.sequencia;
+        }
     }
     EXPECT_EQ(b.Banco().MontarCampoCodigoCedente(b.ListadeBoletos[0]), u"0101-5/01234567-8");
 

@@ -100,10 +100,12 @@ void conferir240(const QStringList& l, const Layout& t, TVORaBoleto& b)
     EXPECT_EQ(numero(arquivo, 24, 6), l.size()) << "every record of the file";
     // The titles' count and sum, where the lot trailer gives them. Itaú's layout counts the
     // lot's detail records there.
-    if (numero(lote, 24, 6) != 0)
+    if (numero(lote, 24, 6) != 0) {
         EXPECT_EQ(numero(lote, 24, 6), t.tipo == cobItau ? l.size() - 4 : b.ListadeBoletos.Count());
-    if (numero(lote, 30, 17) != 0)
+    }
+    if (numero(lote, 30, 17) != 0) {
         EXPECT_EQ(numero(lote, 30, 17), somaDosTitulos(b).raw() / 100);
+    }
 }
 
 void conferir400(const QStringList& l, const Layout& t, TVORaBoleto& b)

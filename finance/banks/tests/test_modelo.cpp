@@ -63,8 +63,9 @@ TEST(ModeloBoleto, TituloSemRelogioFixoLevaAHoraLocalDoSegundo)
     const QDateTime depois = QDateTime::currentDateTime();
     confere(antes, primeiro, depois);
     confere(antes, segundo, depois);
-    if (segundoDe(primeiro) == segundoDe(segundo))
+    if (segundoDe(primeiro) == segundoDe(segundo)) {
         EXPECT_EQ(primeiro, segundo);
+    }
 
     // The clock's turn is the event awaited: no fixed pause, the thread only gives way meanwhile.
     while (segundoDe(QDateTime::currentDateTime()) == segundoDe(depois))

@@ -213,8 +213,9 @@ TEST(BancosDiversos, FabricaCriaCadaClasseRegistrada)
         const QString classe = NomeClasseBanco(tipo);
         if (QByteArray(typeid(b.Banco().BancoClass()).name()).contains("TVORaBancoPendente"))
             pendentes << classe;
-        else if (tipo != cobNenhum)
+        else if (tipo != cobNenhum) {
             EXPECT_TRUE(QByteArray(typeid(b.Banco().BancoClass()).name()).contains(classe.toLatin1())) << classe.toStdString();
+        }
     }
     for (const char* classe : {"TVORaBancoAlfa", "TVORaBancoPine", "TVORaBancoPineBradesco", "TVORaBancoVotorantim",
                                "TVORaBancoABCBrasil", "TVORaBancoOriginal", "TVORaBancoPenseBank"})

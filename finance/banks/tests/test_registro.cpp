@@ -238,8 +238,9 @@ TEST(RegistroFixo, RegistroReaproveitadoIgualAoPreenchidoCampoACampo)
             ASSERT_EQ(linha, ref.linha) << volta;
             ASSERT_EQ(reaproveitado.linha(), ref.linha) << volta;
             // The line handed out before is a text of its own.
-            if (!anterior.isNull())
+            if (!anterior.isNull()) {
                 ASSERT_EQ(anterior, anteriorEsperado) << volta;
+            }
             anterior = linha;
             anteriorEsperado = ref.linha;
         } else {
@@ -270,8 +271,9 @@ TEST(TextosDoRegistro, NumerosEDatasConferemComAReferenciaAoAcaso)
         bool lido = false;
         ASSERT_EQ(paraInteiro(s, &lido, -3), ok ? esperado : -3) << s.toStdString();
         ASSERT_EQ(lido, ok) << s.toStdString();
-        if (s.size() <= 15) // an amount field's width: wider ones would overflow the cents
+        if (s.size() <= 15) { // an amount field's width: wider ones would overflow the cents
             ASSERT_EQ(lerValor(s), ok ? Currency::fromRaw(esperado * (Currency::Escala / 100)) : Currency()) << s.toStdString();
+        }
     }
     QDate d(2026, 12, 1);
     for (int volta = 0; volta < 5000; ++volta) {

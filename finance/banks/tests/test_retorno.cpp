@@ -250,8 +250,9 @@ TEST(RetornoGenerico, NumerosEDatasDosCampos)
         bool ok = false;
         EXPECT_EQ(paraInteiro(s, &ok, -1), c.inteiro) << c.texto;
         EXPECT_EQ(ok, c.inteiro != -1 || s.trimmed() == u"-1") << c.texto;
-        if (c.inteiro >= 0 && c.inteiro < 10000000000000LL)
+        if (c.inteiro >= 0 && c.inteiro < 10000000000000LL) {
             EXPECT_EQ(lerValor(s), Currency::fromRaw(c.inteiro * 100)) << c.texto;
+        }
     }
     EXPECT_EQ(lerValor(u"-15"), Currency::fromRaw(-1500));
     EXPECT_EQ(lerValor(u"1x"), Currency());
@@ -340,10 +341,12 @@ TEST(RetornoGenerico, NumerosDosBytesConferemComOTexto)
         bool lidoBytes = false, lidoTexto = false;
         ASSERT_EQ(paraInteiro(campo, &lidoBytes, -3), paraInteiro(texto, &lidoTexto, -3)) << texto.toStdString();
         ASSERT_EQ(lidoBytes, lidoTexto) << texto.toStdString();
-        if (tamanho <= 15)
+        if (tamanho <= 15) {
             ASSERT_EQ(lerValor(campo), lerValor(texto)) << texto.toStdString();
-        if (tamanho == 8)
+        }
+        if (tamanho == 8) {
             ASSERT_EQ(lerData8(campo), lerData8(texto)) << texto.toStdString();
+        }
     }
 }
 
@@ -441,8 +444,9 @@ TEST(RetornoGenerico, TextosEmBlocosCompartilhados)
     textos[11][0] = u'#';
     textos[12].prepend(u'<');
     for (std::size_t i = 9; i < 14; ++i)
-        if (i < 10 || i > 12)
+        if (i < 10 || i > 12) {
             ASSERT_EQ(textos[i], copias[i]) << i;
+        }
     EXPECT_EQ(textos[10], copias[10] + QStringLiteral("ZZZZZZZZ"));
     EXPECT_EQ(textos[11].mid(1), copias[11].mid(1));
     EXPECT_EQ(textos[12], u'<' + copias[12]);

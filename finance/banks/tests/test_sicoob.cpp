@@ -235,8 +235,9 @@ TEST(Sicoob, Remessa240CasosDeBorda)
             continue;
         }
         EXPECT_EQ(registro.mid(c.inicio - 1, static_cast<int>(qstrlen(c.esperado))), QLatin1StringView(c.esperado)) << c.nome;
-        if (QLatin1StringView(c.nome) == QLatin1StringView("sem juros"))
+        if (QLatin1StringView(c.nome) == QLatin1StringView("sem juros")) {
             EXPECT_EQ(t.CodigoMora(), u"0");
+        }
     }
 }
 
