@@ -327,18 +327,21 @@ void Conexao::abrir(const ConfigBanco& config)
 
 void Conexao::fechar()
 {
-    m_caiu = m_perdida = false;
+    const bool caiu = m_caiu;
     if (m_db.isValid()) {
+        if (caiu)
+            cortarLinkMorto();
         if (m_profundidade > 0)
             desfazerNoBanco();
         // The prepared statements go before the attachment they live on.
-        descartarSessao(m_db.isOpen());
+        descartarSessao(m_db.isOpen() && !caiu);
         m_profundidade = 0;
         m_nativa = false;
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_nome);
     }
+    m_caiu = m_perdida = false;
 }
 
 bool Conexao::aberta() const
@@ -488,6 +491,21 @@ void Conexao::garantirLink()
         reconectar();
 }
 
+// A server that dropped an attachment (a restart, an administrator removing it) does not always
+// answer a later rollback or detach on it: the client would wait on the socket with no limit. The
+// link is known dead here, so the client closes its end first and both calls fail at once. The
+// embedded engine has no socket to wait on.
+void Conexao::cortarLinkMorto()
+{
+    if (m_config.embarcado() || !m_db.isValid() || !m_db.isOpen())
+        return;
+    isc_db_handle banco = handleAnexo(m_db);
+    if (!banco)
+        return;
+    ISC_STATUS_ARRAY status {};
+    fb_cancel_operation(status, &banco, fb_cancel_abort);
+}
+
 void Conexao::reconectar()
 {
     m_reconectando = true;
@@ -495,6 +513,7 @@ void Conexao::reconectar()
         // The old attachment is gone, and its statements with it.
         descartarSessao(false);
         m_nativa = false;
+        cortarLinkMorto();
         m_db.close();
         if (!m_db.open()) {
             const QSqlError e = m_db.lastError();
@@ -650,6 +669,10 @@ void Conexao::desfazerNoBanco()
             m_sessao->desfazer();
         return;
     }
+    // The driver forgets its transaction only through a rollback, which must not wait on a dead
+    // link (see cortarLinkMorto).
+    if (m_caiu)
+        cortarLinkMorto();
     m_db.rollback();
 }
 

@@ -137,6 +137,7 @@ private:
     QSqlQuery executarUmaVez(const QString& sql, const std::function<void(QSqlQuery&)>& vincular);
     // Opens the connection again after a drop and runs aoReconectar; throws when it cannot.
     void reconectar();
+    void cortarLinkMorto();
     void garantirLink();
     bool linkVivo();
 
