@@ -94,8 +94,12 @@ struct Fonte {
     const char* itens;         // DOC, PRODUTO, UNIDADE, DESCRICAO, QTD, VL_ITEM, DESCONTO, CST, CFOP, BC_ICMS,
                                // ALIQ_ICMS, ICMS, BC_ST, ALIQ_ST, ST, CST_IPI, BC_IPI, ALIQ_IPI, IPI, CST_PIS,
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
-                               // CSOSN, ITEM, PR_CSTS, PR_CSTE (the product's PIS/COFINS codes of exit and entry);
-                               // the text ends with the lines' document key, to take "IN (keys)"
+                               // CSOSN, ITEM, and two empty columns; the product's columns (its description, its
+                               // PIS/COFINS codes of exit and entry, and the unit where the source has none of
+                               // its own) come from the products read apart (ProdutosDasLinhas), so the month's
+                               // lines are not joined to the products one by one. The text ends with the lines'
+                               // document key, to take "IN (keys)"
+    bool unidadeDoProduto;     // the line's unit is its product's
     const char* marca;         // how the file's messages name its source (NomeDoDocumento)
 };
 
@@ -114,11 +118,11 @@ struct Fonte {
     "N.TOTALICMS, N.BASE_ST, N.TOTAL_ST, N.TOTAL_IPI, N.TOTALICMSPIS, N.TOTALICMSCOFINS "                                   \
     "FROM NFE_MASTER N JOIN CFOP F ON F.CODIGO = N.CFOP LEFT JOIN PESSOA P ON P.CODIGO = N.ID_CLIENTE WHERE "
 #define QSPED_NFE_ITENS(UNIDADE)                                                                                             \
-    "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", PR.DESCRICAO, D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
+    "SELECT D.FKNFE, D.ID_PRODUTO, " UNIDADE ", '', D.QTD, D.TOTAL, D.DESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "      \
     "D.ALIQ_ICMS, D.VALOR_ICMS, D.BASE_ICMS_ST, D.ALIQ_ICMS_ST, D.VALOR_ICMS_ST, D.CST_IPI, D.BASE_IPI, D.ALIQ_IPI, "       \
     "D.VALOR_IPI, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, D.CST_COFINS, D.BASE_COFINS_ICMS, "        \
-    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "          \
-    "FROM NFE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKNFE"
+    "D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, D.SEGURO, D.DESPESAS, D.FRETE, D.CSOSN, D.CODIGO, '', '' "                \
+    "FROM NFE_DETALHE D WHERE D.FKNFE"
 
 const Fonte kFontes[] = {
     { Origem::Compra, "A compra", '1', "0", "1",
@@ -126,24 +130,23 @@ const Fonte kFontes[] = {
       "C.TOTAL, C.DESCONTO, C.SUBTOTAL, C.SEGURO, C.DESPESAS, C.FRETE, C.BASE_ICM, C.TOTAL_ICM, C.BASE_ST, C.TOTAL_ST, "
       "C.TOTAL_IPI, C.TOTAL_PIS, C.TOTAL_COF FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
       "WHERE " QSPED_FILTRO_COMPRA " ORDER BY C.NR_NOTA, C.ID",
-      "SELECT I.FK_COMPRA, I.FK_PRODUTO, PR.UNIDADE, PR.DESCRICAO, I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
+      "SELECT I.FK_COMPRA, I.FK_PRODUTO, '', '', I.QTD, I.VL_ITEM, I.DESCONTO, I.CST_ICM, I.CFOP, "
       "I.BASE_ICMS, I.ALIQ_ICMS, I.VL_ICMS, I.BASE_ST, I.ALIQ_ST, I.VL_ST, I.CST_IPI, I.BASE_IPI, I.ALIQ_IPI, I.VL_IPI, "
       "I.CST_PIS, I.BASE_PIS, I.ALIQ_PIS, I.VL_PIS, I.CST_COF, I.BASE_COF, I.ALIQ_COF, I.VL_COF, I.SEGURO, I.DESPESA, "
-      "I.FRETE1, I.CSOSN, I.ID, PR.CSTS, PR.CSTE FROM COMPRA_ITENS I LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO "
-      "WHERE I.FK_COMPRA",
-      "COMPRA" },
+      "I.FRETE1, I.CSOSN, I.ID, '', '' FROM COMPRA_ITENS I WHERE I.FK_COMPRA",
+      true, "COMPRA" },
     { Origem::NFeEntrada, "A NF-e de entrada", '1', "0", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_E " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("PR.UNIDADE"), "NFE_E" },
+      QSPED_NFE_ITENS("''"), true, "NFE_E" },
     { Origem::NFCe, "A NFC-e", '2', "1", "0",
       "SELECT N.CODIGO, CAST(N.NUMERO AS VARCHAR(15)), N.ID_CLIENTE, N.ID_CLIENTE, '65', N.SITUACAO, N.SERIE, N.CHAVE, "
       "N.DATA_EMISSAO, N.DATA_EMISSAO, N.TOTAL, N.DESCONTO, N.SUBTOTAL, 0, 0, 0, N.BASEICMS, N.TOTALICMS, 0, 0, 0, "
       "N.TOTALICMSPIS, N.TOTALICMSCOFINS FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " ORDER BY N.NUMERO, N.CODIGO",
-      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, PR.DESCRICAO, D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
+      "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, '', D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
-      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, PR.CSTS, PR.CSTE "
-      "FROM NFCE_DETALHE D LEFT JOIN PRODUTO PR ON PR.CODIGO = D.ID_PRODUTO WHERE D.FKVENDA", "NFCE" },
+      "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, '', '' "
+      "FROM NFCE_DETALHE D WHERE D.FKVENDA", false, "NFCE" },
     { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
-      QSPED_NFE_ITENS("D.UNIDADE"), "NFE_S" },
+      QSPED_NFE_ITENS("D.UNIDADE"), false, "NFE_S" },
 };
 
 // The situation code of a document by its source's status letter; empty: not staged.
@@ -538,6 +541,7 @@ public:
             marcas << QStringLiteral("?");
         m_sqlItens = QString::fromLatin1(m_f.itens) + QStringLiteral(" IN (") + marcas.join(u',') + u')';
         m_sqlFaixa = QString::fromLatin1(m_f.itens) + QStringLiteral(" BETWEEN ? AND ?");
+        m_sqlProdutos = QStringLiteral("SELECT CODIGO, UNIDADE, DESCRICAO, CSTS, CSTE FROM PRODUTO WHERE CODIGO IN (") + marcas.join(u',') + u')';
         carregarPagina();
     }
     bool fim() const { return m_pos >= m_pagina.size(); }
@@ -552,6 +556,8 @@ public:
 private:
     // Documents read a page at a time.
     static constexpr int kPagina = 256;
+    // The product key of a line that names none.
+    static constexpr int kSemProduto = std::numeric_limits<int>::min();
     // What a purchase's difference D is spread over its items with.
     struct Rateio {
         double dif = 0, baseIcm = 0, baseSt = 0, razaoSt = 0;
@@ -592,12 +598,34 @@ private:
                 while (chaves.size() < kPagina)
                     chaves << ultima;
             }
+            QVector<int> produtos;   // of the page's lines, to read those not read yet
             for (QSqlQuery q = faixa ? m_s.m_dados.Conexao.executar(m_sqlFaixa, { menor, maior }) : m_s.m_dados.Conexao.executar(m_sqlItens, chaves);
                  q.next();) {
                 const int k = posicao.value(q.value(0).toInt(), -1);
-                if (k >= 0)
-                    linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
+                if (k < 0)
+                    continue;
+                linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
+                // A line without a product (or of one not registered) takes none of a product's
+                // columns, as a left join would give it.
+                Item& it = linhas[k].back().second;
+                it.produto = q.value(1).isNull() ? kSemProduto : it.produto;
+                if (it.produto != kSemProduto && !m_s.m_produtosDasLinhas.contains(it.produto))
+                    produtos << it.produto;
             }
+            lerProdutos(produtos);
+            const bool saida = m_origem == Origem::NFCe || m_origem == Origem::NFeSaida;
+            for (auto& doDocumento : linhas)
+                for (auto& [chave, it] : doDocumento) {
+                    const ProdutoDaLinha p = m_s.m_produtosDasLinhas.value(it.produto);
+                    if (it.produto == kSemProduto)
+                        it.produto = 0;
+                    it.descricao = p.descricao;
+                    if (m_f.unidadeDoProduto)
+                        it.unidade = p.unidade;
+                    const QString& doProduto = saida ? p.csts : p.cste;
+                    it.cstPis = CstContribuicao(saida, it.cstPis, doProduto, m_s.m_cumulativo);
+                    it.cstCofins = CstContribuicao(saida, it.cstCofins, doProduto, m_s.m_cumulativo);
+                }
             for (size_t k = 0; k < linhas.size(); ++k) {
                 std::sort(linhas[k].begin(), linhas[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
                 m_pagina[k].itens.reserve(static_cast<qsizetype>(linhas[k].size()));
@@ -618,6 +646,27 @@ private:
             }
             d.ser = campo(d.ser, 3);
             d.chave = campo(d.chave, 50);
+        }
+    }
+
+    // The products of `codigos` not read yet, a block of keys per statement (the last key
+    // repeated to fill it, so one statement serves every block).
+    void lerProdutos(QVector<int> codigos)
+    {
+        std::sort(codigos.begin(), codigos.end());
+        codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+        for (qsizetype i = 0; i < codigos.size(); i += kPagina) {
+            QVariantList bloco;
+            for (qsizetype k = i; k < std::min(codigos.size(), i + kPagina); ++k)
+                bloco << codigos[k];
+            while (bloco.size() < kPagina)
+                bloco << bloco.last();
+            for (QSqlQuery q = m_s.m_dados.Conexao.executar(m_sqlProdutos, bloco); q.next();)
+                m_s.m_produtosDasLinhas.insert(q.value(0).toInt(), { q.value(1).toString(), txt(q, 2), txt(q, 3), txt(q, 4) });
+            // A key with no product row takes none of a product's columns.
+            for (qsizetype k = i; k < std::min(codigos.size(), i + kPagina); ++k)
+                if (!m_s.m_produtosDasLinhas.contains(codigos[k]))
+                    m_s.m_produtosDasLinhas.insert(codigos[k], {});
         }
     }
 
@@ -697,9 +746,8 @@ private:
         it.bcIpi = c2(v(16));
         it.aliqIpi = c2(v(17));
         it.ipi = c2(v(18));
-        const QString doProduto = txt(q, 33);
-        it.cstPis = CstContribuicao(false, txt(q, 19), doProduto, m_s.m_cumulativo);
-        it.cstCofins = CstContribuicao(false, txt(q, 23), doProduto, m_s.m_cumulativo);
+        it.cstPis = txt(q, 19);     // the line's own; the product's setting is taken after
+        it.cstCofins = txt(q, 23);
         it.bcPis = c2(v(20));
         it.aliqPis = c4(v(21));
         it.pis = c2(v(22));
@@ -774,10 +822,8 @@ private:
         it.bcIpi = c2(q, 16);
         it.aliqIpi = c2(q, 17);
         it.ipi = c2(q, 18);
-        const bool saida = m_origem != Origem::NFeEntrada;
-        const QString doProduto = txt(q, saida ? 32 : 33);
-        it.cstPis = CstContribuicao(saida, txt(q, 19), doProduto, m_s.m_cumulativo);
-        it.cstCofins = CstContribuicao(saida, txt(q, 23), doProduto, m_s.m_cumulativo);
+        it.cstPis = txt(q, 19);     // the line's own; the product's setting is taken after
+        it.cstCofins = txt(q, 23);
         it.bcPis = c2(q, 20);
         it.aliqPis = c2(q, 21);
         it.pis = c2(q, 22);
@@ -792,7 +838,7 @@ private:
     const Origem m_origem;
     const Fonte& m_f;
     QSqlQuery m_docs;
-    QString m_sqlItens, m_sqlFaixa;
+    QString m_sqlItens, m_sqlFaixa, m_sqlProdutos;
     QVector<Documento> m_pagina;
     qsizetype m_pos = 0;
 };
@@ -831,6 +877,7 @@ QString TDadosSped::unidadeDoItem(const QString& codigo) const
 void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento)
 {
     conferirCompras(dtini, dtfim, Empresa);
+    m_produtosDasLinhas.clear();
     // Entries, then exits; each a merge of two sources by number, the first source first on a tie.
     const std::pair<Origem, Origem> pares[] = { { Origem::Compra, Origem::NFeEntrada }, { Origem::NFCe, Origem::NFeSaida } };
     for (const auto& [primeira, segunda] : pares) {

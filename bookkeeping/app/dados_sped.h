@@ -118,6 +118,12 @@ private:
     int cidadeDaEmpresa(int Empresa) const;
 
     TDados& m_dados;
+    // The columns of a product the lines take (unit as the product has it; texts trimmed).
+    struct ProdutoDaLinha {
+        QString unidade, descricao, csts, cste;
+    };
+    // The products of the lines read so far by LerDocumentos, by key.
+    QHash<int, ProdutoDaLinha> m_produtosDasLinhas;
     // The run's units (code, key) in key order; the first is the unit of an item whose own
     // unit the run does not have.
     QVector<QPair<QString, int>> m_unidades;

@@ -532,6 +532,17 @@ TEST_F(MesSped, LinhasLidasDasFontes)
     EXPECT_EQ(linhas(), lidas);
     EXPECT_EQ(documentos(), cabecalhos);
     EXPECT_EQ(semBloco9(c.arquivoGerado), arquivo);
+
+    // Lines naming a product that is not registered, or none: read with their own codes and unit
+    // and no product's description; the lines of registered products as before.
+    sql("UPDATE NFCE_DETALHE SET ID_PRODUTO = 999 WHERE CODIGO = 1");
+    sql("UPDATE NFCE_DETALHE SET ID_PRODUTO = NULL WHERE CODIGO = 2");
+    const QString semProduto = linhas();
+    EXPECT_TRUE(semProduto.contains(QStringLiteral("165501:|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
+                                                   "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|999|CX/")))
+        << semProduto.toStdString();
+    EXPECT_TRUE(semProduto.contains(QStringLiteral("165501:|1.0000|10.00|0.00|0|5405|102|"))) << semProduto.toStdString();
+    EXPECT_TRUE(semProduto.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << semProduto.toStdString();
 }
 
 // The documents in the file's order, read from four sources: entries before exits, by number; a
