@@ -344,6 +344,7 @@ iniciar_simulador || { echo "FALHOU: o simulador não subiu"; exit 1; }
 
 # --- the days ---------------------------------------------------------------------------------------
 RANDOM=$SEMENTE
+MORTE_NO_FECHAMENTO=0
 MORTES_TOTAL=0; MORTES_RETAGUARDA=0; REINICIOS_TOTAL=0; QUEDAS_ANUNCIADAS=0; QUEDAS_OCORRIDAS=0
 QUEDA_SEGUNDOS_TOTAL=0; REINICIOS_SERVIDOR=0; CONT_ENVIADAS=0; SEGUNDOS_DIAS=0
 FALHOU=""
@@ -358,9 +359,11 @@ feitas_do() {
 linhas_retaguarda() { local c=0; [ -f "$(razao retaguarda)" ] && c=$(wc -l < "$(razao retaguarda)"); echo "${c:-0}"; }
 
 iniciar_terminal() { # n
+  local fechar=()
+  [ "$1" = "$MORTE_NO_FECHAMENTO" ] && fechar=(--morre-apos-fechar 1)
   "${NO_DIA[@]}" "$BIN" terminal "${BANCO_OPC[@]}" --numero "$1" --dia "$DIA" --vendas "$VENDAS" --semente "$SEMENTE" --sim-url "$SIM_URL" \
     --sim-ca "$SIM_CA" --timeout 3000 --tempos "$TRAB/f4-$1.txt" --home "$TRAB/home$1" --razao "$(razao "t$1")" ${SEM:+--sem "$SEM"} \
-    >>"$TRAB/t$1.out" 2>>"$TRAB/t$1.err" &
+    "${fechar[@]}" >>"$TRAB/t$1.out" 2>>"$TRAB/t$1.err" &
   TPID[$1]=$!
 }
 iniciar_retaguarda() {
@@ -380,8 +383,11 @@ for DIA in $(seq 1 "$DIAS"); do
   TOTAL=$(( TERMINAIS * VENDAS ))
   declare -a MORTE_EM=()
   declare -a QUEDA=() # "from:to:kind" in sales of the day
-  REINICIO_EM=-1; MORTE_RET_EM=-1
+  REINICIO_EM=-1; MORTE_RET_EM=-1; MORTE_NO_FECHAMENTO=0
   if [ "$FALHAS_LIGADAS" = 1 ]; then
+    # One terminal a day (each in turn, drawing nothing from the seed) killed right after its
+    # closing is saved and before its ledger hears of it: the narrowest window of the day.
+    MORTE_NO_FECHAMENTO=$(( (DIA - 1) % TERMINAIS + 1 ))
     for n in $(seq 1 "$TERMINAIS"); do
       for _ in $(seq 1 "$MORTES_POR_TERMINAL"); do
         MORTE_EM+=("$n:$(( 1 + RANDOM % (VENDAS > 1 ? VENDAS - 1 : 1) ))")
@@ -401,7 +407,7 @@ for DIA in $(seq 1 "$DIAS"); do
     # The back office killed once a day, in the middle of its work (by its ledger's lines).
     [ "$RETAGUARDA_LIGADA" = 1 ] && MORTE_RET_EM=$(( 4 + RANDOM % 40 + $(linhas_retaguarda) ))
   fi
-  log "dia $DIA ($DATA): ${#MORTE_EM[@]} morte(s) de terminal, ${#QUEDA[@]} queda(s) do simulador$([ "$REINICIO_EM" -ge 0 ] && echo ", servidor reiniciado com $REINICIO_EM vendas")$([ "$MORTE_RET_EM" -ge 0 ] && echo ", retaguarda morta na linha $MORTE_RET_EM")"
+  log "dia $DIA ($DATA): ${#MORTE_EM[@]} morte(s) de terminal$([ "$MORTE_NO_FECHAMENTO" -gt 0 ] && echo " e o terminal $MORTE_NO_FECHAMENTO morto ao fechar o caixa"), ${#QUEDA[@]} queda(s) do simulador$([ "$REINICIO_EM" -ge 0 ] && echo ", servidor reiniciado com $REINICIO_EM vendas")$([ "$MORTE_RET_EM" -ge 0 ] && echo ", retaguarda morta na linha $MORTE_RET_EM")"
 
   declare -A REINICIOS=() FEITO=()
   for n in $(seq 1 "$TERMINAIS"); do

@@ -5,7 +5,8 @@
 //                [--migrar 1]  creates the database (or migrates the empty one the script made) and
 //                builds the shop (program/dia/montagem.h)
 //   terminal     --servidor H/P --caminho F --numero N --dia D --vendas V --semente S --sim-url U --sim-ca F
-//                --razao F [--timeout MS] [--tempos F] [--sem A,B] [--home D]    one terminal's day (terminal.h)
+//                --razao F [--timeout MS] [--tempos F] [--sem A,B] [--home D] [--morre-apos-fechar 1]
+//                                                                                 one terminal's day (terminal.h)
 //   retaguarda   --servidor H/P --caminho F --dia D --semente S --sim-url U --sim-ca F --sim-controle U
 //                --pasta D --razao F [--timeout MS] [--sem OP,OP] [--home D]    the back office's day (retaguarda.h)
 //   fechar-mes   the same options and --mes AAAA-MM: the month's three tax files (retaguarda.h)
@@ -131,6 +132,7 @@ int terminal(const QHash<QString, QString>& o)
     op.timeoutMs = o.value(QStringLiteral("timeout"), QStringLiteral("4000")).toInt();
     op.arquivoTempos = o.value(QStringLiteral("tempos"));
     op.sem = o.value(QStringLiteral("sem")).split(u',', Qt::SkipEmptyParts);
+    op.morrerAposFechar = o.value(QStringLiteral("morre-apos-fechar")) == u"1";
     dia::Razao razao(exigir(o, "razao"), QStringLiteral("t%1").arg(op.numero));
     return dia::rodarTerminal(t, d, razao, op);
 }

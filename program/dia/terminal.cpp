@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <csignal>
 #include <cstdio>
 
 namespace quorel::dia {
@@ -206,9 +207,12 @@ void DiaDoTerminal::resolverPendentes()
             r.insert(s("estado"), feito ? s("feito") : s("recusado"));
             razao.registrar(op, r);
         } else if (op == QLatin1String("fechamento")) {
+            // The closing is done once the session is no longer open on the drawer's account:
+            // closed under its batch, or already cleared for the next opening (batch 0), which
+            // the screen does in a step of its own right after the closing.
             const int lote = p.value(s("lote")).toInt();
             const bool feito = t.Conexao
-                                   .valor(QStringLiteral("SELECT COUNT(*) FROM CONTAS WHERE CODIGO = ? AND LOTE = ? AND SITUACAO = 'F'"),
+                                   .valor(QStringLiteral("SELECT COUNT(*) FROM CONTAS WHERE CODIGO = ? AND NOT (LOTE = ? AND SITUACAO = 'A')"),
                                           { contaDoTerminal(o.numero), lote })
                                    .toInt()
                 > 0;
@@ -518,6 +522,7 @@ bool DiaDoTerminal::fecharSessao()
 {
     const Currency contado = gavetaDoDia(razao.linhas(), o.dia);
     const QString ident = id(s("fechamento"), 0);
+    const bool primeiroFechamento = !temNoDia(s("fechamento"));
     razao.registrar(s("fechamento"), { { s("id"), ident }, { s("estado"), s("pedido") }, { s("conta"), contaDoTerminal(o.numero) },
                                        { s("lote"), t.Lote }, { s("contado"), contado.toString(2) } });
     pdv.resumoCaixa = [&] {
@@ -530,6 +535,10 @@ bool DiaDoTerminal::fecharSessao()
     };
     const int lote = t.Lote;
     pdv.FecharCaixa();
+    if (o.morrerAposFechar && primeiroFechamento && pdv.vPodeFecharCaixa) {
+        std::fflush(nullptr);
+        ::raise(SIGKILL);
+    }
     razao.registrar(s("fechamento"), { { s("id"), ident }, { s("estado"), pdv.vPodeFecharCaixa ? s("feito") : s("recusado") },
                                        { s("conta"), contaDoTerminal(o.numero) }, { s("lote"), lote }, { s("contado"), contado.toString(2) },
                                        { s("mensagem"), ultimas(1) } });

@@ -42,6 +42,9 @@ struct OpcoesTerminal {
     // makes a sale taken up again after a kill be paid as it was first (its payment drawn from the
     // sale alone), instead of with choices drawn anew.
     QStringList sem;
+    // Killed right after the day's first closing is saved, before its ledger line is written:
+    // the start that follows must find the closing done.
+    bool morrerAposFechar = false;
 };
 
 // Runs the day to its end (the session closed). Returns 0, or a non-zero code after writing why
