@@ -96,7 +96,7 @@ struct Fonte {
                                // BC_PIS, ALIQ_PIS, PIS, CST_COF, BC_COF, ALIQ_COF, COF, SEGURO, DESPESA, FRETE,
                                // CSOSN, ITEM, and two empty columns; the product's columns (its description, its
                                // PIS/COFINS codes of exit and entry, and the unit where the source has none of
-                               // its own) come from the products read apart (ProdutosDasLinhas), so the month's
+                               // its own) come from the products read apart (Fluxo::lerProdutos), so the month's
                                // lines are not joined to the products one by one. The text ends with the lines'
                                // document key, to take "IN (keys)"
     bool unidadeDoProduto;     // the line's unit is its product's

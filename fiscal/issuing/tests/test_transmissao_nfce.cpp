@@ -39,6 +39,9 @@ protected:
         tela = std::make_unique<NFCeLogica>(dados, dialogos, modulo());
         tela->FormCreate();
         tela->FormShow();
+        // The list shows a period ending today: a case signed after midnight (the documents take
+        // the signing's date) stays in it.
+        tela->filtrarPeriodo(QDate::currentDate().addDays(-1), QDate::currentDate().addDays(1));
     }
     void TearDown() override
     {
