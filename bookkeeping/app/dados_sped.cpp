@@ -101,6 +101,9 @@ struct Fonte {
                                // document key, to take "IN (keys)"
     bool unidadeDoProduto;     // the line's unit is its product's
     const char* marca;         // how the file's messages name its source (NomeDoDocumento)
+    const char* somas = nullptr;   // the documents' lines summed by the codes and rates the files group
+                                   // them by, in the columns of `itens` (no product, unit nor
+                                   // quantity); the text ends with the document key
 };
 
 #define QSPED_FILTRO_COMPRA \
@@ -144,7 +147,10 @@ const Fonte kFontes[] = {
       "SELECT D.FKVENDA, D.ID_PRODUTO, D.UNIDADE, '', D.QTD, D.VALOR_ITEM, D.VDESCONTO, D.CST, D.CFOP, D.BASE_ICMS, "
       "D.ALIQ_ICMS, D.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, D.CST_PIS, D.BASE_PIS_ICMS, D.ALIQ_PIS_ICMS, D.VALOR_PIS_ICMS, "
       "D.CST_COFINS, D.BASE_COFINS_ICMS, D.ALIQ_COFINS_ICMS, D.VALOR_COFINS_ICMS, 0, D.OUTROS, 0, D.CSOSN, D.CODIGO, '', '' "
-      "FROM NFCE_DETALHE D WHERE D.FKVENDA", false, "NFCE" },
+      "FROM NFCE_DETALHE D WHERE D.FKVENDA", false, "NFCE",
+      "SELECT A.FKVENDA, CAST(NULL AS INTEGER), '', '', 0, A.VALOR_ITEM, A.VDESCONTO, A.CST, A.CFOP, A.BASE_ICMS, A.ALIQ_ICMS, "
+      "A.VALOR_ICMS, 0, 0, 0, '99', 0, 0, 0, A.CST_PIS, A.BASE_PIS_ICMS, A.ALIQ_PIS_ICMS, 0, A.CST_COFINS, A.BASE_COFINS_ICMS, "
+      "A.ALIQ_COFINS_ICMS, 0, 0, A.OUTROS, 0, A.CSOSN, 0, '', '' FROM NFCE_ANALITICO A WHERE A.FKVENDA" },
     { Origem::NFeSaida, "A NF-e", '2', "1", "0", QSPED_NFE_CAB QSPED_FILTRO_NFE_S " ORDER BY N.NUMERO, N.CODIGO",
       QSPED_NFE_ITENS("D.UNIDADE"), false, "NFE_S" },
 };
@@ -336,18 +342,26 @@ QString TDadosSped::codigosDosItens(const QString& Tela, const QDate& dtini, con
                                      "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
     p << dtini << dtfim << Empresa;
     if (Tela == u"P") {
+        // The coupons' products are looked for product by product, among the lines of the coupons
+        // whose keys lie within those of the period's (the lines' product-and-coupon index): the
+        // month's coupon lines are not read one by one through their coupons. A product with no
+        // row is not staged either way.
+        QSqlQuery faixa = m_dados.Conexao.executar(
+            QStringLiteral("SELECT MIN(N.CODIGO), MAX(N.CODIGO) FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C'"),
+            { dtini, dtfim, Empresa });
+        faixa.next();
         codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
                                   "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
-                                  "UNION SELECT D.ID_PRODUTO FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA "
-                                  "WHERE " QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C'");
+                                  "UNION SELECT P.CODIGO FROM PRODUTO P WHERE EXISTS (SELECT 1 FROM NFCE_DETALHE D JOIN NFCE_MASTER N "
+                                  "ON N.CODIGO = D.FKVENDA WHERE D.ID_PRODUTO = P.CODIGO AND D.FKVENDA BETWEEN ? AND ? AND "
+                                  QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C')");
+        p << dtini << dtfim << Empresa << faixa.value(0) << faixa.value(1) << dtini << dtfim << Empresa;
     } else {
         codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
                                   "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' "
                                   "AND N.ID_EMITENTE = ? AND F.TIPO = 'E'");
-    }
-    p << dtini << dtfim << Empresa;
-    if (Tela == u"P")
         p << dtini << dtfim << Empresa;
+    }
     return codigos;
 }
 
@@ -528,10 +542,11 @@ bool modeloDoArquivo(const QString& modelo) { return modelo == u"55" || modelo =
 // source's order here.
 class TDadosSped::Fluxo {
 public:
-    Fluxo(TDadosSped& s, Origem origem, const QDate& dtini, const QDate& dtfim, int Empresa)
+    Fluxo(TDadosSped& s, Origem origem, const QDate& dtini, const QDate& dtfim, int Empresa, const SomaBasta& somaBasta)
         : m_s(s)
         , m_origem(origem)
         , m_f(fonteDe(origem))
+        , m_somaBasta(m_f.somas ? somaBasta : SomaBasta())
     {
         m_docs = s.m_dados.Conexao.executar(ordenada(m_f.documentos, ordemDosDocumentos(origem)), { dtini, dtfim, Empresa });
         // The source's line columns, of the documents of a page (the last key repeated to fill it,
@@ -539,9 +554,14 @@ public:
         QStringList marcas;
         for (int i = 0; i < kPagina; ++i)
             marcas << QStringLiteral("?");
-        m_sqlItens = QString::fromLatin1(m_f.itens) + QStringLiteral(" IN (") + marcas.join(u',') + u')';
+        const QString em = QStringLiteral(" IN (") + marcas.join(u',') + u')';
+        m_sqlItens = QString::fromLatin1(m_f.itens) + em;
         m_sqlFaixa = QString::fromLatin1(m_f.itens) + QStringLiteral(" BETWEEN ? AND ?");
-        m_sqlProdutos = QStringLiteral("SELECT CODIGO, UNIDADE, DESCRICAO, CSTS, CSTE FROM PRODUTO WHERE CODIGO IN (") + marcas.join(u',') + u')';
+        if (m_somaBasta) {
+            m_sqlSomas = QString::fromLatin1(m_f.somas) + em;
+            m_sqlSomasFaixa = QString::fromLatin1(m_f.somas) + QStringLiteral(" BETWEEN ? AND ?");
+        }
+        m_sqlProdutos = QStringLiteral("SELECT CODIGO, UNIDADE, DESCRICAO, CSTS, CSTE FROM PRODUTO WHERE CODIGO IN (") + em.mid(5);
         carregarPagina();
     }
     bool fim() const { return m_pos >= m_pagina.size(); }
@@ -567,85 +587,111 @@ private:
     {
         m_pagina.clear();
         m_pos = 0;
-        QVector<Rateio> rateios;
+        m_rateios.clear();
+        m_posicao.clear();
         QVariantList chaves;
-        QHash<int, int> posicao;   // source key -> position in the page
         while (m_pagina.size() < kPagina && m_docs.next()) {
             Rateio r;
             Documento d = m_origem == Origem::Compra ? compra(m_docs, r) : nota(m_docs);
             if (!modeloDoArquivo(d.codMod))
                 continue;
-            if (d.comItens) {
-                chaves << d.chaveOrigem;
-                posicao.insert(d.chaveOrigem, static_cast<int>(m_pagina.size()));
-            }
-            m_pagina.push_back(std::move(d));
-            rateios.push_back(r);
-        }
-        if (!chaves.isEmpty()) {
-            std::vector<std::vector<std::pair<qint64, Item>>> linhas(m_pagina.size());
-            // Documents are mostly keyed in the order of their numbers: the page's keys then lie in
-            // a narrow range, read along the lines' index (the few lines of other documents in it
-            // are passed over). Keys scattered wider are looked up one by one.
-            int menor = chaves.first().toInt(), maior = menor;
-            for (const QVariant& k : chaves) {
-                menor = std::min(menor, k.toInt());
-                maior = std::max(maior, k.toInt());
-            }
-            const bool faixa = static_cast<qint64>(maior) - menor < 2LL * kPagina;
-            if (!faixa) {
-                const QVariant ultima = chaves.last();
-                while (chaves.size() < kPagina)
-                    chaves << ultima;
-            }
-            QVector<int> produtos;   // of the page's lines, to read those not read yet
-            for (QSqlQuery q = faixa ? m_s.m_dados.Conexao.executar(m_sqlFaixa, { menor, maior }) : m_s.m_dados.Conexao.executar(m_sqlItens, chaves);
-                 q.next();) {
-                const int k = posicao.value(q.value(0).toInt(), -1);
-                if (k < 0)
-                    continue;
-                linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, rateios[k]) : itemDaNota(q) });
-                // A line without a product (or of one not registered) takes none of a product's
-                // columns, as a left join would give it.
-                Item& it = linhas[k].back().second;
-                it.produto = q.value(1).isNull() ? kSemProduto : it.produto;
-                if (it.produto != kSemProduto && !m_s.m_produtosDasLinhas.contains(it.produto))
-                    produtos << it.produto;
-            }
-            lerProdutos(produtos);
-            const bool saida = m_origem == Origem::NFCe || m_origem == Origem::NFeSaida;
-            for (auto& doDocumento : linhas)
-                for (auto& [chave, it] : doDocumento) {
-                    const ProdutoDaLinha p = m_s.m_produtosDasLinhas.value(it.produto);
-                    if (it.produto == kSemProduto)
-                        it.produto = 0;
-                    it.descricao = p.descricao;
-                    if (m_f.unidadeDoProduto)
-                        it.unidade = p.unidade;
-                    const QString& doProduto = saida ? p.csts : p.cste;
-                    it.cstPis = CstContribuicao(saida, it.cstPis, doProduto, m_s.m_cumulativo);
-                    it.cstCofins = CstContribuicao(saida, it.cstCofins, doProduto, m_s.m_cumulativo);
-                }
-            for (size_t k = 0; k < linhas.size(); ++k) {
-                std::sort(linhas[k].begin(), linhas[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-                m_pagina[k].itens.reserve(static_cast<qsizetype>(linhas[k].size()));
-                for (auto& [chave, item] : linhas[k])
-                    m_pagina[k].itens.push_back(std::move(item));
-            }
-        }
-        for (Documento& d : m_pagina) {
-            for (Item& i : d.itens) {
-                i.descricao = campo(i.descricao, 120);
-                i.cfop = campo(i.cfop, 4);
-                i.cstIcms = campo(i.cstIcms, 3);
-                i.cstIpi = campo(i.cstIpi, 3);
-                i.cstPis = campo(i.cstPis, 3);
-                i.cstCofins = campo(i.cstCofins, 3);
-                i.qtd = Currency::fromDouble(i.qtd).toDouble();
-                i.unidade = m_s.unidadeDoItem(i.unidade);
-            }
             d.ser = campo(d.ser, 3);
             d.chave = campo(d.chave, 50);
+            if (d.comItens) {
+                chaves << d.chaveOrigem;
+                m_posicao.insert(d.chaveOrigem, static_cast<int>(m_pagina.size()));
+            }
+            m_pagina.push_back(std::move(d));
+            m_rateios.push_back(r);
+        }
+        if (chaves.isEmpty())
+            return;
+        if (!m_somaBasta) {
+            lerItens(chaves, false);
+            return;
+        }
+        // A coupon's sums stand for its lines unless one of them needs what only its lines have:
+        // a PIS or COFINS code the line lacks (its product's setting, by product), or a fault the
+        // file lists by product and item. Those coupons are read line by line.
+        lerItens(chaves, true);
+        QVariantList porLinha;
+        for (Documento& d : m_pagina) {
+            if (!d.comItens)
+                continue;
+            const bool basta = std::all_of(d.itens.cbegin(), d.itens.cend(), [&](const Item& i) {
+                return !i.cstPis.isEmpty() && !i.cstCofins.isEmpty() && m_somaBasta(d, i);
+            });
+            d.somado = basta;
+            if (!basta) {
+                d.itens.clear();
+                porLinha << d.chaveOrigem;
+            }
+        }
+        if (!porLinha.isEmpty())
+            lerItens(porLinha, false);
+    }
+
+    // The lines (or the sums, `somas`) of the page's documents of `chaves`, into their documents.
+    void lerItens(QVariantList chaves, bool somas)
+    {
+        std::vector<std::vector<std::pair<qint64, Item>>> linhas(m_pagina.size());
+        // Documents are mostly keyed in the order of their numbers: the page's keys then lie in
+        // a narrow range, read along the lines' index (the few lines of other documents in it
+        // are passed over). Keys scattered wider are looked up one by one.
+        int menor = chaves.first().toInt(), maior = menor;
+        for (const QVariant& k : chaves) {
+            menor = std::min(menor, k.toInt());
+            maior = std::max(maior, k.toInt());
+        }
+        QSet<int> destes;   // the documents read now
+        for (const QVariant& k : chaves)
+            destes.insert(k.toInt());
+        const bool faixa = static_cast<qint64>(maior) - menor < 2LL * kPagina;
+        if (!faixa) {
+            const QVariant ultima = chaves.last();
+            while (chaves.size() < kPagina)
+                chaves << ultima;
+        }
+        const QString& sql = faixa ? (somas ? m_sqlSomasFaixa : m_sqlFaixa) : (somas ? m_sqlSomas : m_sqlItens);
+        QVector<int> produtos;   // of the page's lines, to read those not read yet
+        for (QSqlQuery q = m_s.m_dados.Conexao.executar(sql, faixa ? QVariantList { menor, maior } : chaves); q.next();) {
+            const int chave = q.value(0).toInt();
+            const int k = destes.contains(chave) ? m_posicao.value(chave, -1) : -1;
+            if (k < 0)
+                continue;
+            linhas[k].push_back({ q.value(31).toLongLong(), m_origem == Origem::Compra ? itemDaCompra(q, m_rateios[k]) : itemDaNota(q) });
+            // A line without a product (or of one not registered) takes none of a product's
+            // columns, as a left join would give it.
+            Item& it = linhas[k].back().second;
+            it.produto = q.value(1).isNull() ? kSemProduto : it.produto;
+            if (it.produto != kSemProduto && !m_s.m_produtosDasLinhas.contains(it.produto))
+                produtos << it.produto;
+        }
+        lerProdutos(produtos);
+        const bool saida = m_origem == Origem::NFCe || m_origem == Origem::NFeSaida;
+        for (size_t k = 0; k < linhas.size(); ++k) {
+            if (!destes.contains(m_pagina[static_cast<qsizetype>(k)].chaveOrigem))
+                continue;
+            std::sort(linhas[k].begin(), linhas[k].end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            QVector<Item>& itens = m_pagina[static_cast<qsizetype>(k)].itens;
+            itens.reserve(static_cast<qsizetype>(linhas[k].size()));
+            for (auto& [chave, it] : linhas[k]) {
+                const ProdutoDaLinha p = m_s.m_produtosDasLinhas.value(it.produto);
+                if (it.produto == kSemProduto)
+                    it.produto = 0;
+                it.descricao = campo(p.descricao, 120);
+                if (m_f.unidadeDoProduto)
+                    it.unidade = p.unidade;
+                const QString& doProduto = saida ? p.csts : p.cste;
+                it.cstPis = campo(CstContribuicao(saida, it.cstPis, doProduto, m_s.m_cumulativo), 3);
+                it.cstCofins = campo(CstContribuicao(saida, it.cstCofins, doProduto, m_s.m_cumulativo), 3);
+                it.cfop = campo(it.cfop, 4);
+                it.cstIcms = campo(it.cstIcms, 3);
+                it.cstIpi = campo(it.cstIpi, 3);
+                it.qtd = Currency::fromDouble(it.qtd).toDouble();
+                it.unidade = m_s.unidadeDoItem(it.unidade);
+                itens.push_back(std::move(it));
+            }
         }
     }
 
@@ -837,9 +883,12 @@ private:
     TDadosSped& m_s;
     const Origem m_origem;
     const Fonte& m_f;
+    const SomaBasta m_somaBasta;   // empty: every document read line by line
     QSqlQuery m_docs;
-    QString m_sqlItens, m_sqlFaixa, m_sqlProdutos;
+    QString m_sqlItens, m_sqlFaixa, m_sqlSomas, m_sqlSomasFaixa, m_sqlProdutos;
     QVector<Documento> m_pagina;
+    QVector<Rateio> m_rateios;   // of the page's documents
+    QHash<int, int> m_posicao;    // a page's source key -> position in the page
     qsizetype m_pos = 0;
 };
 
@@ -874,14 +923,15 @@ QString TDadosSped::unidadeDoItem(const QString& codigo) const
     return m_unidades.isEmpty() ? QString() : m_unidades.first().first;
 }
 
-void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento)
+void TDadosSped::LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento,
+                               const SomaBasta& somaBasta)
 {
     conferirCompras(dtini, dtfim, Empresa);
     m_produtosDasLinhas.clear();
     // Entries, then exits; each a merge of two sources by number, the first source first on a tie.
     const std::pair<Origem, Origem> pares[] = { { Origem::Compra, Origem::NFeEntrada }, { Origem::NFCe, Origem::NFeSaida } };
     for (const auto& [primeira, segunda] : pares) {
-        Fluxo a(*this, primeira, dtini, dtfim, Empresa), b(*this, segunda, dtini, dtfim, Empresa);
+        Fluxo a(*this, primeira, dtini, dtfim, Empresa, somaBasta), b(*this, segunda, dtini, dtfim, Empresa, somaBasta);
         while (!a.fim() || !b.fim()) {
             Fluxo& f = b.fim() || (!a.fim() && a.atual().numDoc <= b.atual().numDoc) ? a : b;
             aoDocumento(f.atual());

@@ -77,7 +77,13 @@ public:
         QVector<Item> itens;   // in the source's order of its lines
         QString marca;         // its source: "COMPRA", "NFE_E", "NFCE" or "NFE_S"
         int chaveOrigem = 0;
+        // Its lines are its coupon's analytic sums (NFCE_ANALITICO): one per combination of codes
+        // and rates, the amounts summed, with no product, unit nor quantity.
+        bool somado = false;
     };
+    // Whether a coupon's sum can stand for its lines in the file being written (the caller's
+    // judgement: a sum whose combination the file lists faults of cannot).
+    using SomaBasta = std::function<bool(const Documento&, const Item&)>;
     // The period's documents of models 55 and 65 in the file's order (entries, then exits; by
     // number; a number shared by documents of two sources: purchases before NF-e of entry, NFC-e
     // before NF-e of exit), each handed with its lines and let go. Per source, one forward cursor
@@ -85,7 +91,12 @@ public:
     // keys (never the month's lines sorted as a whole): what is held is a page per source,
     // whatever the month's size. The run must have been staged (units, regime) in the same
     // transaction. Refuses (Erro) a document the run cannot take, naming it.
-    void LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento);
+    // With `somaBasta`, a coupon comes with its analytic sums instead of its lines wherever
+    // every sum has its PIS/COFINS codes of its own and `somaBasta` takes it (the files that
+    // only sum a coupon's lines by codes and rates read a few rows per coupon); the others, and
+    // every other document, come with their lines.
+    void LerDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa, const std::function<void(const Documento&)>& aoDocumento,
+                       const SomaBasta& somaBasta = {});
     // How many documents LerDocumentos hands.
     int ContarDocumentos(const QDate& dtini, const QDate& dtfim, int Empresa);
 

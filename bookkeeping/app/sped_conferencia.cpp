@@ -82,10 +82,8 @@ ConferenciaDasLinhas::ConferenciaDasLinhas(TDados& dados, int Empresa, bool cont
         m_cfops.insert(QString::number(f.value(0).toInt()), texto(f, 1));
 }
 
-void ConferenciaDasLinhas::linha(const TDadosSped::Documento& d, const TDadosSped::Item& i)
+ConferenciaDasLinhas::Combinacao& ConferenciaDasLinhas::combinacao(const TDadosSped::Documento& d, const TDadosSped::Item& i)
 {
-    if (d.codSit != u"00")
-        return;
     const bool basePis = i.bcPis > Currency() && i.aliqPis > Currency(), baseCofins = i.bcCofins > Currency() && i.aliqCofins > Currency();
     Chave chave { d.indOper, d.indEmit, i.cfop.trimmed(), i.cstIcms.trimmed(), i.cstPis.trimmed(), i.cstCofins.trimmed(), basePis ? 1 : 0,
                   baseCofins ? 1 : 0 };
@@ -99,7 +97,19 @@ void ConferenciaDasLinhas::linha(const TDadosSped::Documento& d, const TDadosSpe
                                  std::get<4>(chave), std::get<5>(chave), basePis, baseCofins);
         k = m_combinacoes.emplace(std::move(chave), std::move(x)).first;
     }
-    Combinacao& x = k->second;
+    return k->second;
+}
+
+bool ConferenciaDasLinhas::temFaltas(const TDadosSped::Documento& d, const TDadosSped::Item& i)
+{
+    return d.codSit == u"00" && !combinacao(d, i).faltas.isEmpty();
+}
+
+void ConferenciaDasLinhas::linha(const TDadosSped::Documento& d, const TDadosSped::Item& i)
+{
+    if (d.codSit != u"00")
+        return;
+    Combinacao& x = combinacao(d, i);
     if (x.faltas.isEmpty())
         return;
     const QString produto = QString::number(i.produto);

@@ -50,6 +50,9 @@ class ConferenciaDasLinhas {
 public:
     ConferenciaDasLinhas(TDados& dados, int Empresa, bool contribuicoes);
     void linha(const TDadosSped::Documento& d, const TDadosSped::Item& i);
+    // Whether a line (or a coupon's sum) of those codes would have faults listed: a sum that
+    // would must not stand for its lines, which name the products.
+    bool temFaltas(const TDadosSped::Documento& d, const TDadosSped::Item& i);
     QStringList erros() const;
 
 private:
@@ -67,6 +70,7 @@ private:
     bool m_simples = false, m_cumulativo = false, m_contribuicoes = false;
     QHash<QString, QString> m_cfops;   // code -> TIPO
     std::map<Chave, Combinacao> m_combinacoes;
+    Combinacao& combinacao(const TDadosSped::Documento& d, const TDadosSped::Item& i);
 };
 
 // The faults of one combination of a line's codes, each as (field, description): the document's

@@ -465,6 +465,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
         TDadosSped& sped = TDadosSped::global(dados);
         Andamento andamento(sped, c, progresso, [&s] { s.WriteBloco_C(false); });
         ConferenciaDasLinhas conferencia(dados, c.Empresa, false);
+        // A coupon's lines go only into its analytic lines (C190): its sums stand for them.
+        const TDadosSped::SomaBasta somaBasta = [&conferencia](const Documento& d, const Item& i) { return !conferencia.temFaltas(d, i); };
         sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
             TRegistroC100& n = s.Bloco_C.RegistroC100New();
             if (documento<TRegistroC100, TVORaIndOper, TVORaIndEmit, TVORaCodSit>(n, d)) {
@@ -522,7 +524,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
             }
             conferirTotais(d, soma, apuracao.erros);
             andamento.documentoEscrito();
-        });
+        }, somaBasta);
         apuracao.faltasDasLinhas = conferencia.erros();
         andamento.fim();
     }
@@ -648,6 +650,8 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
     TDadosSped& sped = TDadosSped::global(dados);
     Andamento andamento(sped, c, progresso, [&s] { s.WriteBloco_C(false); });
     ConferenciaDasLinhas conferencia(dados, c.Empresa, true);
+    // A coupon's lines go only into its consolidations (C175): its sums stand for them.
+    const TDadosSped::SomaBasta somaBasta = [&conferencia](const Documento& d, const Item& i) { return !conferencia.temFaltas(d, i); };
     sped.LerDocumentos(c.dtIni, c.dtFim, c.Empresa, [&](const Documento& d) {
         TRegistroC100& n = s.Bloco_C.RegistroC100New();
         if (documento<TRegistroC100, TVORaIndTipoOper, TVORaEmitente, TVORaCodSit>(n, d)) {
@@ -727,7 +731,7 @@ void MapearSpedContribuicoes(sp::TVORaSPEDPisCofins& s, TDados& dados, const Cam
             apuracaoPc.somar(Tributo::Cofins, cstCofins, cfop, k.opr - k.desc, k.bcCofins, Currency::fromRaw(aliqCofins));
         }
         andamento.documentoEscrito();
-    });
+    }, somaBasta);
     andamento.fim();
     apuracao.faltasDasLinhas = conferencia.erros();
 

@@ -10,6 +10,7 @@
 #include "bookkeeping/txt.h"
 #include "app/shell/menu.h"
 #include "bookkeeping/app/sped_tela.h"
+#include "db/migracoes.h"
 #include "testsupport/captura.h"
 #include "testsupport/validador_sped.h"
 
@@ -28,8 +29,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace quorel::teste {
@@ -623,6 +627,217 @@ TEST_F(MesSped, DocumentosDeVariasPaginasComAsSuasLinhas)
             }
         EXPECT_EQ(analiticos, 600);
     }
+}
+
+// A coupon's analytic sums, kept by the database as its lines are written, changed and removed,
+// stand for its lines in the files: the C190 and C175 groups of a coupon read by its sums are
+// those of its lines; a coupon with a line whose PIS/COFINS code must come from its product, or
+// with a line of a combination the file lists faults of, comes with its lines. The sums of the
+// rows already in a database when the summary was added are its lines' too.
+TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
+{
+    // The run's units and regime, staged by a file of the month.
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(gerar(f), GeracaoSped::Resultado::Gerado) << (f.erros + dialogos.mensagens()).join(u'|').toStdString();
+    // 150 coupons of 1 to 5 lines: ICMS codes and CSOSN, two CFOP, three rates, PIS/COFINS codes
+    // with and without base in one coupon, discounts, other charges; every 37th coupon has lines
+    // with no PIS code of their own.
+    sql("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; DECLARE V NUMERIC(18, 2); BEGIN WHILE (I <= 150) DO BEGIN "
+        "INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, SUBTOTAL, "
+        "DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (2000 + :I, 5000 + :I, '3', '65', 'T', 1, 1, "
+        "LPAD(5000 + :I, 44, '8'), '2023-03-21', 0, 0, 0, 0, 0, 0, 0); K = 1; WHILE (K <= MOD(:I, 5) + 1) DO BEGIN "
+        "V = :I + :K / 100.00; "
+        "INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, CST, CSOSN, CFOP, "
+        "BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, BASE_COFINS_ICMS, "
+        "ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (20000 + :I * 10 + :K, 2000 + :I, MOD(:K, 3) + 1, :K, 'UN', 1, :V, :V, "
+        "MOD(:I * :K, 7) / 100.00, MOD(:K, 2) * 0.5, DECODE(MOD(:I + :K, 4), 0, '000', 1, '020', 2, '060', NULL), "
+        "IIF(MOD(:I + :K, 4) = 3, '102', NULL), IIF(MOD(:K, 2) = 0, '5102', '5405'), IIF(MOD(:I + :K, 4) < 2, :V, 0), "
+        "DECODE(MOD(:I, 3), 0, 18, 1, 7, 12), IIF(MOD(:I + :K, 4) < 2, ROUND(:V * 0.07, 2), 0), "
+        "IIF(MOD(:I, 37) = 0 AND :K = 1, '', DECODE(MOD(:I * :K, 4), 0, '01', 1, '06', 2, '49', '99')), IIF(MOD(:I + :K, 3) = 0, 0, :V), "
+        "IIF(MOD(:I * :K, 4) = 0, 1.65, 0), 0, IIF(MOD(:I, 37) = 0 AND :K = 1, '', DECODE(MOD(:I * :K, 4), 0, '01', 1, '06', 2, '49', '99')), "
+        "IIF(MOD(:I + :K, 3) = 0, 0, :V), IIF(MOD(:I * :K, 4) = 0, 7.6, 0), 0); K = K + 1; END I = I + 1; END END");
+    // Lines changed (amount, codes, coupon), removed, and a coupon left with none.
+    sql("UPDATE NFCE_DETALHE SET VALOR_ITEM = VALOR_ITEM + 1, CST = '000', BASE_ICMS = VALOR_ITEM + 1 WHERE CODIGO > 20000 AND MOD(CODIGO, 11) = 0");
+    sql("UPDATE NFCE_DETALHE SET CST_PIS = '01', BASE_PIS_ICMS = 0 WHERE CODIGO > 20000 AND MOD(CODIGO, 17) = 0");
+    sql("DELETE FROM NFCE_DETALHE WHERE CODIGO > 20000 AND MOD(CODIGO, 13) = 0");
+    sql("DELETE FROM NFCE_DETALHE WHERE FKVENDA = 2004");
+    sql("UPDATE NFCE_DETALHE SET FKVENDA = 2021 WHERE CODIGO = 20202");
+
+    // The summary is its lines grouped.
+    const auto grupos = [this](const char* sqlGrupos) {
+        QStringList r;
+        QSqlQuery q = dados.Conexao.executar(QString::fromLatin1(sqlGrupos));
+        const int colunas = q.record().count();
+        while (q.next()) {
+            QStringList c;
+            for (int i = 0; i < colunas; ++i)
+                c << (q.value(i).isNull() ? QStringLiteral("<nulo>") : q.value(i).toString());
+            r << c.join(u'|');
+        }
+        return r;
+    };
+    const char* doResumo = "SELECT FKVENDA, CST, CSOSN, CFOP, ALIQ_ICMS, CST_PIS, CST_COFINS, ALIQ_PIS_ICMS, ALIQ_COFINS_ICMS, COM_BASE_PIS, "
+                           "COM_BASE_COFINS, LINHAS, VALOR_ITEM, VDESCONTO, OUTROS, BASE_ICMS, VALOR_ICMS, BASE_PIS_ICMS, BASE_COFINS_ICMS "
+                           "FROM NFCE_ANALITICO WHERE FKVENDA > 2000 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11";
+    const char* dasLinhas = "SELECT FKVENDA, CST, CSOSN, CFOP, ALIQ_ICMS, CST_PIS, CST_COFINS, ALIQ_PIS_ICMS, ALIQ_COFINS_ICMS, "
+                            "IIF(BASE_PIS_ICMS > 0, 1, 0), IIF(BASE_COFINS_ICMS > 0, 1, 0), COUNT(*), SUM(VALOR_ITEM), SUM(VDESCONTO), "
+                            "SUM(OUTROS), SUM(BASE_ICMS), SUM(VALOR_ICMS), SUM(BASE_PIS_ICMS), SUM(BASE_COFINS_ICMS) FROM NFCE_DETALHE "
+                            "WHERE FKVENDA > 2000 GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 ORDER BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11";
+    const QStringList esperados = grupos(dasLinhas);
+    ASSERT_GT(esperados.size(), 200);
+    EXPECT_EQ(grupos(doResumo), esperados);
+    EXPECT_TRUE(grupos("SELECT 1 FROM NFCE_ANALITICO WHERE FKVENDA = 2004").isEmpty()) << "a coupon without lines keeps no sums";
+
+    // What the files take of a coupon: its C190 groups, its C175 groups, its totals and the
+    // combinations the conference judges.
+    const auto doArquivo = [](const TDadosSped::Documento& d) {
+        QMap<QString, std::array<Currency, 4>> g;
+        for (const auto& i : d.itens) {
+            auto& a = g[QStringLiteral("C190|%1|%2|%3").arg(i.cstIcms, i.cfop, i.aliqIcms.toString(2))];
+            a[0] += i.vlOpr;
+            a[1] += i.bcIcms;
+            a[2] += i.icms;
+            a[3] += i.st + i.bcSt + i.ipi;
+            const bool pis = i.aliqPis > Currency(), cofins = i.aliqCofins > Currency();
+            auto& b = g[QStringLiteral("C175|%1|%2|%3|%4|%5|%6|%7")
+                            .arg(i.cfop, i.cstPis, i.cstCofins, pis ? i.aliqPis.toString(2) : QString(), cofins ? i.aliqCofins.toString(2) : QString())
+                            .arg(i.bcPis > Currency() && pis)
+                            .arg(i.bcCofins > Currency() && cofins)];
+            b[0] += i.vlItem;
+            b[1] += i.vlDesc;
+            b[2] += pis ? i.bcPis : Currency();
+            b[3] += cofins ? i.bcCofins : Currency();
+        }
+        QStringList r;
+        for (auto it = g.cbegin(); it != g.cend(); ++it)
+            r << it.key() + u'=' + it.value()[0].toString(2) + u'/' + it.value()[1].toString(2) + u'/' + it.value()[2].toString(2) + u'/' +
+                     it.value()[3].toString(2);
+        return r;
+    };
+    const auto linhas = [](const TDadosSped::Documento& d) {
+        QStringList r;
+        for (const auto& i : d.itens)
+            r << QStringLiteral("%1 %2 %3 %4 %5 %6 %7").arg(i.produto).arg(i.descricao, i.cstIcms, i.cfop, i.cstPis, i.cstCofins, i.vlOpr.toString(2));
+        return r;
+    };
+    const auto ler = [this](const TDadosSped::SomaBasta& somaBasta) {
+        QMap<qint64, TDadosSped::Documento> r;
+        Transacao t(dados.Conexao);
+        TDadosSped::global(dados).LerDocumentos(QDate(2023, 3, 1), QDate(2023, 3, 31), 1, [&r](const TDadosSped::Documento& d) {
+            if (d.ser == u"3")
+                r.insert(d.numDoc, d);
+        }, somaBasta);
+        return r;
+    };
+    const auto conferir = [&] {
+        const auto porLinha = ler({});
+        // A combination the file would list faults of: CFOP 5405 with ICMS code 020.
+        const auto porSoma = ler([](const TDadosSped::Documento&, const TDadosSped::Item& i) { return !(i.cfop == u"5405" && i.cstIcms == u"020"); });
+        ASSERT_EQ(porLinha.size(), 150);
+        ASSERT_EQ(porSoma.size(), 150);
+        int somados = 0, semCodigo = 0, comFalta = 0;
+        for (auto it = porLinha.cbegin(); it != porLinha.cend(); ++it) {
+            const TDadosSped::Documento& l = it.value();
+            const TDadosSped::Documento& s = porSoma[it.key()];
+            SCOPED_TRACE(QStringLiteral("NFC-e %1").arg(it.key()).toStdString());
+            EXPECT_FALSE(l.somado);
+            EXPECT_EQ(doArquivo(s), doArquivo(l));
+            const bool falta = std::any_of(l.itens.cbegin(), l.itens.cend(), [](const auto& i) { return i.cfop == u"5405" && i.cstIcms == u"020"; });
+            QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA = ? AND TRIM(CST_PIS) = ''"),
+                                                 { l.chaveOrigem });
+            const bool semCodigoProprio = q.next() && q.value(0).toInt() > 0;
+            semCodigo += semCodigoProprio;
+            comFalta += falta;
+            if (semCodigoProprio || falta) {
+                EXPECT_FALSE(s.somado);
+                EXPECT_EQ(linhas(s), linhas(l));
+            } else {
+                EXPECT_TRUE(s.somado);
+                somados += s.somado;
+                EXPECT_LE(s.itens.size(), l.itens.size());
+            }
+        }
+        EXPECT_GT(somados, 50);
+        EXPECT_GT(semCodigo, 0);
+        EXPECT_GT(comFalta, 0);
+    };
+    conferir();
+
+    // The file names each line fault with its product and counts every line of it: the coupons
+    // whose lines carry only a CSOSN (the company is not of the simplified regime) are read by
+    // their lines.
+    GeracaoSped g(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    dialogos.confirmacoes = { true, true };   // regenerating the period; saving with the faults listed
+    ASSERT_EQ(gerar(g), GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
+    static const QRegularExpression falta(QStringLiteral("^NFC-e 5\\d{3} \\(série 3\\)(?: e mais (\\d+) ite(?:m|ns))?, item .+ \\(código (\\d+)\\), "
+                                                         "CST do ICMS: \"102\" não é um CST"));
+    int vezes = 0;
+    for (const QString& e : g.erros) {
+        const auto m = falta.match(e);
+        if (!m.hasMatch())
+            continue;
+        EXPECT_NE(m.captured(2), QStringLiteral("0")) << e.toStdString();
+        vezes += 1 + m.captured(1).toInt();
+    }
+    EXPECT_GT(vezes, 0);
+    EXPECT_EQ(vezes, valor("SELECT COUNT(*) FROM NFCE_DETALHE WHERE FKVENDA > 2000 AND CST IS NULL").toInt()) << g.erros.join(u'\n').toStdString();
+
+    // EFD-Contribuições' products (0200) of the coupons: of those of the period that count (one in
+    // offline contingency with its key among them), not of a cancelled one, one of another month
+    // or of another company, whose keys lie among the period's.
+    for (const auto& [codigo, nome] : { std::pair { 7, "SO CANCELADO" }, { 8, "SO EM ABRIL" }, { 9, "SO DA OUTRA LOJA" }, { 10, "SO EM CONTINGENCIA" } }) {
+        produto(codigo, nome, "UN", "09012100", "");
+        sql(QStringLiteral("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, CHAVE, DATA_EMISSAO, TOTAL, "
+                           "SUBTOTAL, DESCONTO, BASEICMS, TOTALICMS, TOTALICMSPIS, TOTALICMSCOFINS) VALUES (%1, %2, '4', '65', '%3', %4, 1, "
+                           "LPAD(%2, 44, '8'), '%5', 5, 5, 0, 0, 0, 0, 0)")
+                .arg(2144 + codigo)
+                .arg(5144 + codigo)
+                .arg(codigo == 7 ? "C" : codigo == 10 ? "O" : "T")
+                .arg(codigo == 9 ? 2 : 1)
+                .arg(codigo == 8 ? "2023-04-02" : "2023-03-22")
+                .toUtf8()
+                .constData());
+        sql(QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, "
+                           "CST, CFOP, BASE_ICMS, ALIQ_ICMS, VALOR_ICMS, CST_PIS, BASE_PIS_ICMS, ALIQ_PIS_ICMS, VALOR_PIS_ICMS, CST_COFINS, "
+                           "BASE_COFINS_ICMS, ALIQ_COFINS_ICMS, VALOR_COFINS_ICMS) VALUES (%1, %2, %3, 1, 'UN', 1, 5, 5, 0, 0, '060', '5405', 0, 0, "
+                           "0, '99', 0, 0, 0, '99', 0, 0, 0)")
+                .arg(30000 + codigo)
+                .arg(2144 + codigo)
+                .arg(codigo)
+                .toUtf8()
+                .constData());
+    }
+    sql("INSERT INTO NFCE_MASTER (CODIGO, NUMERO, SERIE, MODELO, SITUACAO, FKEMPRESA, ID_EMITENTE, DATA_EMISSAO, TOTAL) "
+        "VALUES (2200, 5200, '4', '65', 'T', 1, 1, '2023-03-23', 0)");   // the last key of the period, with no lines
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    dialogos.confirmacoes = { true, true, true };
+    const GeracaoSped::Resultado rc = gerar(c);
+    ASSERT_TRUE(rc == GeracaoSped::Resultado::Gerado || rc == GeracaoSped::Resultado::ComErros) << dialogos.mensagens().join(u'|').toStdString();
+    QStringList itens;
+    for (const QString& l : linhasDoArquivo(c.arquivoGerado))
+        if (l.startsWith(QStringLiteral("|0200|")))
+            itens << l.section(u'|', 2, 2);
+    EXPECT_TRUE(itens.contains(QStringLiteral("10"))) << itens.join(u' ').toStdString();
+    for (const char* fora : { "7", "8", "9" })
+        EXPECT_FALSE(itens.contains(QString::fromLatin1(fora))) << fora;
+
+    // The summary of a database that had lines before it: what the migration fills.
+    QStringList preencher;
+    for (const Migracao& m : Migrador::carregar(Migrador::origemPadrao()))
+        if (m.nome.contains(QStringLiteral("nfce_analitico")))
+            for (const QString& c : Migrador::dividirComandos(m.sql))
+                if (!Migrador::ehDdl(c))
+                    preencher << c;
+    ASSERT_EQ(preencher.size(), 2);
+    {
+        Transacao t(dados.Conexao);
+        sql("DELETE FROM NFCE_ANALITICO");
+        for (const QString& c : preencher)
+            dados.Conexao.executar(c);
+        t.commit();
+    }
+    EXPECT_EQ(grupos(doResumo), grupos(dasLinhas));
+    conferir();
 }
 
 // Bad input: a message naming the document or the field, and neither a run row, nor work rows,
