@@ -278,15 +278,15 @@ void TVORaBancoInter::LerRetorno400(const LinhasRetorno& ARetorno)
         t.ValorRecebido = lerValor(posicao(l, 160, 13));
         if (const QDate d = data6SeNaoZero(posicao(l, 173, 6)); d.isValid())
             t.DataCredito = d;
-        t.Sacado().NomeSacado = posicao(l, 182, 40).toString();
-        t.Sacado().CNPJCPF = posicao(l, 227, 14).trimmed().toString();
+        t.Sacado().NomeSacado = textos.texto(posicao(l, 182, 40));
+        t.Sacado().CNPJCPF = textos.texto(posicao(l, 227, 14).trimmed());
         if (t.OcorrenciaOriginal.Tipo == toRetornoRegistroRecusado)
             t.DescricaoMotivoRejeicaoComando.append(posicao(l, 241, 140).trimmed().toString());
         t.EspecieDoc = QStringLiteral("DM");
         if (b.LeCedenteRetorno) {
             b.Cedente.Nome = nomeCedente;
-            b.Cedente.setAgencia(posicao(l, 24, 4).toString());
-            b.Cedente.setConta(posicao(l, 28, 10).toString());
+            b.Cedente.setAgencia(textos.texto(posicao(l, 24, 4)));
+            b.Cedente.setConta(textos.texto(posicao(l, 28, 10)));
         }
     }
 }
