@@ -4,7 +4,8 @@
 // (a few rows per distinct person or product); the month's documents and their item lines are
 // not copied: LerDocumentos reads them straight from the four source tables (purchases, NF-e of
 // entry, NFC-e, NF-e of exit), one document at a time in the file's order, each with its lines as
-// the registers take them.
+// the registers take them (a coupon, for the files that only sum its lines, with the sums the
+// database keeps of them in NFCE_ANALITICO).
 //
 // A run is staged and read in the caller's one transaction: a failure, or a document the run
 // cannot take (a purchase number with letters, a participant without a person row), leaves
