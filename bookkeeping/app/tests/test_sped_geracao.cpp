@@ -45,11 +45,13 @@ using quorel::testes::linhasDoArquivo;
 
 // The file's lines before block 9 (the checker recounts block 9).
 // The month's documents as the files read them (the run's units and regime kept by the last run).
-QVector<TDadosSped::Documento> documentosLidos(TDados& dados, const QDate& ini = QDate(2023, 3, 1), const QDate& fim = QDate(2023, 3, 31))
+// With `somaBasta`, the coupons as the files take them (their sums where those stand for them).
+QVector<TDadosSped::Documento> documentosLidos(TDados& dados, const QDate& ini = QDate(2023, 3, 1), const QDate& fim = QDate(2023, 3, 31),
+                                               const TDadosSped::SomaBasta& somaBasta = {})
 {
     QVector<TDadosSped::Documento> r;
     Transacao t(dados.Conexao);
-    TDadosSped::global(dados).LerDocumentos(ini, fim, 1, [&r](const TDadosSped::Documento& d) { r.push_back(d); });
+    TDadosSped::global(dados).LerDocumentos(ini, fim, 1, [&r](const TDadosSped::Documento& d) { r.push_back(d); }, somaBasta);
     return r;
 }
 
@@ -722,11 +724,9 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
     };
     const auto ler = [this](const TDadosSped::SomaBasta& somaBasta) {
         QMap<qint64, TDadosSped::Documento> r;
-        Transacao t(dados.Conexao);
-        TDadosSped::global(dados).LerDocumentos(QDate(2023, 3, 1), QDate(2023, 3, 31), 1, [&r](const TDadosSped::Documento& d) {
+        for (const auto& d : documentosLidos(dados, QDate(2023, 3, 1), QDate(2023, 3, 31), somaBasta))
             if (d.ser == u"3")
                 r.insert(d.numDoc, d);
-        }, somaBasta);
         return r;
     };
     const auto conferir = [&] {
