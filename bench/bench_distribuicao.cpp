@@ -7,12 +7,12 @@
 //                before any field is read.
 #include "base/errors.h"
 #include "fiscal/nfe/messages/distdfe.h"
+#include "testsupport/descompactar.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QXmlStreamReader>
 
-#include <zlib.h>
 
 using namespace quorel;
 
@@ -20,18 +20,7 @@ namespace {
 
 QString gzipBase64(const QString& xml)
 {
-    const QByteArray entrada = xml.toUtf8();
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, uLong(entrada.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
-    z.avail_in = uInt(entrada.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return QString::fromLatin1(saida.toBase64());
+    return QString::fromLatin1(teste::comprimir(xml.toUtf8()).toBase64());
 }
 
 QString resumo(const QString& nome)

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/servicos.h"
 #include "fiscal/nfe/messages/servicos_autorizacao.h"
+#include "testsupport/descompactar.h"
 
 #include <QRegularExpression>
 
@@ -29,18 +30,7 @@ QString elementoCompacto(const QString& xml, const QString& nome)
 // Compresses as zlib does with the window bits given (31: gzip, 15: zlib) and encodes Base64.
 QString compactar(const QString& xml, int janela = 31)
 {
-    const QByteArray entrada = xml.toUtf8();
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, uLong(entrada.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
-    z.avail_in = uInt(entrada.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return QString::fromLatin1(saida.toBase64());
+    return QString::fromLatin1(teste::comprimir(xml.toUtf8(), janela).toBase64());
 }
 
 // A zip archive holding one deflated member, built by hand (local header only is enough here).
