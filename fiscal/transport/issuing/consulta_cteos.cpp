@@ -8,7 +8,6 @@
 #include "db/like.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
-#include "fiscal/transport/issuing/linhas.h"
 #include "fiscal/transport/cte/eventos.h"
 #include "fiscal/transport/cte/webservices_cte.h"
 #include "fiscal/transport/issuing/autoridade_cte.h"
@@ -253,7 +252,7 @@ void ConsultaCTeOS::CTE_OS(TdmCTe& dm)
     // The series in force now, as every number of the series is taken.
     ide.serie = par.value(QStringLiteral("CTE_SERIE")).toString().trimmed().toInt();
     ide.nCT = h.value(QStringLiteral("NUMERO")).toInt();
-    ide.cCT = transporte::codigoNumericoDoDocumento(h.value(QStringLiteral("CHAVE")).toString(), ide.serie, ide.nCT);
+    ide.cCT = GerarCodigoDFe(ide.nCT, 8);
     ide.dhEmi = QDateTime::currentDateTime();
     ide.tpImp = TpcnTipoImpressao::tiRetrato;
     ide.tpEmis = TpcnTipoEmissao::teNormal;

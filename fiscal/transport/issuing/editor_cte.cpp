@@ -569,7 +569,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     ide.modelo = 57;
     ide.serie = h.value(QStringLiteral("SERIE")).toInt();
     ide.nCT = h.value(QStringLiteral("NUMERO")).toInt();
-    ide.cCT = transporte::codigoNumericoDoDocumento(h.value(QStringLiteral("CHAVE")).toString(), ide.serie, ide.nCT);
+    ide.cCT = GerarCodigoDFe(ide.nCT, 8);
     ide.dhEmi = QDateTime::currentDateTime();
     ide.tpImp = TpcnTipoImpressao::tiRetrato;
     ide.tpEmis = TpcnTipoEmissao::teNormal;

@@ -9,7 +9,6 @@
 #include "db/conexao.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/transport/issuing/autoridade_mdfe.h"
-#include "fiscal/transport/issuing/linhas.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 #include <QDate>
@@ -130,7 +129,7 @@ void EditorMDFe::GerarMDFE(TVORaMDFe& mdfe)
     // would send its number under another series.
     ide.serie = inteiro(h, "SERIE");
     ide.nMDF = inteiro(h, "NUMERO_MDFE");
-    ide.cMDF = transporte::codigoNumericoDoDocumento(textoDoCampo(h, "CHAVE"), ide.serie, ide.nMDF);
+    ide.cMDF = GerarCodigoDFe(ide.nMDF, 8);
     ide.modal = TModalMDFe::moRodoviario;
     ide.dhEmi = QDateTime::currentDateTime();
     ide.tpEmis = TpcnTipoEmissao::teNormal;

@@ -2,7 +2,6 @@
 
 #include "base/errors.h"
 #include "db/conexao.h"
-#include "fiscal/core/tables/chave.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,17 +85,6 @@ QString TiraPontos(const QString& texto)
         if (!QStringLiteral(" (),-./").contains(ch))
             r += ch;
     return r;
-}
-
-int codigoNumericoDoDocumento(const QString& chaveGuardada, int serie, int numero)
-{
-    const QString chave = chaveGuardada.trimmed();
-    bool digitos = chave.size() == 44;
-    for (const QChar ch : chave)
-        digitos = digitos && ch.isDigit();
-    if (digitos && ExtrairSerieChaveAcesso(chave) == serie && ExtrairNumeroChaveAcesso(chave) == numero)
-        return ExtrairCodigoChaveAcesso(chave);
-    return GerarCodigoDFe(numero, 8);
 }
 
 TpcnTipoAmbiente ambienteDoParametro(const QVariant& ambiente)

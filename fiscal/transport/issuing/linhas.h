@@ -31,13 +31,6 @@ QString TiraPontos(const QString& texto);
 // whose settings were never filled in cannot issue real documents by accident.
 TpcnTipoAmbiente ambienteDoParametro(const QVariant& ambiente);
 
-// The numeric code of the document of this series and number: the one of the key an earlier
-// sending stored ('chaveGuardada'), when it is of this series and number, else a new one. A
-// sending whose answer never came may have reached the authority; built again under the same
-// code, the document keeps its key, so the number is never sent under a second key while the
-// first one's fate is unknown.
-int codigoNumericoDoDocumento(const QString& chaveGuardada, int serie, int numero);
-
 // The technical responsible of the company's documents (the installation's CONFIG row) when
 // the company's RESPONSAVEL_TECNICO is 'S': CNPJ and FONE in digits, CONTATO, EMAIL; empty
 // otherwise.

@@ -180,9 +180,9 @@ TEST_F(TransmissaoMDFe, RecusaTempoEsgotadoERespostaPerdida)
 
 // The connection to the stand-in (plain HTTP) cut once the sending's request went out: as its
 // answer was about to come, after its first bytes, half-way through it. F3 reports the failure
-// and keeps the row open with the key of the attempt; the next F3 asks first and, the manifest
-// not being authorised yet, sends it again under that same key (its numeric code kept): the
-// number never goes out under a second key while the first one's fate is unknown.
+// and keeps the row open with the key of the attempt; the next F3 asks the authority first (the
+// stand-in authorises a batch only when its receipt is polled, so the key is not found) and ends
+// authorised.
 TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
 {
     ProxyCorte proxy(QUrl(sim->url()).port(), false);
@@ -204,11 +204,13 @@ TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
         const QString chave = coluna("CHAVE", e.codigo());
         ASSERT_EQ(chave.size(), 44);
 
+        const int pedidos = sim->Requisicoes();
         EditorMDFe outra(dados, dialogos);
         outra.abrir(e.codigo());
         ASSERT_TRUE(outra.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
         EXPECT_EQ(situacao(e.codigo()), "T");
-        EXPECT_EQ(coluna("CHAVE", e.codigo()), chave);
+        // The stored key consulted first, then the sending and its receipt poll.
+        EXPECT_EQ(sim->Requisicoes(), pedidos + 3);
         EXPECT_FALSE(coluna("PROTOCOLO", e.codigo()).isEmpty());
         EXPECT_TRUE(sim->Recusas().isEmpty()) << sim->Recusas().join(u'\n').toStdString();
     }
