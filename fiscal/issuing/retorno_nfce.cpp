@@ -105,17 +105,20 @@ QString textoRetornoNFCe(const RespostaNFCe& r)
     return TextoRetorno(r.cStat, r.xMotivo);
 }
 
-RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
+namespace {
+
+// The authority's answer about 'chave', or about the loaded document when it is empty (then the
+// protocol is merged into the document and the outcome carries it).
+RespostaNFCe consultar(TVORaNFe& nfe, const ExecutorNFe& executar, const QString& chave)
 {
     RespostaNFCe r;
-    if (nfe.NotasFiscais().Count() == 0) {
+    if (chave.isEmpty() && nfe.NotasFiscais().Count() == 0) {
         r.mensagem = QStringLiteral("Nenhuma NFC-e carregada para consultar.");
         return r;
     }
-    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
-    r.chave = nota.NumID();
+    r.chave = chave.isEmpty() ? nfe.NotasFiscais().Items(0).NumID() : chave;
     try {
-        rodar(nfe, executar, [](TVORaNFe& c) { c.Consultar(); });
+        rodar(nfe, executar, [chave](TVORaNFe& c) { c.Consultar(chave); });
     } catch (const EFalhaServicoNFe& f) {
         r.desfecho = f.PermiteContingencia() ? DesfechoNFCe::SemResposta : DesfechoNFCe::Falha;
         r.podeTerSidoRecebido = true;
@@ -131,11 +134,32 @@ RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
     r.cStat = consulta.cStat;
     r.xMotivo = consulta.XMotivo;
     r.desfecho = desfechoDaConsulta(consulta.cStat);
-    documento(r, nota);
+    if (chave.isEmpty())
+        documento(r, nfe.NotasFiscais().Items(0));
     if (r.protocolo.isEmpty())
         r.protocolo = consulta.Protocolo;
     r.mensagem = textoRetornoNFCe(r);
     return r;
+}
+
+// The key the authority holds is this row's own document sent before, under another emission
+// type: the same state, issuer, model, series, number and numeric code (the code is the row's,
+// drawn at random, so another database's document of the number has another); only the month,
+// the emission type and the check digit may differ. An earlier version issued the contingency
+// document this way after a connection dropped while the first one was being authorised.
+bool mesmoDocumentoDaLinha(const QString& outra, const QString& chave)
+{
+    if (outra.size() != 44 || chave.size() != 44)
+        return false;
+    return QStringView(outra).left(2) == QStringView(chave).left(2) && QStringView(outra).mid(6, 28) == QStringView(chave).mid(6, 28)
+        && QStringView(outra).mid(35, 8) == QStringView(chave).mid(35, 8);
+}
+
+} // namespace
+
+RespostaNFCe ConsultarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
+{
+    return consultar(nfe, executar, {});
 }
 
 RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
@@ -167,6 +191,26 @@ RespostaNFCe EnviarNFCe(TVORaNFe& nfe, const ExecutorNFe& executar)
                 r.desfecho = DesfechoNFCe::Falha;
                 r.podeTerSidoRecebido = true;
                 r.mensagem = rej.mensagem() + QStringLiteral("\r\n") + consulta.mensagem;
+                return r;
+            } else if (const QString outra = chaveDaDuplicidade(r); mesmoDocumentoDaLinha(outra, r.chave)) {
+                // The number is authorised under this row's own earlier document: that key is
+                // the sale's, and is kept (the stored document is left as it is). Consulting it
+                // empties the component's list, so the document is taken first.
+                documento(r, nota);
+                const RespostaNFCe daOutra = consultar(nfe, executar, outra);
+                if (daOutra.desfecho == DesfechoNFCe::Autorizada) {
+                    r.desfecho = DesfechoNFCe::Autorizada;
+                    r.chave = outra;
+                    r.protocolo = daOutra.protocolo;
+                    r.xMotivoConsulta = daOutra.xMotivo;
+                    r.mensagem = TextoRetorno(daOutra.cStat, daOutra.xMotivo);
+                } else if (daOutra.desfecho == DesfechoNFCe::SemResposta || daOutra.desfecho == DesfechoNFCe::Falha) {
+                    r.desfecho = DesfechoNFCe::Falha;
+                    r.podeTerSidoRecebido = true;
+                    r.mensagem = rej.mensagem() + QStringLiteral("\r\n") + daOutra.mensagem;
+                } else {
+                    r.mensagem = textoRetornoNFCe(r);
+                }
                 return r;
             }
         }

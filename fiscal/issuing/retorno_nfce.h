@@ -5,7 +5,8 @@
 //
 //   EnviarNFCe            sends the first document of the component's list exactly as it is
 //                         (signed before: the stored XML is what goes), and classifies the
-//                         answer; a duplicity (204, 539) consults the key first
+//                         answer; a duplicity (204, 539) consults the key first, then the key
+//                         the authority names when it is the row's own earlier document
 //   ConsultarNFCe         consults the loaded document and classifies the answer
 //   RegistrarRespostaNFCe writes the answer into NFCE_MASTER (and moves the fiscal stock of an
 //                         authorised document, once), inside the caller's transaction
@@ -107,9 +108,11 @@ QString ErrosRegrasNFCe(TVORaNFe& nfe);
 bool RegistrarRespostaNFCe(TDados& dados, int nfce, const RespostaNFCe& r);
 
 // The key the authority holds for a duplicate's number, when one of the answers names another
-// ("[chNFe:" and its 44 digits, in the consult's reason or the send's); empty otherwise. That key
-// is another document's: it is never written into this row (the number moves on instead:
-// nfce/substituicao_nfce.h).
+// ("[chNFe:" and its 44 digits, in the consult's reason or the send's); empty otherwise. A key of
+// another document (another numeric code: another database's) is never written into this row (the
+// number moves on instead: nfce/substituicao_nfce.h). A key that differs from the row's only in
+// the month and emission type is the row's own document sent before: EnviarNFCe consults it, and
+// when it is authorised the outcome is Autorizada under that key.
 QString chaveDaDuplicidade(const RespostaNFCe& r);
 
 // Loads the stored document of a row into the component's list: its signed XML unchanged, or,

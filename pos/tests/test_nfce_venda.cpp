@@ -17,6 +17,7 @@
 #include "pos/printing/impressao_reimprimir.h"
 #include "pos/payment/nfce_copia.h"
 #include "pos/tests/ambiente_nfce.h"
+#include "testsupport/proxy_corte.h"
 #include "fiscal/sat/tests/apoio_sat.h"
 #include "fiscal/sat/tests/satfalso/satfalso.h"
 
@@ -710,6 +711,134 @@ TEST_F(NFCeVenda, SemComunicacaoEmiteEmContingenciaQueDepoisEAutorizadaComAChave
         EXPECT_EQ(fiscal(1), Currency::fromInt(9));
         sql("UPDATE PRODUTO SET QTD_FISCAL = 10");
     }
+}
+
+// A connection that drops while the authorisation is under way, at each point of the exchange
+// (a proxy between the counter and the authority cuts it). Once the request has left, the
+// authority may have authorised it: the key is consulted before any other is issued, and the
+// authorised document closes the sale (one authorisation, no contingency document, no second
+// key for the number). Only a connection cut before the request left proves nothing arrived:
+// the contingency document takes the same number, and is later authorised with the printed key.
+TEST_F(NFCeVenda, ConexaoCortadaEmCadaPontoDaTrocaNuncaDeclaraAVendaDuasVezes)
+{
+    SIMULADOR_OU_PULA();
+    ProxyCorte proxy(sim->porta());
+    QString erro;
+    ASSERT_TRUE(proxy.iniciar(&erro)) << erro.toStdString();
+    modulo().aoConfigurar = [&](issuing::ComponentesNFe& c) {
+        teste::apontarParaSimulador(c, proxy.url(), sim->ca(), timeoutMs);
+        // With TLS 1.2 the proxy tells the answer from the handshake by its record type.
+        c.VORaNFe.Configuracoes().WebServices().setSSLType(LT_TLSv1_2);
+    };
+    const struct {
+        ProxyCorte::Ponto ponto;
+        bool podeTerChegado;
+    } casos[] = {
+        { ProxyCorte::Ponto::AntesDoEnvio, false },
+        { ProxyCorte::Ponto::DepoisDoEnvio, true },
+        { ProxyCorte::Ponto::InicioDaResposta, true },
+        { ProxyCorte::Ponto::MeioDaResposta, true },
+    };
+    int cortes = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(ProxyCorte::nome(caso.ponto));
+        const int v = novaVenda({ "12.00", "8.00" });
+        auto p = pagar(v);
+        const int autorizacoes = autorizacoesNoSimulador();
+        const int antes = int(sim->log().size());
+        proxy.armar(caso.ponto);
+        limparImpressora();
+        dialogos.registros.clear();
+        p->btnTransmitirClick();
+        ASSERT_TRUE(proxy.esperarCorte(++cortes)) << "o proxy não cortou a conexão";
+        ASSERT_TRUE(p->vFinalizou) << dialogos.mensagens().join(u'\n').toStdString();
+        EXPECT_EQ(situacaoVenda(v), QStringLiteral("F"));
+        const QString chave = nfce("CHAVE", v).toString();
+        const int numero = nfce("NUMERO", v).toInt();
+        // One row for the sale, and no other number kept for it.
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE FK_VENDA = ?", { v }), 1);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { nfce("CODIGO", v) }), 0);
+        bool consultou = false;
+        for (const auto& e : sim->log(antes))
+            consultou = consultou || e.toObject().value(QStringLiteral("service")).toString() == QLatin1String("NFeConsultaProtocolo4");
+        EXPECT_EQ(consultou, caso.podeTerChegado);
+        QTemporaryDir j;
+        const ReciboJulgado recibo = julgarRecibo(impresso(), j.path(), 48);
+        ASSERT_TRUE(recibo.ok) << recibo.erro.toStdString();
+        EXPECT_TRUE(recibo.linhas.join(u'\n').contains(FormatarChaveAcesso(chave))) << recibo.linhas.join(u'\n').toStdString();
+        if (caso.podeTerChegado) {
+            // The authority authorised the request the connection carried: that key closes the sale.
+            EXPECT_EQ(autorizacoesNoSimulador(), autorizacoes + 1);
+            EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("T"));
+            EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 1) << chave.toStdString();
+            EXPECT_FALSE(nfce("PROTOCOLO", v).toString().isEmpty());
+            EXPECT_FALSE(recibo.linhas.join(u'\n').contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA")));
+        } else {
+            // Nothing reached the authority: the contingency document keeps the number.
+            EXPECT_EQ(autorizacoesNoSimulador(), autorizacoes);
+            EXPECT_EQ(nfce("SITUACAO", v).toString().trimmed(), QStringLiteral("O"));
+            EXPECT_EQ(ExtrairTipoEmissaoChaveAcesso(chave), 9) << chave.toStdString();
+            issuing::TdmNFe& m = modulo();
+            m.ConfiguraNFCe();
+            const issuing::RespostaNFCe r = issuing::TransmitirNFCeGravada(dados, m.componentes(), nfce("CODIGO", v).toInt());
+            EXPECT_EQ(r.desfecho, issuing::DesfechoNFCe::Autorizada) << r.mensagem.toStdString();
+            EXPECT_EQ(nfce("CHAVE", v).toString(), chave);
+            EXPECT_EQ(nfce("NUMERO", v).toInt(), numero);
+        }
+        // Whatever the point, the authority holds one document of this number, under the key
+        // the row and the receipt carry.
+        const issuing::RespostaNFCe consulta = [&] {
+            issuing::TdmNFe& m = modulo();
+            m.ConfiguraNFCe();
+            issuing::CarregarNFCeGravada(dados, m.componentes(), nfce("CODIGO", v).toInt());
+            return issuing::ConsultarNFCe(m.componentes().VORaNFe, {});
+        }();
+        EXPECT_EQ(consulta.desfecho, issuing::DesfechoNFCe::Autorizada) << consulta.mensagem.toStdString();
+        EXPECT_EQ(consulta.chave, chave);
+    }
+}
+
+// What an earlier version left after a dropped connection: the authority authorised the sale's
+// document (emission type 1), and the row holds the contingency document of the same number and
+// numeric code (type 9), printed. Sending it gets 539 naming the authorised key, and its own key is
+// unknown: the key the authority holds is the sale's own, so it is the one recorded, with its
+// protocol; the row never becomes a duplicate nor moves to another number, and the stored
+// document is not rewritten.
+TEST_F(NFCeVenda, DuplicidadeComAChaveDoProprioDocumentoGuardaAChaveAutorizada)
+{
+    SIMULADOR_OU_PULA();
+    auto p = pagar(venda);
+    p->btnOfflineClick();
+    ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();
+    const int codigo = nfce("CODIGO", venda).toInt();
+    const int numero = nfce("NUMERO", venda).toInt();
+    const QString contingencia = nfce("CHAVE", venda).toString();
+    const QString guardado = nfce("XML", venda).toString();
+    ASSERT_EQ(ExtrairTipoEmissaoChaveAcesso(contingencia), 9);
+
+    // The document of normal emission of the same row, built from its records and authorised.
+    sql("UPDATE NFCE_MASTER SET XML = NULL, CHAVE = NULL WHERE CODIGO = ?", { codigo });
+    issuing::TdmNFe& m = modulo();
+    m.ConfiguraNFCe();
+    issuing::CarregarNFCeGravada(dados, m.componentes(), codigo);
+    const issuing::RespostaNFCe primeira = issuing::EnviarNFCe(m.componentes().VORaNFe);
+    ASSERT_EQ(primeira.desfecho, issuing::DesfechoNFCe::Autorizada) << primeira.mensagem.toStdString();
+    const QString autorizada = primeira.chave;
+    ASSERT_EQ(ExtrairTipoEmissaoChaveAcesso(autorizada), 1);
+    ASSERT_EQ(autorizada.mid(35, 8), contingencia.mid(35, 8)) << "the same numeric code";
+    sql("UPDATE NFCE_MASTER SET XML = ?, CHAVE = ?, PROTOCOLO = NULL, SITUACAO = 'O' WHERE CODIGO = ?",
+        { guardado, contingencia, codigo });
+
+    m.ConfiguraNFCe();
+    const issuing::RespostaNFCe r = issuing::TransmitirNFCeGravada(dados, m.componentes(), codigo);
+    EXPECT_EQ(r.desfecho, issuing::DesfechoNFCe::Autorizada) << r.mensagem.toStdString();
+    EXPECT_EQ(nfce("SITUACAO", venda).toString().trimmed(), QStringLiteral("T"));
+    EXPECT_EQ(nfce("CHAVE", venda).toString(), autorizada);
+    EXPECT_EQ(nfce("PROTOCOLO", venda).toString(), primeira.protocolo);
+    EXPECT_EQ(nfce("NUMERO", venda).toInt(), numero);
+    EXPECT_EQ(nfce("XML", venda).toString(), guardado);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NFCE_MASTER WHERE SUBSTITUIDA_POR = ?", { codigo }), 0);
+    EXPECT_EQ(autorizacoesNoSimulador(), 2) << "the first document and the contingency one sent once";
 }
 
 TEST_F(NFCeVenda, RespostaPerdidaEConsultadaAntesDeQualquerOutraChave)

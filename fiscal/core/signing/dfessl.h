@@ -183,6 +183,7 @@ enum class TFalhaTransporte {
     Abortado,         // abandoned by the caller (Abortar)
     CertificadoTLS,   // a certificate problem on either side: a setting to mend, not an outage
     RespostaHttp,     // the server answered with an HTTP status outside 200-202
+    Interrompida,     // the connection broke after the request's bytes left: the server may have it
     Outra
 };
 

@@ -50,6 +50,7 @@ bool EFalhaServicoDFe::PermiteContingencia() const
 bool EFalhaServicoDFe::PodeTerSidoRecebido() const
 {
     return FTipo == TTipoFalhaDFe::TempoEsgotado || FTipo == TTipoFalhaDFe::Abandonado
+        || FTipo == TTipoFalhaDFe::ConexaoInterrompida
         || FTipo == TTipoFalhaDFe::RespostaInvalida || FTipo == TTipoFalhaDFe::LoteEmProcessamento;
 }
 
@@ -147,6 +148,12 @@ void EnviarComFalhasTipadas(TDFeSSL& ssl, bool pelaRede, const std::function<boo
             throw EFalhaServicoDFe(TTipoFalhaDFe::ErroHttp,
                                    QStringLiteral("A SEFAZ respondeu com o erro HTTP %1.\r\n").arg(http) + detalhe, 0, http);
         }
+        case TFalhaTransporte::Interrompida:
+            throw EFalhaServicoDFe(TTipoFalhaDFe::ConexaoInterrompida,
+                                   QStringLiteral("A conexão com a SEFAZ caiu depois do envio: a SEFAZ pode ter recebido o "
+                                                  "documento.\r\n")
+                                       + detalhe,
+                                   0, http);
         case TFalhaTransporte::SemConexao:
         case TFalhaTransporte::Outra:
             throw EFalhaServicoDFe(TTipoFalhaDFe::Comunicacao,

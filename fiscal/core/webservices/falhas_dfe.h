@@ -54,7 +54,8 @@ private:
 };
 
 enum class TTipoFalhaDFe {
-    Comunicacao, // refused, reset, unreachable, name not found, closed without answering
+    Comunicacao, // refused, reset, unreachable, name not found: the request never left
+    ConexaoInterrompida, // closed, reset or broken after the request left: it may have been received
     TempoEsgotado, // no answer within the time-out
     ErroHttp, // an HTTP status outside 200-202 without a SOAP fault
     SoapFault, // a SOAP fault in place of the reply
@@ -77,7 +78,8 @@ public:
     // The authority gave no decision about the document: it may be issued in contingency. Not
     // for a certificate refused by the TLS layer (a setting to mend) nor for an abandoned wait.
     bool PermiteContingencia() const;
-    // The request may have reached the authority (time-out, abandoned wait, broken answer).
+    // The request may have reached the authority (a connection that broke after it left, a
+    // time-out, an abandoned wait, a broken answer): consult the key before issuing it again.
     bool PodeTerSidoRecebido() const;
 
 private:

@@ -274,30 +274,40 @@ QString TDFeHttpOpenSSL::descricaoFalha(int codigo, long erroSistema) const
     return texto;
 }
 
-TFalhaTransporte TDFeHttpOpenSSL::tipoFalha(int codigo) const
+TFalhaTransporte TDFeHttpOpenSSL::tipoFalha(int codigo, bool pedidoSaiu) const
 {
     switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT: return TFalhaTransporte::TempoEsgotado;
     case CURLE_ABORTED_BY_CALLBACK: return TFalhaTransporte::Abortado;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return TFalhaTransporte::SemConexao;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM: return TFalhaTransporte::CertificadoTLS;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR: {
-        // A connection the server cut short (reset, closed) is an outage; one it refused for
-        // the certificate is a setting to mend.
+        // One the server refused for the certificate is a setting to mend (TLS 1.3 refuses it
+        // after the request went out, and the server never reads it).
         const QByteArray detalhe = QByteArray(FErroCurl).toLower();
         if (detalhe.contains("certificate") || detalhe.contains("unknown ca") || detalhe.contains("handshake failure")
             || detalhe.contains("bad certificate"))
             return TFalhaTransporte::CertificadoTLS;
-        return TFalhaTransporte::SemConexao;
+        break;
     }
+    default: break;
+    }
+    // Once any byte of the request has left, a connection closed, reset or cut while the answer
+    // was awaited or came says nothing of what the server did with it: it may have received and
+    // processed the request. Only a failure before that proves the request never arrived.
+    if (pedidoSaiu) return TFalhaTransporte::Interrompida;
+    switch (codigo) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return TFalhaTransporte::SemConexao;
     default: return TFalhaTransporte::Outra;
     }
 }
@@ -312,10 +322,16 @@ void TDFeHttpOpenSSL::Execute()
     libcurl::easy_getinfo(FCurl, CURLINFO_RESPONSE_CODE, &codigoHttp);
     long erroSistema = 0;
     libcurl::easy_getinfo(FCurl, CURLINFO_OS_ERRNO, &erroSistema);
+    // The bytes of the request handed to the connection (headers with the body sent alongside,
+    // and any body sent after them).
+    long pedido = 0;
+    libcurl::easy_getinfo(FCurl, CURLINFO_REQUEST_SIZE, &pedido);
+    curl_off_t corpo = 0;
+    libcurl::easy_getinfo(FCurl, CURLINFO_SIZE_UPLOAD_T, &corpo);
     HTTPResultCode = static_cast<int>(codigoHttp);
     InternalErrorCode = r == CURLE_OK ? 0 : static_cast<int>(erroSistema != 0 ? erroSistema : static_cast<long>(r));
     if (r != CURLE_OK) {
-        FalhaTransporte = tipoFalha(r);
+        FalhaTransporte = tipoFalha(r, pedido > 0 || corpo > 0);
         FErroTransporte = descricaoFalha(r, erroSistema);
         FLastError = QStringLiteral("Erro Interno: %1\nErro HTTP: %2\nURL: %3\n")
                          .arg(InternalErrorCode)

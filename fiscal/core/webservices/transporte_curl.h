@@ -43,7 +43,7 @@ private:
     static int contextoTLS(CURL*, void* ssl_ctx, void* dados);
     void liberarMaterialProprio();
     QString descricaoFalha(int codigo, long erroSistema) const;
-    TFalhaTransporte tipoFalha(int codigo) const;
+    TFalhaTransporte tipoFalha(int codigo, bool pedidoSaiu) const;
 
     CURL* FCurl = nullptr;
     curl_slist* FCabecalhos = nullptr;

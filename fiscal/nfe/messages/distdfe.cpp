@@ -2,6 +2,7 @@
 
 #include "base/descompactar.h"
 #include "base/errors.h"
+#include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfer_campos.h"
 
@@ -25,6 +26,109 @@ constexpr qint64 kLimiteDocumento = 16 * 1024 * 1024;
 // A whole answer (at most 50 documents, nearly always summaries of a few KB) never inflates past
 // this: 50 documents just under the bound of each would take minutes and gigabytes to read.
 constexpr qint64 kLimiteResposta = 32 * 1024 * 1024;
+
+// The authority sends at most this many documents in one answer.
+constexpr int kMaximoDocumentos = 50;
+// The longest text of a distributed document is its additional information (5,000 characters);
+// a text many times longer is no document of the service, and reading it costs seconds and
+// hundreds of megabytes.
+constexpr qsizetype kLimiteCampo = 50000;
+
+QString textoRecusa()
+{
+    return QStringLiteral("A resposta foi recusada sem ser lida, e nada dela foi gravado.");
+}
+
+// One docZip of the answer as it stands in the text: its start tag and its content.
+struct TrechoDocZip {
+    QStringView tag;
+    QStringView conteudo;
+};
+
+// The value of an attribute in a start tag ("NSU", "schema"), entities restored; empty when absent.
+QString atributoDaTag(QStringView tag, QStringView nome)
+{
+    for (qsizetype p = tag.indexOf(nome); p >= 0; p = tag.indexOf(nome, p + 1)) {
+        if (p == 0 || !tag[p - 1].isSpace()) continue;
+        qsizetype q = p + nome.size();
+        while (q < tag.size() && tag[q].isSpace()) ++q;
+        if (q >= tag.size() || tag[q] != u'=') continue;
+        ++q;
+        while (q < tag.size() && tag[q].isSpace()) ++q;
+        if (q >= tag.size() || (tag[q] != u'"' && tag[q] != u'\'')) continue;
+        const QChar aspas = tag[q];
+        const qsizetype fim = tag.indexOf(aspas, q + 1);
+        if (fim < 0) return {};
+        return ReverterFiltroTextoXML(tag.mid(q + 1, fim - q - 1).trimmed().toString());
+    }
+    return {};
+}
+
+// Every docZip of the answer in one pass (with or without a namespace prefix): searching for the
+// n-th element from the start each time made an answer of thousands of documents take minutes.
+// Stops counting past 'limite'.
+QList<TrechoDocZip> trechosDocZip(QStringView texto, int limite)
+{
+    QList<TrechoDocZip> trechos;
+    static const QString nome = QStringLiteral("docZip");
+    qsizetype p = 0;
+    while ((p = texto.indexOf(nome, p)) >= 0) {
+        const qsizetype depois = p + nome.size();
+        // A start tag: "<docZip" or "<prefixo:docZip", then a blank, ">" or "/".
+        qsizetype inicio = p - 1;
+        if (inicio >= 0 && texto[inicio] == u':') {
+            while (inicio > 0 && (texto[inicio - 1].isLetterOrNumber() || texto[inicio - 1] == u'_')) --inicio;
+            --inicio;
+        }
+        const bool abre = inicio >= 0 && texto[inicio] == u'<' && depois < texto.size()
+            && (texto[depois] == u'>' || texto[depois] == u'/' || texto[depois].isSpace());
+        if (!abre) {
+            p = depois;
+            continue;
+        }
+        const qsizetype gt = texto.indexOf(u'>', depois);
+        if (gt < 0) break;
+        TrechoDocZip t;
+        t.tag = texto.mid(inicio, gt + 1 - inicio);
+        if (texto[gt - 1] != u'/') {
+            // The content is Base64: it ends at the next tag, its closing one.
+            qsizetype fim = texto.indexOf(u'<', gt + 1);
+            if (fim < 0) fim = texto.size();
+            t.conteudo = texto.mid(gt + 1, fim - gt - 1);
+            p = fim;
+        } else {
+            p = gt + 1;
+        }
+        trechos.append(t);
+        if (trechos.size() > limite) break;
+    }
+    return trechos;
+}
+
+// The name of the element whose text is longer than the bound, or empty when none is. One pass.
+QString campoLongoDemais(QStringView documento, qsizetype* tamanho)
+{
+    qsizetype abre = -1; // where the last tag began
+    qsizetype fimTag = -1; // where the text after it begins
+    for (qsizetype i = 0; i < documento.size(); ++i) {
+        const QChar ch = documento[i];
+        if (ch == u'<') {
+            if (fimTag >= 0 && i - fimTag > kLimiteCampo) {
+                QStringView tag = documento.mid(abre + 1, fimTag - abre - 2);
+                if (tag.startsWith(u'/')) tag = tag.mid(1);
+                qsizetype n = 0;
+                while (n < tag.size() && !tag[n].isSpace() && tag[n] != u'/' && tag[n] != u'>') ++n;
+                *tamanho = i - fimTag;
+                return tag.left(n).toString();
+            }
+            abre = i;
+            fimTag = -1;
+        } else if (ch == u'>' && abre >= 0 && fimTag < 0) {
+            fimTag = i + 1;
+        }
+    }
+    return {};
+}
 
 OrcamentoDescompactacao orcamentoDocumento()
 {
@@ -199,7 +303,7 @@ bool TRetDistDFeInt::LerXMLFromFile(const QString& CaminhoArquivo)
     return LerXml();
 }
 
-bool TRetDistDFeInt::LerXml()
+void TRetDistDFeInt::limparResposta()
 {
     versao.clear();
     tpAmb = TpcnTipoAmbiente::taProducao;
@@ -210,6 +314,11 @@ bool TRetDistDFeInt::LerXml()
     ultNSU.clear();
     maxNSU.clear();
     docZip.Clear();
+}
+
+bool TRetDistDFeInt::LerXml()
+{
+    limparResposta();
     XML = Leitor.Arquivo.toUtf8();
 
     try {
@@ -228,18 +337,22 @@ bool TRetDistDFeInt::LerXml()
         // Every document is unpacked before any is read, against one budget for the whole
         // answer: an answer too big is refused at once, whole, with nothing read or filed. A
         // document that cannot be unpacked stops the reading there; the ones before it are read.
-        QList<QByteArray> documentos;
+        QList<QString> documentos;
         std::exception_ptr falha;
-        for (int i = 1;; ++i) {
-            const QString elemento = Leitor.rExtrai(2, QStringLiteral("docZip"), {}, i);
-            if (elemento.isEmpty()) break;
+        const QList<TrechoDocZip> trechos = trechosDocZip(Leitor.Grupo, kMaximoDocumentos);
+        if (trechos.size() > kMaximoDocumentos) {
+            limparResposta();
+            throw Erro(QStringLiteral("Resposta da distribuição de DF-e com mais de %1 documentos: a SEFAZ envia no máximo %1 "
+                                      "por consulta. ")
+                           .arg(kMaximoDocumentos)
+                       + textoRecusa());
+        }
+        for (const TrechoDocZip& t : trechos) {
             TdocZipCollectionItem& item = docZip.New();
-            item.NSU = Leitor.rAtributo(QStringLiteral("NSU="));
-            const qsizetype ini = elemento.indexOf(u'>') + 1;
-            const qsizetype fim = elemento.indexOf(QLatin1StringView("</docZip"));
-            item.InfZip = elemento.mid(ini, fim < ini ? -1 : fim - ini);
+            item.NSU = atributoDaTag(t.tag, u"NSU");
+            item.InfZip = t.conteudo.toString();
             try {
-                item.schema = StrToSchemaDFe(Leitor.rAtributo(QStringLiteral("schema=")));
+                item.schema = StrToSchemaDFe(atributoDaTag(t.tag, u"schema"));
             } catch (...) {
                 falha = std::current_exception();
                 break;
@@ -257,10 +370,10 @@ bool TRetDistDFeInt::LerXml()
         const int lidos = falha ? docZip.Count() - 1 : docZip.Count();
         for (int i = 0; i < lidos; ++i) {
             try {
-                documentos.append(descompactar(docZip[i].InfZip, &resposta));
+                documentos.append(QString::fromUtf8(descompactar(docZip[i].InfZip, &resposta)));
             } catch (const ErroLimiteDescompactacao& e) {
                 if (e.limite() == kLimiteResposta) {
-                    docZip.Clear();
+                    limparResposta();
                     throw;
                 }
                 falha = std::current_exception();
@@ -270,8 +383,21 @@ bool TRetDistDFeInt::LerXml()
                 break;
             }
         }
+        for (qsizetype i = 0; i < documentos.size(); ++i) {
+            qsizetype tamanho = 0;
+            const QString campo = campoLongoDemais(documentos[i], &tamanho);
+            if (campo.isEmpty()) continue;
+            const QString nsu = docZip[int(i)].NSU;
+            limparResposta();
+            throw Erro(QStringLiteral("Resposta da distribuição de DF-e com um documento inválido: o documento do NSU %1 traz "
+                                      "no campo %2 um texto de %3 caracteres, e nenhum campo passa de %4. ")
+                           .arg(nsu, campo)
+                           .arg(tamanho)
+                           .arg(kLimiteCampo)
+                       + textoRecusa());
+        }
         for (qsizetype i = 0; i < documentos.size(); ++i)
-            LerDocumento(docZip[int(i)], QString::fromUtf8(documentos[i]));
+            LerDocumento(docZip[int(i)], documentos[i]);
         if (falha) std::rethrow_exception(falha);
         return true;
     } catch (const Erro&) {

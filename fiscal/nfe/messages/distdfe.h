@@ -154,10 +154,15 @@ public:
 
     // False only for a reply without retDistDFeInt. A bad schema name, Base64 text, compressed
     // stream, date or number throws quorel::Erro; the documents read before it stay listed.
+    // An answer of more than 50 documents, one that inflates past its bound, or one whose
+    // document has a text field far longer than any of the layout is refused whole: it throws
+    // and leaves nothing read. Linear in the answer's size.
     bool LerXml();
     bool LerXMLFromFile(const QString& CaminhoArquivo);
 
 private:
+    // Forgets what a reading filled: a refused answer leaves nothing, not even its last NSU.
+    void limparResposta();
     void LerDocumento(TdocZipCollectionItem& item, const QString& documento);
 };
 

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/messages/distdfe.h"
 #include "fiscal/nfe/messages/servicos.h"
 #include "fiscal/nfe/messages/servicos_autorizacao.h"
+#include "testsupport/descompactar.h"
 
 #include <QRegularExpression>
 
@@ -29,18 +30,7 @@ QString elementoCompacto(const QString& xml, const QString& nome)
 // Compresses as zlib does with the window bits given (31: gzip, 15: zlib) and encodes Base64.
 QString compactar(const QString& xml, int janela = 31)
 {
-    const QByteArray entrada = xml.toUtf8();
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, janela, 8, Z_DEFAULT_STRATEGY);
-    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, uLong(entrada.size()))), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entrada.constData()));
-    z.avail_in = uInt(entrada.size());
-    z.next_out = reinterpret_cast<Bytef*>(saida.data());
-    z.avail_out = uInt(saida.size());
-    deflate(&z, Z_FINISH);
-    saida.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return QString::fromLatin1(saida.toBase64());
+    return QString::fromLatin1(teste::comprimir(xml.toUtf8(), janela).toBase64());
 }
 
 // A zip archive holding one deflated member, built by hand (local header only is enough here).
@@ -491,4 +481,74 @@ TEST(NFeDistribuicao, RespostaQueInflaAlemDoTotalERecusadaInteira)
     ASSERT_TRUE(ret.LerXml());
     ASSERT_EQ(ret.docZip.Count(), 2);
     EXPECT_EQ(ret.docZip[1].resDFe.nProt, u"135180527657478"_s);
+}
+
+// The authority sends at most 50 documents in one answer. One with more is no answer of the
+// service: refused whole before any document is unpacked, with nothing left for filing, and the
+// refusal costs a pass over the text, not a search from its start for every document.
+TEST(NFeDistribuicao, RespostaComMaisDeCinquentaDocumentosERecusadaInteira)
+{
+    const QString resumo = compactar(kResNFe);
+    QList<QPair<QString, QString>> cinquenta;
+    for (int i = 0; i < 50; ++i) cinquenta.append({u"resNFe_v1.01.xsd"_s, resumo});
+    TRetDistDFeInt ret(u"NFe"_s);
+    ret.Leitor.Arquivo = respostaDist(cinquenta);
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.docZip.Count(), 50);
+    EXPECT_EQ(ret.docZip[49].NSU, u"000000987654368"_s);
+    EXPECT_EQ(ret.docZip[49].resDFe.nProt, u"135180527657478"_s);
+
+    for (const int quantos : {51, 20000}) {
+        SCOPED_TRACE(quantos);
+        QList<QPair<QString, QString>> docs;
+        for (int i = 0; i < quantos; ++i) docs.append({u"resNFe_v1.01.xsd"_s, resumo});
+        TRetDistDFeInt demais(u"NFe"_s);
+        demais.Leitor.Arquivo = respostaDist(docs);
+        try {
+            demais.LerXml();
+            ADD_FAILURE() << "a resposta com " << quantos << " documentos foi lida";
+        } catch (const Erro& e) {
+            EXPECT_TRUE(e.mensagem().startsWith(u"Resposta da distribuição de DF-e com mais de 50 documentos"_s))
+                << e.mensagem();
+            EXPECT_TRUE(e.mensagem().contains(u"no máximo 50"_s)) << e.mensagem();
+            EXPECT_TRUE(e.mensagem().contains(u"nada dela foi gravado"_s)) << e.mensagem();
+        }
+        EXPECT_EQ(demais.docZip.Count(), 0);
+        EXPECT_TRUE(demais.ultNSU.isEmpty()) << "a refused answer moves no NSU";
+    }
+}
+
+// A text field of a distributed document is at most a few thousand characters (the longest, the
+// additional information, 5,000). A small answer whose document inflates to fields of megabytes
+// is refused whole, naming the document and the field, before any field of it is read.
+TEST(NFeDistribuicao, CampoDeTextoEnormeRecusaARespostaInteira)
+{
+    const QString enorme = QString(15 * 1024 * 1024, u'A');
+    QString doc = kResNFe;
+    doc.replace(u"<xNome>Alimentos &amp; Cia Ltda.</xNome>"_s, u"<xNome>"_s + enorme + u"</xNome>"_s);
+    const QString compactado = compactar(doc);
+    ASSERT_LT(compactado.size(), 100 * 1024);
+    // Two of them: each under the bound of a document, both under the bound of the answer.
+    TRetDistDFeInt ret(u"NFe"_s);
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(kResNFe)}, {u"resNFe_v1.01.xsd"_s, compactado},
+                                       {u"resNFe_v1.01.xsd"_s, compactado}});
+    try {
+        ret.LerXml();
+        ADD_FAILURE() << "os documentos com campos de 15 MB foram lidos";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"NSU 000000987654320"_s)) << e.mensagem();
+        EXPECT_TRUE(e.mensagem().contains(u"xNome"_s)) << e.mensagem();
+        EXPECT_TRUE(e.mensagem().contains(u"nada dela foi gravado"_s)) << e.mensagem();
+    }
+    EXPECT_EQ(ret.docZip.Count(), 0);
+    EXPECT_TRUE(ret.ultNSU.isEmpty());
+
+    // The longest field a document may carry is read as it came.
+    QString longo = kResNFe;
+    const QString obs = QString(5000, u'x');
+    longo.replace(u"<xNome>Alimentos &amp; Cia Ltda.</xNome>"_s, u"<xNome>"_s + obs + u"</xNome>"_s);
+    ret.Leitor.Arquivo = respostaDist({{u"resNFe_v1.01.xsd"_s, compactar(longo)}});
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.docZip.Count(), 1);
+    EXPECT_EQ(ret.docZip[0].resDFe.xNome, obs);
 }

@@ -27,8 +27,9 @@ void TCTeW::GerarVPrest()
     Gerador.wCampo(tcDe2, u"#210", u"vRec", 1, 15, 1, v.vRec, u"Valor a Receber");
     for (qsizetype k = 0; k < v.Comp.Count(); ++k) {
         const auto& c = v.Comp.Items(k);
-        // A component without a name or without a value says nothing: it is left out.
-        if (vazio(c.xNome) || !naoZero(c.vComp)) continue;
+        // A named component is written whatever its value (a file's AFRMM of 0,00 stays in its
+        // place); one without a name (a blank line of a form) is no component of the layout.
+        if (vazio(c.xNome)) continue;
         Gerador.wGrupo(u"Comp", u"#211");
         Gerador.wCampo(tcStr, u"#212", u"xNome", 1, 15, 1, c.xNome, u"Nome do Componente");
         Gerador.wCampo(tcDe2, u"#213", u"vComp", 1, 15, 1, c.vComp, u"Valor do Componente");

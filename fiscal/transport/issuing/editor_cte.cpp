@@ -665,8 +665,7 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
     m.vPrest.vTPrest = servico;
     // The amount to receive is the service's value (the layout bounds it by vTPrest).
     m.vPrest.vRec = servico;
-    m.vPrest.Comp.New().xNome = QStringLiteral("VALOR LIQUIDO PRESTAÇÃO DE SERVIÇO");
-    m.vPrest.Comp.New().vComp = servico;
+    // No component group: the service's value is the whole of the price (vTPrest, vRec).
 
     const QString cst = hs("CST_ICMS").trimmed();
     const Currency bc = RoundABNT(dinheiroCampo(h, "BASE_ICMS"), 2), aliq = RoundABNT(dinheiroCampo(h, "ALIQUOTA_ICMS"), 2),

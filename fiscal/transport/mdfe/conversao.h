@@ -70,4 +70,12 @@ TpcnTpEvento StrToTpEventoMDFe(bool& ok, const QString& s);
 // Registers the event codes with the core under "MDFe" (done once, at start-up).
 void RegistrarEventosMDFe();
 
+// indAntecipaAdiant as read: the contractor's consent to advance the payment is given only when the
+// file says so; an absent element stays "no".
+inline TIndicador IndicadorAntecipacao(const QString& texto)
+{
+    bool ok = false;
+    return texto.trimmed().isEmpty() ? TIndicador::tiNao : StrToTIndicador(ok, texto);
+}
+
 } // namespace quorel::mdfe

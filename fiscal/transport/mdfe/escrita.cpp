@@ -2,6 +2,7 @@
 
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/estados.h"
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/municipios.h"
 #include "fiscal/core/xml/validadorutil.h"
@@ -37,7 +38,9 @@ void TMDFeW::wDataHora(const char* id, const char* tag, int ocorrencias, const Q
     if (v3()) {
         if (!temData(valor) && !semprePeloMenosZero && ocorrencias == 0) return;
         const QDateTime dt = temData(valor) ? valor : QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-        const QString texto = DateTimeTodh(dt) + GetUTC(CodigoParaUF(MDFe->Ide.cUF), dt);
+        // A date-time read from a file keeps the offset it was written with; one typed here takes
+        // the state's.
+        const QString texto = DataHoraComFuso(dt, CodigoParaUF(MDFe->Ide.cUF));
         Gerador.wCampo(tcStr, u(id), u(tag), 25, 25, ocorrencias, texto, u(descricao));
     } else {
         Gerador.wCampo(tcDatHor, u(id), u(tag), 19, 19, ocorrencias, valor, u(descricao));

@@ -272,7 +272,7 @@ bool TRetEventoMDFe::LerXml()
             p.vContrato = c.decimal("vContrato");
             p.indPag = StrToTIndPag(ok, c.texto("indPag"));
             p.vAdiant = c.decimal("vAdiant");
-            p.indAntecipaAdiant = StrToTIndicador(ok, c.texto("indAntecipaAdiant"));
+            p.indAntecipaAdiant = IndicadorAntecipacao(c.texto("indAntecipaAdiant"));
             p.tpAntecip = StrTotpAntecip(ok, c.texto("tpAntecip"));
             const QString pagamento = Leitor.Grupo;
             for (int k = 1; !Leitor.rExtrai(5, QStringLiteral("Comp"), {}, k).isEmpty(); ++k) {

@@ -41,13 +41,13 @@ bool TMDFeR::LerXml()
         i.cMDF = c.inteiroObrigatorio("cMDF");
         i.cDV = c.inteiro("cDV");
         i.modal = StrToModal(ok, c.texto("modal"));
-        i.dhEmi = c.dataHora("dhEmi");
+        i.dhEmi = c.dataHoraFuso("dhEmi");
         i.tpEmis = StrToTpEmis(ok, c.texto("tpEmis"));
         i.procEmi = StrToprocEmi(ok, c.texto("procEmi"));
         i.verProc = c.texto("verProc");
         i.UFIni = c.texto("UFIni");
         i.UFFim = c.texto("UFFim");
-        i.dhIniViagem = c.dataHora("dhIniViagem");
+        i.dhIniViagem = c.dataHoraFuso("dhIniViagem");
         if (v3) {
             i.indCanalVerde = c.flag("indCanalVerde");
             i.indCarregaPosterior = c.flag("indCarregaPosterior");
@@ -170,7 +170,7 @@ void LerProtocolo(TLeitor& leitor, TProcMDFe& p)
     p.tpAmb = StrToTpAmb(ok, c.texto("tpAmb"));
     p.verAplic = c.texto("verAplic");
     p.chMDFe = c.texto("chMDFe");
-    p.dhRecbto = c.dataHora("dhRecbto");
+    p.dhRecbto = c.dataHoraFuso("dhRecbto");
     p.nProt = c.texto("nProt");
     p.digVal = c.texto("digVal");
     p.cStat = c.inteiro("cStat");
@@ -329,8 +329,7 @@ void TMDFeR::LerInfPag(const QString& textoANTT)
         p.vAdiant = c.decimal("vAdiant");
         // Written only as "1"; absent means the payment is not anticipated. The model's default
         // (yes, for a new manifest) must not turn an absent element into a declaration.
-        const QString antecipa = c.texto("indAntecipaAdiant");
-        p.indAntecipaAdiant = antecipa.isEmpty() ? TIndicador::tiNao : StrToTIndicador(ok, antecipa);
+        p.indAntecipaAdiant = IndicadorAntecipacao(c.texto("indAntecipaAdiant"));
         p.tpAntecip = StrTotpAntecip(ok, c.texto("tpAntecip"));
         TLeitor pag;
         pag.Arquivo = textoPag;
@@ -420,7 +419,7 @@ void TMDFeR::LerFerrov()
     const QString texto = Leitor.Grupo;
     if (!Leitor.rExtrai(3, QStringLiteral("trem")).isEmpty()) {
         f.xPref = c.texto("xPref");
-        f.dhTrem = c.dataHora("dhTrem");
+        f.dhTrem = c.dataHoraFuso("dhTrem");
         f.xOri = c.texto("xOri");
         f.xDest = c.texto("xDest");
         f.qVag = c.inteiro("qVag");

@@ -1,5 +1,6 @@
 #include "fiscal/transport/mdfe/mdfe.h"
 
+#include "fiscal/core/datahora_fuso.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/core/xml/textoxml.h"
@@ -22,6 +23,14 @@ using textoxml::elemento;
 using textoxml::escapar;
 using textoxml::trecho;
 
+// The authority's receipt time with the offset it came with; without one, as before (no offset).
+QString dataHoraRecebimento(const QDateTime& dh)
+{
+    if (!dh.isValid()) return {};
+    if (dh.timeSpec() == Qt::OffsetFromUTC) return DataHoraComFuso(dh, QString());
+    return dh.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
 // The key of a manifest text: the first Id attribute that begins with "MDFe", without those letters.
 QString idDoDocumento(const QString& texto)
 {
@@ -36,7 +45,7 @@ QString TProcMDFe::ProtocoloDosCampos(const QString& atributoVersao) const
 {
     QString r = QStringLiteral("<protMDFe ") + atributoVersao + QStringLiteral("><infProt>") + elemento("tpAmb", TpAmbToStr(tpAmb))
         + elemento("verAplic", verAplic) + elemento("chMDFe", chMDFe)
-        + elemento("dhRecbto", dhRecbto.isValid() ? dhRecbto.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString())
+        + elemento("dhRecbto", dataHoraRecebimento(dhRecbto))
         + elemento("nProt", nProt) + elemento("digVal", digVal) + elemento("cStat", QString::number(cStat))
         + elemento("xMotivo", xMotivo) + QStringLiteral("</infProt>");
     if (cMsg > 0 || !xMsg.isEmpty())

@@ -11,6 +11,7 @@
 #include "fiscal/issuing/nfe/tests/ambiente_sefaz_nfe.h"
 #include "fiscal/nfe/notasfiscais.h"
 #include "testsupport/juizes_pdf.h"
+#include "testsupport/proxy_corte.h"
 #include "testsupport/servidor_smtp.h"
 
 #include <QApplication>
@@ -225,6 +226,56 @@ TEST_F(TransmissaoNFeSefaz, RespostaPerdidaConsultaAntesDeMontarDeNovo)
     EXPECT_TRUE(pedidos(QStringLiteral("NFeAutorizacao4"), desde).isEmpty()) << "consulted, not sent again";
     EXPECT_EQ(qtdAtual(), c("98"));
 }
+
+// The connection cut at each point of the authorisation's exchange (a proxy between the desk and
+// the authority). The desk keeps the signed document and its key whatever the point; the next F4
+// asks the authority first and, when the request had arrived, records the authorisation without
+// sending the document again; one document of the number reaches the authority under one key.
+class TransmissaoNFeCortada : public TransmissaoNFeSefaz, public ::testing::WithParamInterface<ProxyCorte::Ponto> {};
+
+TEST_P(TransmissaoNFeCortada, SegundoF4ConsultaEGuardaAMesmaChave)
+{
+    const ProxyCorte::Ponto ponto = GetParam();
+    const bool podeTerChegado = ponto != ProxyCorte::Ponto::AntesDoEnvio;
+    ProxyCorte proxy(sim->porta());
+    QString erro;
+    ASSERT_TRUE(proxy.iniciar(&erro)) << erro.toStdString();
+    modulo().aoConfigurar = [&](issuing::ComponentesNFe& c) {
+        apontarParaSimulador(c, proxy.url(), sim->ca(), tempoLimiteMs);
+        c.VORaNFe.Configuracoes().WebServices().setSSLType(LT_TLSv1_2);
+    };
+    proxy.armar(ponto);
+    EXPECT_EQ(f4(), ResultadoTransmissaoNFe::SemResposta) << ultimo.mensagem.toStdString();
+    ASSERT_TRUE(proxy.esperarCorte(1));
+    EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("1"));
+    EXPECT_TRUE(nfe("XML").contains(QStringLiteral("<Signature")));
+    const QString chave = nfe("CHAVE");
+    EXPECT_EQ(pedidos(QStringLiteral("NFeAutorizacao4")).size(), podeTerChegado ? 1 : 0);
+
+    const int desde = posicaoLog();
+    ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
+    EXPECT_EQ(nfe("SITUACAO"), QStringLiteral("2"));
+    EXPECT_EQ(nfe("CHAVE"), chave);
+    EXPECT_EQ(pedidos(QStringLiteral("NFeConsultaProtocolo4"), desde).size(), 1);
+    EXPECT_EQ(pedidos(QStringLiteral("NFeAutorizacao4"), desde).size(), podeTerChegado ? 0 : 1)
+        << "a request that may have arrived is consulted, not sent again";
+    EXPECT_EQ(pedidos(QStringLiteral("NFeAutorizacao4")).size(), 1);
+    EXPECT_EQ(qtdAtual(), c("98"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PontosDaTroca, TransmissaoNFeCortada,
+                         ::testing::Values(ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
+                                           ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta),
+                         [](const ::testing::TestParamInfo<ProxyCorte::Ponto>& i) {
+                             switch (i.param) {
+                             case ProxyCorte::Ponto::AntesDoEnvio: return std::string("AntesDoEnvio");
+                             case ProxyCorte::Ponto::DepoisDoEnvio: return std::string("DepoisDoEnvio");
+                             case ProxyCorte::Ponto::InicioDaResposta: return std::string("InicioDaResposta");
+                             case ProxyCorte::Ponto::MeioDaResposta: return std::string("MeioDaResposta");
+                             case ProxyCorte::Ponto::Nenhum: break;
+                             }
+                             return std::string("Nenhum");
+                         });
 
 TEST_F(TransmissaoNFeSefaz, DuplicidadeConsultada)
 {

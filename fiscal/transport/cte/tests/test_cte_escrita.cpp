@@ -524,7 +524,9 @@ TEST(CTeEscrita, ImpostosPartilhaTributosFederaisEComponentes)
     c4.xNome = QStringLiteral("PEDAGIO");
     c4.vComp = Currency::fromRaw(55000);
     QString xml = escrever(m);
+    // A named component goes whatever its value; one without a name does not.
     EXPECT_TRUE(xml.contains(u"<Comp><xNome>FRETE PESO</xNome><vComp>100.00</vComp></Comp>"
+                             u"<Comp><xNome>SEM VALOR</xNome><vComp>0.00</vComp></Comp>"
                              u"<Comp><xNome>PEDAGIO</xNome><vComp>5.50</vComp></Comp></vPrest>"));
     EXPECT_TRUE(xml.contains(u"<ICMSUFFim><vBCUFFim>0.00</vBCUFFim><pFCPUFFim>0.00</pFCPUFFim><pICMSUFFim>0.00</pICMSUFFim>"
                              u"<pICMSInter>0.00</pICMSInter><vFCPUFFim>0.00</vFCPUFFim><vICMSUFFim>0.00</vICMSUFFim>"

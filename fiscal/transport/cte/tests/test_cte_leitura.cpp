@@ -377,3 +377,33 @@ TEST(CTeLeitura, DocumentosDeReferenciaDasVersoesAntigasVoltamIguais)
     }
     TimeZoneConf().Assign(anterior);
 }
+
+TEST(CTeLeitura, ComponenteDeValorZeroLidoEEscritoNoSeuLugar)
+{
+    // A component worth 0,00 (the AFRMM of a multimodal sample, a toll not charged) is part of the
+    // document as its issuer signed it: leaving it out on writing shifts the list after it.
+    const QString xml = lerArquivo(caminhoFonte(u"/fiscal/transport/cte/tests/amostras/componente-zero.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    TCTe m;
+    ler(m, xml);
+    ASSERT_EQ(m.vPrest.Comp.Count(), 3);
+    EXPECT_EQ(m.vPrest.Comp[1].xNome, u"AFRMM");
+    EXPECT_EQ(m.vPrest.Comp[1].vComp.raw(), 0);
+
+    const QStringList escrito = achatar(reescrever(xml));
+    QStringList componentes;
+    for (const QString& linha : escrito)
+        if (linha.contains(u"/vPrest/Comp/")) componentes << linha.mid(linha.indexOf(u"/Comp/") + 6);
+    const QStringList esperado{QStringLiteral("xNome=FRETE"), QStringLiteral("vComp=1500.00"),
+                               QStringLiteral("xNome=AFRMM"), QStringLiteral("vComp=0.00"),
+                               QStringLiteral("xNome=PEDAGIO"), QStringLiteral("vComp=0.00")};
+    EXPECT_EQ(componentes, esperado);
+
+    // A line of a form without a name is still no component.
+    TCTe digitado;
+    preencher(digitado, 57, 4);
+    const qsizetype antes = digitado.vPrest.Comp.Count();
+    digitado.vPrest.Comp.New().vComp = Currency::fromRaw(10000);
+    const QStringList plano = achatar(escrever(digitado));
+    EXPECT_EQ(plano.filter(QStringLiteral("/vPrest/Comp/xNome=")).size(), antes);
+}

@@ -206,7 +206,8 @@ TEST(CTeWebServices, FalhasDaTrocaSaoTipadas)
     };
     const Caso casos[] = {
         { SimuladorCTe::Falha::Atraso, TTipoFalhaDFe::TempoEsgotado, true },
-        { SimuladorCTe::Falha::SemResposta, TTipoFalhaDFe::Comunicacao, false },
+        // Closed after reading the request: the service may have processed it.
+        { SimuladorCTe::Falha::SemResposta, TTipoFalhaDFe::ConexaoInterrompida, true },
         { SimuladorCTe::Falha::ErroHttp, TTipoFalhaDFe::ErroHttp, false },
         { SimuladorCTe::Falha::SoapFault, TTipoFalhaDFe::SoapFault, false },
         { SimuladorCTe::Falha::ConsumoIndevido, TTipoFalhaDFe::ConsumoIndevido, false },

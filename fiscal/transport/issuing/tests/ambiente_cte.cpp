@@ -55,7 +55,12 @@ PkiTeste& pkiCTe()
 
 void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim)
 {
-    dm.aposConfigurar = [&sim](cte::TVORaCTe& c) {
+    ligarAoEndereco(dm, sim.base());
+}
+
+void ligarAoEndereco(cte::TdmCTe& dm, const QString& base)
+{
+    dm.aposConfigurar = [base](cte::TVORaCTe& c) {
         c.SSL().ArquivoCertificadosCA = pkiCTe().caPem();
         c.Configuracoes().WebServices().setTimeOut(3000);
         TWebServicesConf& ws = c.Configuracoes().WebServices();
@@ -63,7 +68,7 @@ void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim)
         ws.LerParams();
         static const QRegularExpression host(QStringLiteral("=https://[^/\\s]+/"));
         for (QString& linha : ws.Params)
-            linha.replace(host, QStringLiteral("=") + sim.base() + u'/');
+            linha.replace(host, QStringLiteral("=") + base + u'/');
         c.LerParamsIni(false);
     };
 }

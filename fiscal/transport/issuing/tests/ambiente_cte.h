@@ -58,6 +58,8 @@ class SimuladorCTe;
 // trusted, a short time-out, every service address of the engine's table on the stand-in.
 PkiTeste& pkiCTe();
 void ligarAoSimulador(cte::TdmCTe& dm, SimuladorCTe& sim);
+// The same, every address at 'base' (https://host:port), a proxy in front of the stand-in.
+void ligarAoEndereco(cte::TdmCTe& dm, const QString& base);
 
 class AmbienteCTe : public AmbientePessoas {
 public:

@@ -6,6 +6,7 @@
 #include "app/data/dados.h"
 #include "testsupport/juizes.h"
 #include "testsupport/espera.h"
+#include "testsupport/proxy_corte.h"
 #include "testsupport/simulador_mdfe.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 using namespace quorel;
 using namespace quorel::mdfe;
@@ -29,19 +31,7 @@ public:
         AmbienteMDFe::SetUp();
         sim = std::make_unique<SimuladorMDFe>(pastaCompartilhada() + QStringLiteral("/fixtures/schemas/mdfe"));
         dm = std::make_unique<TDmMDFe>(dados);
-        const QString ini = pastas.filePath(QStringLiteral("VORaMDFeServicos.ini"));
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QString servicos = QStringLiteral("[MDFe_SP_H]\n");
-        for (const char* s : { "RecepcaoEvento", "MDFeConsNaoEnc", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsultaProtocolo" })
-            servicos += QString::fromLatin1(s) + QStringLiteral("_3.00=") + sim->url() + u'\n';
-        servicos += QStringLiteral("URL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n");
-        f.write(servicos.toUtf8());
-        f.close();
-        dm->aposConfigurar = [ini](TVORaMDFe& m) {
-            m.Configuracoes().Arquivos().setIniServicos(ini);
-            m.Configuracoes().WebServices().setTimeOut(2000);
-        };
+        ASSERT_TRUE(apontarServicos(sim->url()));
         // A fault for the request of the step that shows this text (the sending, the receipt poll).
         dm->mostrarEspera = [this](const QString& t) {
             textos << t;
@@ -50,6 +40,25 @@ public:
                 sim->Injetar(SimuladorMDFe::Falha::Atraso, 4000);
             }
         };
+    }
+    // Every MDF-e service of the homologation table at 'url', through a services file of the test.
+    bool apontarServicos(const QString& url)
+    {
+        const QString ini = pastas.filePath(QStringLiteral("VORaMDFeServicos-%1.ini").arg(++m_arquivos));
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        QString servicos = QStringLiteral("[MDFe_SP_H]\n");
+        for (const char* s : { "RecepcaoEvento", "MDFeConsNaoEnc", "MDFeRecepcao", "MDFeRecepcaoSinc", "MDFeRetRecepcao", "MDFeConsultaProtocolo" })
+            servicos += QString::fromLatin1(s) + QStringLiteral("_3.00=") + url + u'\n';
+        servicos += QStringLiteral("URL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n");
+        f.write(servicos.toUtf8());
+        f.close();
+        dm->aposConfigurar = [ini](TVORaMDFe& m) {
+            m.Configuracoes().Arquivos().setIniServicos(ini);
+            m.Configuracoes().WebServices().setTimeOut(2000);
+        };
+        return true;
     }
     QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
     QString coluna(const char* col, int codigo)
@@ -64,6 +73,9 @@ public:
     QStringList textos;
     // The answer to this step comes after the client stopped waiting.
     QString atrasarAo;
+
+private:
+    int m_arquivos = 0;
 };
 
 } // namespace
@@ -164,4 +176,42 @@ TEST_F(TransmissaoMDFe, RecusaTempoEsgotadoERespostaPerdida)
     EXPECT_FALSE(coluna("PROTOCOLO", e.codigo()).isEmpty());
     EXPECT_TRUE(coluna("XML", e.codigo()).contains("<protMDFe"));
     EXPECT_TRUE(sim->Recusas().isEmpty()) << sim->Recusas().join(u'\n').toStdString();
+}
+
+// The connection to the stand-in (plain HTTP) cut once the sending's request went out: as its
+// answer was about to come, after its first bytes, half-way through it. F3 reports the failure
+// and keeps the row open with the key of the attempt; the next F3 asks the authority first (the
+// stand-in authorises a batch only when its receipt is polled, so the key is not found) and ends
+// authorised.
+TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
+{
+    ProxyCorte proxy(QUrl(sim->url()).port(), false);
+    QString erro;
+    ASSERT_TRUE(proxy.iniciar(&erro)) << erro.toStdString();
+    ASSERT_TRUE(apontarServicos(proxy.url() + QStringLiteral("/ws/mdfe")));
+    int cortes = 0;
+    for (const ProxyCorte::Ponto ponto :
+         { ProxyCorte::Ponto::DepoisDoEnvio, ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+        SCOPED_TRACE(ProxyCorte::nome(ponto));
+        EditorMDFe e(dados, dialogos);
+        preencher(e);
+        ASSERT_TRUE(e.gravar());
+        proxy.armar(ponto);
+        EXPECT_FALSE(e.transmitir(*dm, autoridade));
+        ASSERT_TRUE(proxy.esperarCorte(++cortes));
+        EXPECT_TRUE(ultimaCTe(dialogos).startsWith("ERRO:")) << ultimaCTe(dialogos).toStdString();
+        EXPECT_EQ(situacao(e.codigo()), "A");
+        const QString chave = coluna("CHAVE", e.codigo());
+        ASSERT_EQ(chave.size(), 44);
+
+        const int pedidos = sim->Requisicoes();
+        EditorMDFe outra(dados, dialogos);
+        outra.abrir(e.codigo());
+        ASSERT_TRUE(outra.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+        EXPECT_EQ(situacao(e.codigo()), "T");
+        // The stored key consulted first, then the sending and its receipt poll.
+        EXPECT_EQ(sim->Requisicoes(), pedidos + 3);
+        EXPECT_FALSE(coluna("PROTOCOLO", e.codigo()).isEmpty());
+        EXPECT_TRUE(sim->Recusas().isEmpty()) << sim->Recusas().join(u'\n').toStdString();
+    }
 }

@@ -5,9 +5,11 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
+#include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/cte/webservices_cte.h"
 #include "fiscal/transport/issuing/consulta_cte.h"
 #include "testsupport/juizes.h"
+#include "testsupport/proxy_corte.h"
 #include "testsupport/simulador_cte.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,56 @@ TEST_F(SimuladorCTeDesk, RecusaTempoEsgotadoERespostaPerdida)
     EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), chave);
     EXPECT_TRUE(valor("SELECT XML FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString().contains("<protCTe"));
     EXPECT_EQ(sim->errosDeValidacao().size(), envios);
+}
+
+// The connection cut at each point of the sending's exchange (a proxy between the desk and the
+// stand-in). F3 reports the failure and keeps the row open with the key and the signed document;
+// the next F3 asks the authority first: a CT-e the stand-in authorised from the cut exchange is
+// recorded as it is, never sent again, and each number is authorised once.
+TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
+{
+    ProxyCorte proxy(sim->servidor().porta());
+    QString erro;
+    ASSERT_TRUE(proxy.iniciar(&erro)) << erro.toStdString();
+    ligarAoEndereco(*dm, proxy.url());
+    // With TLS 1.2 the proxy tells the answer from the handshake by its record type.
+    dm->aposConfigurar = [ligar = dm->aposConfigurar](TVORaCTe& c) {
+        ligar(c);
+        c.Configuracoes().WebServices().setSSLType(LT_TLSv1_2);
+    };
+    int cortes = 0;
+    for (const ProxyCorte::Ponto ponto : { ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
+                                           ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+        SCOPED_TRACE(ProxyCorte::nome(ponto));
+        const bool podeTerChegado = ponto != ProxyCorte::Ponto::AntesDoEnvio;
+        EditorCTe e(dados, dialogos);
+        preencher(e);
+        ASSERT_TRUE(e.gravar());
+        proxy.armar(ponto);
+        EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
+        ASSERT_TRUE(proxy.esperarCorte(++cortes));
+        EXPECT_EQ(situacao(e.codigo()), "A");
+        const QString chave = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_EQ(sim->autorizados().contains(chave), podeTerChegado);
+        const int envios = sim->contar(QStringLiteral("CteRecepcaoSinc"));
+
+        EditorCTe denovo(dados, dialogos);
+        denovo.abrir(e.codigo());
+        ASSERT_TRUE(denovo.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+        EXPECT_EQ(situacao(e.codigo()), "T");
+        const QString final = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+        EXPECT_TRUE(sim->autorizados().contains(final));
+        if (podeTerChegado) {
+            EXPECT_EQ(final, chave);
+            EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
+            EXPECT_EQ(sim->contar(QStringLiteral("CteRecepcaoSinc")), envios) << "consulted, not sent again";
+        }
+        // One authorisation for the CT-e's number.
+        int doNumero = 0;
+        for (const QString& k : sim->autorizados().keys())
+            doNumero += k.mid(25, 9) == final.mid(25, 9) ? 1 : 0;
+        EXPECT_EQ(doNumero, 1);
+        EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
+    }
 }

@@ -1,5 +1,6 @@
 // MDF-e: code tables, the writer's groups by modal, carried document and version, the official
 // schema as judge, the reader's tolerances and the processed document.
+#include "testsupport/fontes.h"
 #include "comum.h"
 #include "fiscal/transport/mdfe/escrita.h"
 #include "fiscal/transport/mdfe/leitura.h"
@@ -13,6 +14,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <tuple>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -282,7 +289,7 @@ TEST(MDFeLeitura, FixtureLidaReescritaValidaERelida)
     ASSERT_TRUE(r.LerXml());
     EXPECT_EQ(m.infMDFe.Id, u"MDFe41190876676436000167580010000500001000437558");
     EXPECT_EQ(m.Ide.tpEmit, TTpEmitenteMDFe::teTranspCargaPropria);
-    EXPECT_EQ(m.Ide.dhEmi, QDateTime(QDate(2019, 8, 16), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(m.Ide.dhEmi, QDateTime(QDate(2019, 8, 16), QTime(15, 0), Qt::OffsetFromUTC, -2 * 3600));   // as written
     EXPECT_EQ(m.rodo.infANTT.RNTRC, u"12345678");
     EXPECT_EQ(m.rodo.veicReboque.Count(), 2);
     EXPECT_EQ(m.rodo.veicReboque.Items(1).UF, u"RS");
@@ -501,5 +508,72 @@ TEST(MDFeLeitura, AntecipacaoDoAdiantamentoAusenteContinuaAusente)
         const QString escrito = escrever(m);
         EXPECT_TRUE(escrito.contains(u"<vAdiant>100.00</vAdiant>"));
         EXPECT_EQ(escrito.contains(u"<indAntecipaAdiant>1</indAntecipaAdiant>"), declarada);
+    }
+}
+
+namespace {
+
+// The machine's zone for the life of the object (the C library reads TZ again on every local time).
+class FusoDaMaquina {
+public:
+    explicit FusoDaMaquina(const char* zona)
+    {
+        if (const char* v = std::getenv("TZ")) m_anterior = v;
+        ::setenv("TZ", zona, 1);
+        ::tzset();
+    }
+    ~FusoDaMaquina()
+    {
+        if (m_anterior) ::setenv("TZ", m_anterior->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    FusoDaMaquina(const FusoDaMaquina&) = delete;
+    FusoDaMaquina& operator=(const FusoDaMaquina&) = delete;
+
+private:
+    std::optional<std::string> m_anterior;
+};
+
+QString lerAmostra(const char* nome)
+{
+    QFile f(caminhoFonte(u"/fiscal/transport/mdfe/tests/amostras/") + QString::fromLatin1(nome));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(MDFeLeitura, DatasEHorasGuardamOFusoComQueForamEscritas)
+{
+    // A manifest another system wrote in -03:00, read on a machine in UTC and on one in Manaus
+    // (-04:00): every date-time keeps its wall clock and its offset, and is written again as read.
+    const QString texto = lerAmostra("datas-com-fuso.xml");
+    ASSERT_FALSE(texto.isEmpty());
+    for (const char* zona : {"UTC", "America/Manaus"}) {
+        SCOPED_TRACE(zona);
+        FusoDaMaquina fuso(zona);
+        TMDFe m;
+        TMDFeR r(m);
+        r.Leitor.Arquivo = texto;
+        ASSERT_TRUE(r.LerXml());
+        const auto esperado = [](int h, int min, int s = 0) {
+            return QDateTime(QDate(2019, 8, 16), QTime(h, min, s), Qt::OffsetFromUTC, -3 * 3600);
+        };
+        for (const auto& [nome, lido, certo] :
+             {std::tuple{"dhEmi", m.Ide.dhEmi, esperado(15, 0)}, std::tuple{"dhIniViagem", m.Ide.dhIniViagem, esperado(18, 30)},
+              std::tuple{"dhTrem", m.ferrov.dhTrem, esperado(19, 45)},
+              std::tuple{"dhRecbto", m.procMDFe.dhRecbto, esperado(15, 1, 2)}}) {
+            EXPECT_EQ(lido, certo) << nome << " " << lido.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(lido.offsetFromUtc(), -3 * 3600) << nome;
+            EXPECT_EQ(lido.time(), certo.time()) << nome;
+        }
+        assinaturaDeTeste(m);
+        const QString escrito = escrever(m);
+        EXPECT_TRUE(escrito.contains(u"<dhEmi>2019-08-16T15:00:00-03:00</dhEmi>")) << escrito.toStdString();
+        EXPECT_TRUE(escrito.contains(u"<dhIniViagem>2019-08-16T18:30:00-03:00</dhIniViagem>"));
+        EXPECT_TRUE(escrito.contains(u"<dhTrem>2019-08-16T19:45:00-03:00</dhTrem>"));
+        // The protocol written back from the fields keeps the authority's offset as well.
+        EXPECT_TRUE(m.procMDFe.ProtocoloDosCampos(QStringLiteral("versao=\"3.00\""))
+                        .contains(u"<dhRecbto>2019-08-16T15:01:02-03:00</dhRecbto>"));
     }
 }

@@ -2,6 +2,7 @@
 // its detail schema) and xmlsec1; the author by series, the zone of dhEvento, the payment group's
 // choices, file names, descriptions, and the closing event of the shared fixtures read and
 // written again.
+#include "testsupport/fontes.h"
 #include "comum.h"
 
 #include "fiscal/core/xml/textoxml.h"
@@ -250,7 +251,7 @@ TEST(MDFeEventos, EscolhasDoGrupoDePagamento)
     EXPECT_FALSE(segundo.contains(u"indAntecipaAdiant"_s));
     EXPECT_TRUE(segundo.contains(u"<infBanc><PIX>chave@pix.com.br</PIX></infBanc>"_s));
 
-    // Read back: the groups come back in order, an absent indAntecipaAdiant reads as tiSim.
+    // Read back: the groups come back in order, an absent indAntecipaAdiant stays absent.
     TEventoMDFe relido;
     relido.LerXMLFromString(xml);
     const TDetEvento& d = relido.Evento[0].InfEvento.detEvento;
@@ -258,7 +259,7 @@ TEST(MDFeEventos, EscolhasDoGrupoDePagamento)
     EXPECT_EQ(d.infPag[0].infPrazo.Count(), 1);
     EXPECT_EQ(d.infPag[0].infBanc.codAgencia, u"1234");
     EXPECT_EQ(d.infPag[1].idEstrangeiro, u"EX12345");
-    EXPECT_EQ(d.infPag[1].indAntecipaAdiant, TIndicador::tiSim);
+    EXPECT_EQ(d.infPag[1].indAntecipaAdiant, TIndicador::tiNao);
     EXPECT_EQ(d.infPag[1].infBanc.PIX, u"chave@pix.com.br");
     EXPECT_EQ(d.infViagens.qtdViagens, 1);
 
@@ -273,6 +274,32 @@ TEST(MDFeEventos, EscolhasDoGrupoDePagamento)
     EXPECT_FALSE(alt.contains(u"infViagens"_s));
     a.detEvento.infPag.Clear();
     EXPECT_THROW(alteracao.GerarXML(), Erro);
+}
+
+TEST(MDFeEventos, AntecipacaoAusenteNoEventoDePagamentoContinuaAusente)
+{
+    // A payment change another system wrote without indAntecipaAdiant: the contractor gave no
+    // consent to advance the payment, and writing the event again must not give it.
+    QFile arquivo(caminhoFonte(u"/fiscal/transport/mdfe/tests/amostras/pagamento-sem-antecipacao.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(arquivo.readAll());
+    ASSERT_FALSE(xml.contains(u"indAntecipaAdiant"));
+    for (const bool declarada : {false, true}) {
+        SCOPED_TRACE(declarada ? "declarada" : "ausente");
+        QString texto = xml;
+        if (declarada)
+            texto.replace(u"<vAdiant>100.00</vAdiant>"_s, u"<vAdiant>100.00</vAdiant><indAntecipaAdiant>1</indAntecipaAdiant>"_s);
+        TEventoMDFe lido;
+        ASSERT_TRUE(lido.LerXMLFromString(texto));
+        ASSERT_EQ(lido.Evento.Count(), 1);
+        const TDetEvento& d = lido.Evento[0].InfEvento.detEvento;
+        ASSERT_EQ(d.infPag.Count(), 1);
+        EXPECT_EQ(d.infPag[0].vAdiant, 100.0);
+        EXPECT_EQ(d.infPag[0].indAntecipaAdiant, declarada ? TIndicador::tiSim : TIndicador::tiNao);
+        const QString escrito = escrever(lido);
+        EXPECT_TRUE(escrito.contains(u"<vAdiant>100.00</vAdiant>")) << escrito.toStdString();
+        EXPECT_EQ(escrito.contains(u"<indAntecipaAdiant>1</indAntecipaAdiant>"), declarada) << escrito.toStdString();
+    }
 }
 
 TEST(MDFeEventos, AlertasLoteENomesDeArquivo)
