@@ -6,7 +6,7 @@
 #include "app/forms/dialogos.h"
 #include "db/conexao.h"
 #include "fiscal/issuing/nfe/importacao_lote.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
@@ -58,7 +58,7 @@ struct Ambiente {
             }
             QFile f(pasta.filePath(QStringLiteral("%1.xml").arg(n, 4, 10, QLatin1Char('0'))));
             if (f.open(QIODevice::WriteOnly))
-                f.write(teste::nfeFornecedorXml(x).toUtf8());
+                f.write(teste::nfeFornecedorAssinada(x).toUtf8());
         }
     }
 };

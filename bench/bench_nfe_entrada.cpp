@@ -3,7 +3,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "fiscal/issuing/nfe/nfe_entrada.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,7 @@ struct Ambiente {
         n.dups = { { QStringLiteral("001"), QStringLiteral("2030-01-10"), QStringLiteral("30000.00") },
                    { QStringLiteral("002"), QStringLiteral("2030-02-10"), QStringLiteral("30000.00") } };
         n.vNF = QStringLiteral("60000.00");
-        xml = teste::nfeFornecedorXml(n);
+        xml = teste::nfeFornecedorAssinada(n);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "base/textcodec.h"
 #include "bookkeeping/txt.h"
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -14,6 +15,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace quorel {
 
@@ -57,6 +60,62 @@ int lerInteiro(const QString& t)
     if (!ok)
         throw EVORaIBPTax(QStringLiteral("'%1' não é um valor inteiro válido").arg(t.trimmed()));
     return v;
+}
+
+// The checks of one row of the table; each throws naming the field and what it held (the column
+// counted from 1, as a spreadsheet shows it).
+TVORaIBPTaxTabela lerTabela(const QString& t)
+{
+    const int v = lerInteiro(t);
+    if (v < 0 || v > 2)
+        throw EVORaIBPTax(QStringLiteral("tipo de tabela (coluna 3) inválido: '%1'. Use 0 (NCM), 1 (NBS) ou 2 (lista de serviços).")
+                              .arg(t.trimmed()));
+    return static_cast<TVORaIBPTaxTabela>(v);
+}
+
+void conferirCodigo(const QString& codigo, TVORaIBPTaxTabela tabela)
+{
+    const auto soDigitos = [](const QString& t) { return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }); };
+    // The table lists the goods' codes down to their 8 digits, with the chapters and headings
+    // above them (2, 4 or 6 digits).
+    if (tabela == TVORaIBPTaxTabela::tabNCM) {
+        if (codigo.isEmpty() || codigo.size() > 8 || !soDigitos(codigo))
+            throw EVORaIBPTax(QStringLiteral("NCM (coluna 1) inválido: '%1'. O NCM tem só dígitos, até 8.").arg(codigo));
+        return;
+    }
+    QString semPontos = codigo;
+    semPontos.remove(u'.');
+    if (semPontos.isEmpty() || !soDigitos(semPontos))
+        throw EVORaIBPTax(QStringLiteral("código (coluna 1) inválido: '%1'.").arg(codigo));
+}
+
+double lerTaxa(const QString& t, const char* nome, int coluna)
+{
+    const std::optional<Currency> v = fiscal::lerTaxaIbpt(t);
+    if (!v)
+        throw EVORaIBPTax(QStringLiteral("alíquota %1 (coluna %2) inválida: '%3'. Informe um percentual de 0 a 100.")
+                              .arg(QString::fromUtf8(nome))
+                              .arg(coluna)
+                              .arg(t.trimmed()));
+    return v->toDouble();
+}
+
+void conferirVigencia(const QString& inicio, const QString& fim)
+{
+    const auto data = [](const QString& t, const char* nome, int coluna) {
+        if (t.trimmed().isEmpty())
+            return QDate();
+        const QDate d = lerData(t);
+        if (!d.isValid())
+            throw EVORaIBPTax(QStringLiteral("%1 da vigência (coluna %2) inválido: '%3'. Informe a data como dd/mm/aaaa.")
+                                  .arg(QString::fromUtf8(nome))
+                                  .arg(coluna)
+                                  .arg(t.trimmed()));
+        return d;
+    };
+    const QDate a = data(inicio, "início", 9), b = data(fim, "fim", 10);
+    if (a.isValid() && b.isValid() && b < a)
+        throw EVORaIBPTax(QStringLiteral("fim da vigência (%1) antes do início (%2).").arg(fim.trimmed(), inicio.trimmed()));
 }
 
 QString escaparXml(const QString& t)
@@ -288,16 +347,22 @@ int TVORaIBPTax::LerArquivo()
             erro(linha, mensagemColunas.arg(i).arg(c.size()).arg(kColunas));
             continue;
         }
-        TVORaIBPTaxRegistro* r = Itens.New();
+        // A row is kept only when every field of it can be used: a half-read row would be
+        // imported with rates it never had, and a rate that is not a percentage would stop every
+        // sale of its products.
         try {
-            r->NCM = c.at(0).trimmed();
-            r->Excecao = c.at(1).trimmed();
-            r->Tabela = static_cast<TVORaIBPTaxTabela>(lerInteiro(c.at(2)));
-            r->Descricao = c.at(3).trimmed();
-            r->FederalNacional = LerNumero(c.at(4));
-            r->FederalImportado = LerNumero(c.at(5));
-            r->Estadual = LerNumero(c.at(6));
-            r->Municipal = LerNumero(c.at(7));
+            TVORaIBPTaxRegistro r;
+            r.NCM = c.at(0).trimmed();
+            r.Excecao = c.at(1).trimmed();
+            r.Tabela = lerTabela(c.at(2));
+            conferirCodigo(r.NCM, r.Tabela);
+            r.Descricao = c.at(3).trimmed();
+            r.FederalNacional = lerTaxa(c.at(4), "federal nacional", 5);
+            r.FederalImportado = lerTaxa(c.at(5), "federal importados", 6);
+            r.Estadual = lerTaxa(c.at(6), "estadual", 7);
+            r.Municipal = lerTaxa(c.at(7), "municipal", 8);
+            conferirVigencia(c.at(8), c.at(9));
+            *Itens.New() = r;
         } catch (const Erro& e) {
             erro(linha, QStringLiteral("Linha %1: ").arg(i + 1) + e.mensagem());
         }

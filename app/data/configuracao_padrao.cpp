@@ -69,8 +69,7 @@ const char* const kPastasCTe[] = {
 };
 
 // The NF-e folders go into the columns with the suffix and the NFC-e folders into the plain
-// ones: the set-up reads them the other way round for each model, and the files already saved
-// (and every screen that finds them again) rely on that pairing.
+// ones, and the set-up reads them the same way: each model's documents and events in its own tree.
 const Padrao kPadroesNFe[] = {
     pasta("PATHSCHEMAS_NFE", "Fiscal/DFe/Schemas/NFe"),
     pasta("PATHSALVARNFE", "Fiscal/DFe/NFe/XML"),

@@ -45,7 +45,7 @@ QString linhaIbpt(const char* codigo, const char* ex, const char* tipo, const ch
 TEST(IBPTLeitura, LinhasBoasComCabecalhoETaxasNasDuasFormas)
 {
     LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz semibranqueado", "4,20", "13.45", "18", ""),
-                    linhaIbpt("22030000", "01", "0", "Cervejas de malte", "1.234,5", "x", " 7,5 ", "0"),
+                    linhaIbpt("22030000", "01", "0", "Cervejas de malte", "1,5", "", " 7,5 ", "0"),
                     QStringLiteral("\"01.01\";\"\";1;\"Análise; e \"\"desenvolvimento\"\"\";13,45;15,45;0;2,01;01/07/2026;31/12/2026;"
                                    "A1B2C3;26.1.B;IBPT") });
     ASSERT_TRUE(l.lidas);
@@ -64,8 +64,8 @@ TEST(IBPTLeitura, LinhasBoasComCabecalhoETaxasNasDuasFormas)
     EXPECT_DOUBLE_EQ(a->Municipal, 0);
     const TVORaIBPTaxRegistro* b = l.t.Itens.Items(1);
     EXPECT_EQ(b->Excecao, QStringLiteral("01"));
-    EXPECT_DOUBLE_EQ(b->FederalNacional, 1234.5);
-    EXPECT_DOUBLE_EQ(b->FederalImportado, 0); // unreadable
+    EXPECT_DOUBLE_EQ(b->FederalNacional, 1.5);
+    EXPECT_DOUBLE_EQ(b->FederalImportado, 0); // empty
     EXPECT_DOUBLE_EQ(b->Estadual, 7.5);
     const TVORaIBPTaxRegistro* c = l.t.Itens.Items(2);
     EXPECT_EQ(c->NCM, QStringLiteral("01.01"));
@@ -85,14 +85,55 @@ TEST(IBPTLeitura, LinhasRuinsSaoListadasELeituraSegue)
     EXPECT_TRUE(l.erros[1].startsWith(QStringLiteral("Linha 3: 'X' não é um valor inteiro válido <01012900;"))) << l.erros[1].toStdString();
     EXPECT_TRUE(l.erros[2].startsWith(QStringLiteral("Linha 3: Registro inválido, quantidade de colunas \"2\" diferente do esperado \"13\"! <02;>")));
     EXPECT_TRUE(l.erros[3].startsWith(QStringLiteral("Linha 4: Registro inválido, registro em branco!")));
-    // The 12-column first data line gives no header data; the row with the bad kind stays, partly filled.
+    // The 12-column first data line gives no header data; the row with the bad kind is not kept
+    // half read (it would be imported with rates of 0 it never had).
     EXPECT_TRUE(l.t.VersaoArquivo.isEmpty());
     EXPECT_FALSE(l.t.VigenciaInicio.isValid());
+    ASSERT_EQ(l.t.Itens.Count(), 1);
+    EXPECT_EQ(l.t.Itens.Items(0)->NCM, QStringLiteral("02012010"));
+}
+
+// Garbage that once went in with no error and then stopped every sale of its products at F4:
+// each line is refused naming its line (as an editor counts it) and its field; the good lines
+// around them are read.
+TEST(IBPTLeitura, ValoresQueNaoSaoAliquotasNemCodigosNemDatas)
+{
+    QString dataRuim = linhaIbpt("01022100", "", "0", "Bovinos", "4,2", "4,2", "0", "0");
+    dataRuim.replace(QStringLiteral("01/07/2026"), QStringLiteral("31/02/2026"));
+    QString dataRuim2 = linhaIbpt("01022900", "", "0", "Bovinos", "4,2", "4,2", "0", "0");
+    dataRuim2.replace(QStringLiteral("31/12/2026"), QStringLiteral("99/99/9999"));
+    QString invertida = linhaIbpt("01023100", "", "0", "Bufalos", "4,2", "4,2", "0", "0");
+    invertida.replace(QStringLiteral("31/12/2026"), QStringLiteral("30/06/2026"));
+    LeituraIbpt l({ linhaIbpt("10063021", "", "0", "Arroz", "4,2", "13,45", "18", "0"),
+                    linhaIbpt("10063022", "", "0", "Arroz", "nan", "0", "0", "0"),
+                    linhaIbpt("10063023", "", "0", "Arroz", "0", "inf", "0", "0"),
+                    linhaIbpt("10063024", "", "0", "Arroz", "0", "0", "1e+308", "0"),
+                    linhaIbpt("10063025", "", "0", "Arroz", "0", "0", "0", "-5"),
+                    linhaIbpt("10063026", "", "0", "Arroz", "1234567,89", "0", "0", "0"),
+                    linhaIbpt("ABCDEFGH", "", "0", "Letras", "1", "1", "1", "1"),
+                    linhaIbpt("0000000'", "", "0", "Apostrofo", "1", "1", "1", "1"),
+                    dataRuim, dataRuim2, invertida,
+                    linhaIbpt("10063029", "", "7", "Tipo", "1", "1", "1", "1"),
+                    linhaIbpt("22030000", "", "0", "Cerveja", "1", "1", "1", "1") });
+    const char* const esperados[] = {
+        "Linha 3: alíquota federal nacional (coluna 5) inválida: 'nan'. Informe um percentual de 0 a 100.",
+        "Linha 4: alíquota federal importados (coluna 6) inválida: 'inf'.",
+        "Linha 5: alíquota estadual (coluna 7) inválida: '1e+308'.",
+        "Linha 6: alíquota municipal (coluna 8) inválida: '-5'.",
+        "Linha 7: alíquota federal nacional (coluna 5) inválida: '1234567,89'.",
+        "Linha 8: NCM (coluna 1) inválido: 'ABCDEFGH'. O NCM tem só dígitos, até 8.",
+        "Linha 9: NCM (coluna 1) inválido: '0000000''.",
+        "Linha 10: início da vigência (coluna 9) inválido: '31/02/2026'. Informe a data como dd/mm/aaaa.",
+        "Linha 11: fim da vigência (coluna 10) inválido: '99/99/9999'.",
+        "Linha 12: fim da vigência (30/06/2026) antes do início (01/07/2026).",
+        "Linha 13: tipo de tabela (coluna 3) inválido: '7'.",
+    };
+    ASSERT_EQ(l.erros.size(), int(std::size(esperados))) << l.erros.join(u'\n').toStdString();
+    for (int i = 0; i < l.erros.size(); ++i)
+        EXPECT_TRUE(l.erros[i].startsWith(QString::fromUtf8(esperados[i]))) << l.erros[i].toStdString();
     ASSERT_EQ(l.t.Itens.Count(), 2);
-    EXPECT_EQ(l.t.Itens.Items(0)->NCM, QStringLiteral("01012900"));
-    EXPECT_TRUE(l.t.Itens.Items(0)->Descricao.isEmpty());
-    EXPECT_DOUBLE_EQ(l.t.Itens.Items(0)->FederalNacional, 0);
-    EXPECT_EQ(l.t.Itens.Items(1)->NCM, QStringLiteral("02012010"));
+    EXPECT_EQ(l.t.Itens.Items(0)->NCM, QStringLiteral("10063021"));
+    EXPECT_EQ(l.t.Itens.Items(1)->NCM, QStringLiteral("22030000"));
 }
 
 TEST(IBPTLeitura, LinhaVaziaEncerraECabecalhoSozinhoNaoDaLinhas)

@@ -317,10 +317,14 @@ void configurarDFe(const LeituraAjustesFiscais& l, ComponentesNFe& c, const QStr
     arq.SepararPorCNPJ = true;
     arq.SepararPorModelo = false;
     if (nfce || nfe) {
-        // Folder columns: {PathSalvar, PathSchemas, PathNFe, PathInu, PathEvento}.
-        static const char* const kNFCe[] = { "PATHSALVARNFE", "PATHSCHEMAS_NFE", "PATHENVIADA_NFE", "PATHINUTI_NFE",
-                                             "PATHEVENTO_NFE" };
-        static const char* const kNFe[] = { "PATHSALVAR", "PATHSCHEMAS", "PATHNFE", "PATHINUTI", "PATHEVENTO" };
+        // Folder columns: {PathSalvar, PathSchemas, PathNFe, PathInu, PathEvento}. Each model
+        // writes into its own tree: the columns with the suffix hold the NF-e's folders
+        // (Fiscal/DFe/NFe/...), the plain ones the NFC-e's (Fiscal/DFe/NFCe/...). Files written
+        // before by the crossed reading stay where they are: the documents are read back from
+        // the database, never from these folders.
+        static const char* const kNFCe[] = { "PATHSALVAR", "PATHSCHEMAS", "PATHNFE", "PATHINUTI", "PATHEVENTO" };
+        static const char* const kNFe[] = { "PATHSALVARNFE", "PATHSCHEMAS_NFE", "PATHENVIADA_NFE", "PATHINUTI_NFE",
+                                            "PATHEVENTO_NFE" };
         const char* const* col = nfce ? kNFCe : kNFe;
         const auto pasta = [&](int i) { return cfg.texto(QString::fromLatin1(col[i])); };
         arq.setPathSalvar(pasta(0));
@@ -357,7 +361,7 @@ void configurarImpressao(TDados& dados, const LeituraAjustesFiscais& l, Componen
         AjustesDANFe& a = c.VORaNFeDANFeESCPOS1;
         pos.Desativar();
         c.DANFE = escolhido;
-        a.PathPDF = cfg.texto(QStringLiteral("PATHPDF_NFE"));
+        a.PathPDF = cfg.texto(QStringLiteral("PATHPDF"));
 
         pos.setModelo(modeloPorMarca(term.texto(QStringLiteral("MODELO"))));
         pos.setPorta(term.texto(QStringLiteral("PORTA")).toLower());

@@ -115,6 +115,11 @@ public:
 private:
     void aplicar(QualDANFe qual, const AjustesDANFe& a);
     void carregar(const QString& xml);
+    // The first event of the component's batch, when the authority registered it, as a file in
+    // its kind's folder of its model: a cancellation under "Cancelamento", a correction letter
+    // under "CCE" (NF-e), any other under "Evento", with the component's per-company and
+    // per-month sub-folders. Returns the file written, or empty when the event has no answer.
+    QString gravarEvento(const QString& tipo);
 
     TDados& m_dados;
     ComponentesNFe m_componentes;

@@ -5,6 +5,7 @@
 #include "app/data/dados.h"
 #include "app/forms/email.h"
 #include "base/errors.h"
+#include "base/logwriter.h"
 #include "fiscal/issuing/configuracao_fiscal.h"
 #include "fiscal/issuing/consultacadastro.h"
 #include "fiscal/issuing/registros_nfce.h"
@@ -13,6 +14,8 @@
 #include "fiscal/nfe/messages/evento.h"
 #include "fiscal/nfe/webservices/webservices_nfe.h"
 
+#include <QDir>
+#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace quorel::issuing {
@@ -213,7 +216,9 @@ QString TdmNFe::RecuperaNFe(int codigo, const QString& xml, const QString& tipo,
             a->vTribEst = tribEst;
             a->vTribMun = tribMun;
             a->PathPDF = m_dados.Conexao
-                             .valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { empresaEmUso(m_dados) })
+                             .valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?")
+                                        .arg(ehNFe(tipo) ? QStringLiteral("PATHPDF_NFE") : QStringLiteral("PATHPDF")),
+                                    { empresaEmUso(m_dados) })
                              .toString()
                              .trimmed();
             m_componentes.avisarDANFe(m_componentes.DANFE);
@@ -221,6 +226,47 @@ QString TdmNFe::RecuperaNFe(int codigo, const QString& xml, const QString& tipo,
         }
     }
     return situacao;
+}
+
+// ---- Event files ----------------------------------------------------------------------------
+
+QString TdmNFe::gravarEvento(const QString& tipo)
+{
+    const auto& eventos = VORaNFe().EventoNFe().Evento;
+    if (eventos.isEmpty() || eventos[0].RetInfEvento.XML.isEmpty())
+        return {};
+    const TInfEvento& ev = eventos[0].InfEvento;
+    const bool nfe = ehNFe(tipo);
+    const char* coluna = nullptr;
+    switch (ev.tpEvento) {
+    case TpcnTpEvento::teCancelamento:
+    case TpcnTpEvento::teCancSubst: coluna = nfe ? "PATHCAN_NFE" : "PATHCAN"; break;
+    case TpcnTpEvento::teCCe: coluna = nfe ? "PATHCCE_NFE" : "PATHEVENTO"; break;
+    default: coluna = nfe ? "PATHEVENTO_NFE" : "PATHEVENTO"; break;
+    }
+    const QString raiz = m_dados.Conexao
+                             .valor(QStringLiteral("SELECT %1 FROM VENDAS_PARAMETROS WHERE EMPRESA = ?").arg(QLatin1String(coluna)),
+                                    { empresaEmUso(m_dados) })
+                             .toString()
+                             .trimmed();
+    if (raiz.isEmpty())
+        return {};
+    TArquivosConfNFe& arq = VORaNFe().Configuracoes().Arquivos();
+    const QString antes = arq.PathEvento;
+    arq.PathEvento = raiz;
+    QString pasta;
+    try {
+        pasta = arq.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE);
+    } catch (...) {
+        arq.PathEvento = antes;
+        throw;
+    }
+    arq.PathEvento = antes;
+    const QString arquivo = QDir(pasta).filePath(DigitosDoTexto(ev.id) + QStringLiteral("-procEventoNFe.xml"));
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(eventos[0].RetInfEvento.XML) < 0 || !f.commit())
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo do evento: %1").arg(arquivo));
+    return arquivo;
 }
 
 // ---- Cancellation ---------------------------------------------------------------------------
@@ -261,6 +307,13 @@ bool TdmNFe::CancelaNFe(const QString& xml, const QString& justificativa, int co
             RegistrarRespostaNFCe(m_dados, codigo, r);
     } catch (const std::exception& ex) {
         throw Erro(QStringLiteral("Erro:\r\n") + (motivoEvento.isEmpty() ? textoErro(ex) : motivoEvento));
+    }
+    // The cancellation is recorded; its file is the accountant's copy, and a folder that cannot
+    // be written does not undo it.
+    try {
+        gravarEvento(tipo);
+    } catch (const std::exception& ex) {
+        LogWriter::padrao().error(QStringLiteral("nfe"), textoErro(ex));
     }
     return true;
 }
@@ -320,6 +373,7 @@ bool TdmNFe::CartaCorrecao(const QString& chave, const QString& cnpj, const QStr
         motivo = ret.xMotivo;
         if (ret.cStat != 135 && ret.cStat != 136)
             throw Erro(TextoRetorno(ret.cStat, ret.xMotivo));
+        gravarEvento(tipo);
         nfe.ImprimirEvento();
     } catch (const std::exception& ex) {
         throw Erro(QStringLiteral("Erro:\r\n") + (motivo.isEmpty() ? textoErro(ex) : motivo));

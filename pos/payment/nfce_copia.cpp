@@ -3,7 +3,9 @@
 #include "app/data/dados.h"
 #include "base/errors.h"
 #include "finance/valores.h"
+#include "base/logwriter.h"
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 #include "fiscal/issuing/nfce/cupom_lote.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/preenchimento_nfce.h"
@@ -44,10 +46,6 @@ struct Produto {
     Currency aliqIcm, aliqPis, aliqCof;
 };
 
-struct IBPT {
-    Currency municipal, estadual, federal, importados;
-};
-
 struct Item {
     int produtoVendido = 0;
     int similar = 0;
@@ -59,7 +57,9 @@ struct Linha {
     Produto p;
     Item i;
     bool substituto = false;
-    IBPT ibpt;
+    // The product's tax-burden rates; none when a stored rate cannot be computed with (the line
+    // then goes without its estimate, and the log says why).
+    std::optional<fiscal::TaxasIbpt> ibpt;
     issuing::ProdutoNFCe fiscal; // what the filling uses of the product
 };
 
@@ -99,17 +99,7 @@ QString CopiaNFCe::mensagemSemIBPT(int produto, const QString& descricao)
 
 std::optional<Currency> CopiaNFCe::aliquotaIBPT(const QString& texto)
 {
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return Currency();
-    t.replace(u',', u'.');
-    if (const auto c = Currency::parse(t))
-        return *c;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return Currency::fromDouble(d);
+    return fiscal::lerTaxaIbpt(texto);
 }
 
 Currency CopiaNFCe::percentual(Currency valor, Currency taxa)
@@ -134,19 +124,21 @@ struct Leitura {
     issuing::FonteNFCe empresa;
 };
 
-IBPT ibptDe(const QSqlQuery& q, int primeira, const QString& ncm)
+// The row's rates, or none when one of them is not a rate (a table imported before its lines
+// were checked): the sale goes on without the estimate of this line, and the day's log names the
+// product and the rate.
+std::optional<fiscal::TaxasIbpt> ibptDe(const QSqlQuery& q, int primeira, int produto, const QString& ncm)
 {
-    const char* nomes[] = { "NACIONALFEDERAL", "IMPORTADOSFEDERAL", "ESTADUAL", "MUNICIPAL" };
-    Currency valores[4];
-    for (int k = 0; k < 4; ++k) {
-        const QString texto = q.value(primeira + k).toString();
-        const auto a = CopiaNFCe::aliquotaIBPT(texto);
-        if (!a)
-            throw Erro(QStringLiteral("Alíquota %1 da tabela IBPT do NCM %2 não é um número: '%3'.")
-                           .arg(QString::fromLatin1(nomes[k]), ncm, texto.trimmed()));
-        valores[k] = *a;
-    }
-    return IBPT { valores[3], valores[2], valores[0], valores[1] };
+    QString invalido;
+    const auto t = fiscal::lerTaxasIbpt(q.value(primeira).toString(), q.value(primeira + 1).toString(),
+                                        q.value(primeira + 2).toString(), q.value(primeira + 3).toString(), &invalido);
+    if (!t)
+        LogWriter::padrao().warn(QStringLiteral("nfce"),
+                                 QStringLiteral("Produto %1, NCM %2: a tabela IBPT tem uma alíquota inválida (%3); "
+                                                "o item vai sem os tributos aproximados.")
+                                     .arg(produto)
+                                     .arg(ncm, invalido));
+    return t;
 }
 
 Leitura ler(TDados& dados, int venda)
@@ -225,7 +217,7 @@ Leitura ler(TDados& dados, int venda)
         l.p = produtoDe(qi, 8);
         if (qi.value(22).isNull())
             throw Erro(CopiaNFCe::mensagemSemIBPT(l.p.codigo, l.p.descricao));
-        l.ibpt = ibptDe(qi, 23, l.p.ncm);
+        l.ibpt = ibptDe(qi, 23, l.p.codigo, l.p.ncm);
         l.fiscal = issuing::produtoNFCe(qi, 27);
         r.linhas << l;
     }
@@ -257,10 +249,14 @@ Calculada calcular(const Linha& l, int crt)
     k.vCof = CopiaNFCe::percentual(i.total, p.aliqCof);
     k.bPis = p.aliqPis > Currency() ? i.total : Currency();
     k.vPis = CopiaNFCe::percentual(i.total, p.aliqPis);
-    k.tMun = CopiaNFCe::percentual(i.total, l.ibpt.municipal);
-    k.tEst = CopiaNFCe::percentual(i.total, l.ibpt.estadual);
-    k.tFed = CopiaNFCe::percentual(i.total, l.ibpt.federal);
-    k.tImp = CopiaNFCe::percentual(i.total, l.ibpt.importados);
+    if (l.ibpt) {
+        const fiscal::TributosAproximados t =
+            fiscal::tributosAproximados(i.total, fiscal::origemDe(l.fiscal.origem.toString()), *l.ibpt);
+        k.tMun = t.municipal;
+        k.tEst = t.estadual;
+        k.tFed = t.federal;
+        k.tImp = t.importados;
+    }
     // A similar product stands in as one unit at the item's value.
     k.qtd = l.substituto ? Currency::fromInt(1) : i.qtd;
     k.preco = l.substituto ? i.valorItem : i.preco;

@@ -5,8 +5,9 @@
 // master's totals summed from the copied lines. Every later step of the issue reads this copy.
 //
 // The whole copy is one transaction, and nothing is written when some item cannot be copied (a
-// product without its row, an NCM without an IBPT row, a rate that is not a number): the message
-// says which. A new master row takes its number within the terminal's series under the series'
+// product without its row, an NCM without an IBPT row): the message says which. A stored IBPT rate
+// that cannot be computed with never stops the sale: that line goes without its estimate and the
+// log says why. A new master row takes its number within the terminal's series under the series'
 // lock row (NFCE_NUMERACAO), so two terminals never take one number; a row copied before keeps
 // its number, numeric code, series and model. When the company keeps fiscal stock, the copy
 // locks the rows of the products it declares and checks their free fiscal balance
@@ -66,7 +67,7 @@ public:
     // The batch coupon's message (fiscal/issuing/nfce/cupom_lote.h): the product and where the
     // IBPT table is imported.
     static QString mensagemSemIBPT(int produto, const QString& descricao);
-    // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a number.
+    // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a rate from 0 to 100.
     static std::optional<Currency> aliquotaIBPT(const QString& texto);
     // value x rate / 100, two decimals, halves away from zero (no double rounding).
     static Currency percentual(Currency valor, Currency aliquota);

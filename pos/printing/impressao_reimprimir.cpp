@@ -52,7 +52,7 @@ void ReimprimirLogica::imprimir(const Nota& nota)
     if (nota.numero == 0)
         throw Erro(QStringLiteral("Informe o número da NFC-e"));
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT XML, SITUACAO, CAST(TRIB_FED AS VARCHAR(30)), CAST(TRIB_MUN AS VARCHAR(30)), "
+        QStringLiteral("SELECT XML, SITUACAO, CAST(COALESCE(TRIB_FED, 0) + COALESCE(TRIB_IMP, 0) AS VARCHAR(30)), CAST(TRIB_MUN AS VARCHAR(30)), "
                        "CAST(TRIB_EST AS VARCHAR(30)) FROM NFCE_MASTER WHERE CODIGO = ?"),
         { nota.codigo });
     if (!q.next())

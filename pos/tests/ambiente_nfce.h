@@ -48,8 +48,8 @@ protected:
         sql("UPDATE VENDAS_PARAMETROS SET AMBIENTE = 1, TIPO_EMISSAO = 4, CRYPTLIB = '3', HTTPLIB = '2', XMLSIGN = '4', SSL_TIPO = 5, "
             "VERSAONFE = 3, VERSAOQRCODE = 2, VERSAODF = 3, IDTOKEN = '1', TOKEN = ?, UF = 'MG', "
             "FORMATOALERTA = 'TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.', AGUARDAR = 0, TENTATIVAS = 3, INTERVALO = 1, "
-            "TIPO_APLICATIVO = 'N', LITERAL = 'N', VISUALIZAR = 'N', SALVARSOAP = 'N', AJUSTARAUTO = 'N', PATHSCHEMAS_NFE = ?, "
-            "PATHSALVARNFE = ?, PATHENVIADA_NFE = ?, PATHINUTI_NFE = ?, PATHEVENTO_NFE = ?, PATHPDF_NFE = ? WHERE EMPRESA = 1",
+            "TIPO_APLICATIVO = 'N', LITERAL = 'N', VISUALIZAR = 'N', SALVARSOAP = 'N', AJUSTARAUTO = 'N', PATHSCHEMAS = ?, "
+            "PATHSALVAR = ?, PATHNFE = ?, PATHINUTI = ?, PATHEVENTO = ?, PATHPDF = ? WHERE EMPRESA = 1",
             { TDados::Crypt(QStringLiteral("C"), kCSCLoja), QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("xml"),
               pasta("enviadas"), pasta("inutilizacao"), pasta("evento"), pasta("pdf") });
         sql("UPDATE VENDAS_TERMINAIS SET SERIE = '1', TIPOIMPRESSORA = '2', MODELO = 'EPSON', PORTA = ?, VELOCIDADE = 9600, "

@@ -4,6 +4,7 @@
 // injection: authorised, refused, duplicate, outage and time-out (contingency), the later
 // transmission of the contingency document, and the receipt judged by the virtual printer.
 #include "testsupport/juizes.h"
+#include "base/logwriter.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
 #include "fiscal/issuing/nfce/substituicao_nfce.h"
@@ -118,14 +119,23 @@ TEST_F(NFCeVenda, CopiaComImpostosETributosAproximados)
                                 QStringLiteral("TRIB_MUN") };
     // PIS 1.65% of 10.00 is 0.165 and of 30.00 would be 0.495: halves go away from zero,
     // exactly (a double would give 0.49).
-    EXPECT_EQ(linha(mestre, 1, colunas), QStringLiteral("1|00-MERCADORIA PARA REVENDA|000|1.000|10.00|10.00|1.80|0.17|0.76|0.42|1.35|1.80|0.00"));
-    EXPECT_EQ(linha(mestre, 2, colunas), QStringLiteral("2|00-MERCADORIA PARA REVENDA|000|1.000|20.00|20.00|3.60|0.33|1.52|0.84|2.69|3.60|0.00"));
-    EXPECT_EQ(linha(mestre, 3, colunas), QStringLiteral("3|00-MERCADORIA PARA REVENDA|000|1.000|30.00|29.50|5.31|0.49|2.24|1.24|3.97|5.31|0.00"));
+    EXPECT_EQ(linha(mestre, 1, colunas), QStringLiteral("1|00-MERCADORIA PARA REVENDA|000|1.000|10.00|10.00|1.80|0.17|0.76|0.42|0.00|1.80|0.00"));
+    EXPECT_EQ(linha(mestre, 2, colunas), QStringLiteral("2|00-MERCADORIA PARA REVENDA|000|1.000|20.00|20.00|3.60|0.33|1.52|0.84|0.00|3.60|0.00"));
+    EXPECT_EQ(linha(mestre, 3, colunas), QStringLiteral("3|00-MERCADORIA PARA REVENDA|000|1.000|30.00|29.50|5.31|0.49|2.24|1.24|0.00|5.31|0.00"));
     EXPECT_EQ(texto("SELECT SUBTOTAL || '|' || DESCONTO || '|' || TOTAL || '|' || BASEICMS || '|' || TOTALICMS || '|' || "
                     "TOTALICMSPIS || '|' || TOTALICMSCOFINS || '|' || TRIB_FED || '|' || TRIB_IMP || '|' || TRIB_EST || '|' || "
                     "TRIB_MUN FROM NFCE_MASTER WHERE CODIGO = ?",
                     { mestre }),
-              QStringLiteral("60.00|1.00|59.50|59.50|10.71|0.99|4.52|2.50|8.01|10.71|0.00"));
+              QStringLiteral("60.00|1.00|59.50|59.50|10.71|0.99|4.52|2.50|0.00|10.71|0.00"));
+
+    // The federal share is one of the table's two rates, chosen by the product's origin: an
+    // imported product (origin 1) takes the imported rate alone, 20,00 x 13,45% = 2,69.
+    sql("UPDATE PRODUTO SET ORIGEM = 1 WHERE CODIGO = 2");
+    CopiaNFCe(dados).ImportaPedido(venda);
+    EXPECT_EQ(linha(mestre, 2, { QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"), QStringLiteral("TRIB_EST") }),
+              QStringLiteral("0.00|2.69|3.60"));
+    EXPECT_EQ(texto("SELECT TRIB_FED || '|' || TRIB_IMP FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }), QStringLiteral("1.66|2.69"));
+    sql("UPDATE PRODUTO SET ORIGEM = 0 WHERE CODIGO = 2");
 
     // Simples Nacional: no ICMS at all, PIS and COFINS still from the product's rates; under the
     // normal regime a product with ICMS rate 0 has base 0.
@@ -300,7 +310,6 @@ TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
     };
     const Caso casos[] = {
         { "DELETE FROM IBPT", "NCM do produto 1-PRODUTO 1\rNão foi encontrado!\rImporte a tabela do IBPT da sua UF no menu Fiscal > IBPT." },
-        { "UPDATE IBPT SET ESTADUAL = 'dezoito'", "Alíquota ESTADUAL da tabela IBPT do NCM 10063021 não é um número: 'dezoito'." },
         { "UPDATE VENDAS_TERMINAIS SET SERIE = 'A'",
           "Série da NFC-e inválida no cadastro do terminal: 'A'. Informe um número de 0 a 999." },
     };
@@ -323,6 +332,33 @@ TEST_F(NFCeVenda, CopiaRecusadaNaoGravaNada)
     // The IBPT rates read the same with a point or a comma.
     EXPECT_EQ(CopiaNFCe::aliquotaIBPT(QStringLiteral("4,20")), CopiaNFCe::aliquotaIBPT(QStringLiteral("4.20")));
     EXPECT_EQ(CopiaNFCe::aliquotaIBPT(QStringLiteral(" ")), Currency());
+}
+
+// A table imported before its lines were checked may hold a rate no sale can compute with ("nan"
+// made every sale of the product fail at F4): the sale goes on, that line without its estimate,
+// and the log says which product and which rate.
+TEST_F(NFCeVenda, AliquotaIbptInvalidaNaoParaAVenda)
+{
+    const QString log = LogWriter::padrao().arquivo(QStringLiteral("nfce"));
+    QFile::remove(log);
+    for (const char* ruim : { "nan", "inf", "1e+308", "-5", "1234567,89", "dezoito" }) {
+        SCOPED_TRACE(ruim);
+        sql("DELETE FROM IBPT");
+        sql("INSERT INTO IBPT (CODIGO, NACIONALFEDERAL, IMPORTADOSFEDERAL, ESTADUAL, MUNICIPAL) VALUES ('10063021', '4.2', '13.45', ?, '0')",
+            { QString::fromLatin1(ruim) });
+        const int mestre = CopiaNFCe(dados).ImportaPedido(venda);
+        EXPECT_EQ(linha(mestre, 1, { QStringLiteral("VALOR_ICMS"), QStringLiteral("TRIB_FED"), QStringLiteral("TRIB_IMP"),
+                                     QStringLiteral("TRIB_EST"), QStringLiteral("TRIB_MUN") }),
+                  QStringLiteral("1.80|0.00|0.00|0.00|0.00"));
+        EXPECT_EQ(texto("SELECT TOTAL || '|' || TRIB_FED || '|' || TRIB_EST FROM NFCE_MASTER WHERE CODIGO = ?", { mestre }),
+                  QStringLiteral("60.00|0.00|0.00"));
+    }
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << log.toStdString();
+    const QString texto = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("NCM 10063021: a tabela IBPT tem uma alíquota inválida (ESTADUAL = \"nan\")")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("ESTADUAL = \"1234567,89\""))) << texto.toStdString();
 }
 
 TEST_F(NFCeVenda, ProdutoSimilarDeclaradoComoUmaUnidade)
@@ -515,7 +551,8 @@ TEST_F(NFCeVenda, F4AutorizadaGravaFechaMoveEstoqueFiscalEImprime)
     issuing::RegistrarRespostaNFCe(dados, nfce("CODIGO", venda).toInt(), outra);
     EXPECT_EQ(fiscal(1), Currency::fromInt(9));
     // The authorised XML is saved under its key.
-    EXPECT_FALSE(achar(chave + QStringLiteral("-nfe.xml")).isEmpty());
+    // The NFC-e's file in the NFC-e's own folder of authorised documents.
+    EXPECT_TRUE(achar(chave + QStringLiteral("-nfe.xml")).startsWith(pasta("enviadas") + u'/')) << achar(chave + QStringLiteral("-nfe.xml")).toStdString();
 
     // The receipt, as a printer prints it and a phone reads its QR code.
     QTemporaryDir j;
@@ -568,7 +605,7 @@ TEST_F(NFCeVenda, ArquivoDaAutorizadaQueNaoSeGravaEAvisadoEAVendaFecha)
         QFile f(bloqueio);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    sql("UPDATE VENDAS_PARAMETROS SET PATHENVIADA_NFE = ? WHERE EMPRESA = 1", { bloqueio });
+    sql("UPDATE VENDAS_PARAMETROS SET PATHNFE = ? WHERE EMPRESA = 1", { bloqueio });
     auto p = pagar(venda, "100.00");
     p->btnTransmitirClick();
     ASSERT_TRUE(p->vFinalizou) << ultima().toStdString();

@@ -25,7 +25,7 @@
 #include "fiscal/issuing/nfe/importacao_lote.h"
 #include "fiscal/issuing/nfe/nfe_consulta.h"
 #include "fiscal/issuing/nfe/nfe_entrada.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "fiscal/issuing/nfe/transmissao_nfe.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "people/ordem_servico.h"
@@ -112,8 +112,8 @@ protected:
             "USAR_NUMERO_INICIAL = 'N', CNAE = '4711-3/02', COD_FPG_DINHEIRO = 1, ID_PLANO_COMPRA = 7, ID_PLANO_CONTA_DEVOLUCAO = 2, "
             "PUXA_CFOP_PRODUTO = 'N', PESQUISA_POR_PARTE = 'S', BAIXAR_ESTOQUE_NFE = 'S', OS_OTICA = 'N', LOJA_ROUPA = 'N', "
             "AUTO_CADASTRO_PRODUTO = 'S', RATEAR_FRETE = 'N', CFOP = '5102', CSOSN = '102', CST_ICMS = '000' WHERE CODIGO = 1");
-        sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0, TRANSPORTADOR_PADRAO = NULL, GERA_FI_ES = 'N', PATHSCHEMAS = ?, "
-            "PATHSALVAR = ?, PATHNFE = ?, PATHINUTI = ?, PATHEVENTO = ?, PATHPDF = ? WHERE EMPRESA = 1",
+        sql("UPDATE VENDAS_PARAMETROS SET FORMAEMISSAO = 0, TRANSPORTADOR_PADRAO = NULL, GERA_FI_ES = 'N', PATHSCHEMAS_NFE = ?, "
+            "PATHSALVARNFE = ?, PATHENVIADA_NFE = ?, PATHINUTI_NFE = ?, PATHEVENTO_NFE = ?, PATHPDF_NFE = ? WHERE EMPRESA = 1",
             { QString(pastaFixtures() + QStringLiteral("/schemas/nfe")), pasta("nfe-xml"), pasta("nfe"), pasta("nfe-inu"),
               pasta("nfe-evento"), pasta("nfe-pdf") });
         for (const auto& [codigo, descricao] : { std::pair { 5102, "VENDA DE MERCADORIA" }, { 1102, "COMPRA PARA COMERCIALIZACAO" } })
@@ -470,7 +470,7 @@ protected:
             it.vProd = QStringLiteral("%1.00").arg(4 * q);
             n.itens << it;
         }
-        return nfeFornecedorXml(n);
+        return nfeFornecedorAssinada(n);
     }
 
     // The supplier XML import, one document: staged, its items linked to our goods, turned into a

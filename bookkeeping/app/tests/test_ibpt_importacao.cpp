@@ -60,25 +60,29 @@ TEST_F(ImportaIBPT, SubstituiATabelaComDiversosEUmaLinhaPorNCM)
     l.arquivo = arquivo("ibpt.csv", { linha("10063021", "", "0", "Arroz", "4.20"), linha("22030000", "01", "0", "Cerveja ex 01", "1,5"),
                                       linha("22030000", "02", "0", "Cerveja ex 02", "9"), linha("00000000", "", "0", "Do arquivo", "7"),
                                       linha("0101", "", "1", "Serviço NBS", "3"), linha("01.01", "", "2", "Serviço LC", "3"),
-                                      QStringLiteral("10063029;;X;Arroz ruim;1;2;3;4;01/07/2026;31/12/2026;A1B2C3;26.1.B;IBPT") });
+                                      QStringLiteral("10063029;;X;Arroz ruim;1;2;3;4;01/07/2026;31/12/2026;A1B2C3;26.1.B;IBPT"),
+                                      linha("10063030", "", "0", "Arroz nan", "nan") });
     QList<int> passos;
     l.progresso = [&passos](int feitos, int) { passos << feitos; };
     ASSERT_TRUE(l.atualizar()) << dialogos.mensagens().join(u'|').toStdString();
+    // The refused lines are not imported, not even half read.
     EXPECT_EQ(tabela(), QStringLiteral("00000000||0|DIVERSOS|0|0|0|0 / 10063021||0|Arroz|4,2|15,45|18|0 / "
-                                       "10063029||0||0|0|0|0 / 22030000|01|0|Cerveja ex 01|1,5|15,45|18|0"));
+                                       "22030000|01|0|Cerveja ex 01|1,5|15,45|18|0"));
     EXPECT_EQ(valor("SELECT VIGENCIAINICIO || VIGENCIAFIM || CHAVE || VERSAO || FONTE FROM IBPT WHERE CODIGO = '00000000'").toString(),
               QStringLiteral("01/07/202631/12/2026A1B2C326.1.BIBPT"));
     EXPECT_EQ(l.versao(), QStringLiteral("Versão: 26.1.B"));
     EXPECT_EQ(l.vigencia(), QStringLiteral("Vigência: 01/07/2026 a 31/12/2026"));
     EXPECT_EQ(l.chave(), QStringLiteral("Chave: A1B2C3"));
     EXPECT_EQ(l.fonte(), QStringLiteral("Fonte: IBPT"));
-    EXPECT_EQ(l.quantidade(), QStringLiteral("Quantidade de itens: 4"));
-    ASSERT_EQ(l.erros().size(), 3);
+    EXPECT_EQ(l.quantidade(), QStringLiteral("Quantidade de itens: 3"));
+    ASSERT_EQ(l.erros().size(), 6);
     EXPECT_TRUE(l.erros()[0].startsWith(QStringLiteral("10063029;;X")));
     EXPECT_EQ(l.erros()[1], QStringLiteral("Linha 8: 'X' não é um valor inteiro válido"));
     EXPECT_TRUE(l.erros()[2].isEmpty());
+    EXPECT_TRUE(l.erros()[3].startsWith(QStringLiteral("10063030;;0;Arroz nan;nan")));
+    EXPECT_EQ(l.erros()[4], QStringLiteral("Linha 9: alíquota federal nacional (coluna 5) inválida: 'nan'. Informe um percentual de 0 a 100."));
     ASSERT_FALSE(passos.isEmpty());
-    EXPECT_EQ(passos.last(), 7);
+    EXPECT_EQ(passos.last(), 6);
     // The approximate taxes of the sale read the stored text.
     EXPECT_EQ(valor("SELECT CAST(CAST(REPLACE(NACIONALFEDERAL, ',', '.') AS NUMERIC(9,2)) AS VARCHAR(20)) FROM IBPT WHERE CODIGO = '10063021'").toString(),
               QStringLiteral("4.20"));

@@ -4,7 +4,9 @@
 #include "app/forms/dialogos.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "base/logwriter.h"
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/nfce/recalculo_nfce.h"
 #include "fiscal/issuing/registros_nfce.h"
@@ -30,19 +32,6 @@ Currency aliquota(const QVariant& v)
     return v.isNull() ? Currency() : Currency::fromDouble(v.toDouble());
 }
 
-// An approximate-tax rate kept as text (a point, sometimes a comma); blank is 0.
-std::optional<Currency> taxaIBPT(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return Currency();
-    t.replace(u',', u'.');
-    if (const auto c = Currency::parse(t))
-        return *c;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    return ok ? std::optional<Currency>(Currency::fromDouble(d)) : std::nullopt;
-}
 
 QString txt(Currency c, int casas = 2)
 {
@@ -64,7 +53,9 @@ struct LinhaFonte {
     Quantidade qtd;
     Currency preco, valorItem, vDesconto, total;
     bool temIBPT = false;
-    Currency municipal, estadual, federal, importados;
+    int origem = 0;
+    // None when a stored rate cannot be computed with: the line goes without its estimate.
+    std::optional<fiscal::TaxasIbpt> taxas;
 };
 
 QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
@@ -79,7 +70,7 @@ QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
                                              "CAST(VD.TOTAL AS VARCHAR(30)), ");
     const QString resto = QStringLiteral(
         "P.CODIGO, P.DESCRICAO, P.CODBARRA, P.NCM, P.CFOP, P.CSTICMS, P.CSTS, P.CSOSN, P.CEST, P.TIPO, P.UNIDADE, P.ALIQ_ICM, P.ALIQ_PIS, "
-        "P.ALIQ_COF, I.CODIGO, I.MUNICIPAL, I.ESTADUAL, I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL ");
+        "P.ALIQ_COF, I.CODIGO, I.MUNICIPAL, I.ESTADUAL, I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL, P.ORIGEM ");
     const QString de = orc ? QStringLiteral("FROM ORCAMENTO_ITEM OI LEFT JOIN PRODUTO P ON P.CODIGO = OI.FK_PRODUTO "
                                             "LEFT JOIN IBPT I ON I.CODIGO = P.NCM WHERE OI.FK_ORCAMENTO = ? ORDER BY OI.ITEM, OI.CODIGO")
                            : QStringLiteral("FROM VENDAS_DETALHE VD LEFT JOIN PRODUTO P ON P.CODIGO = VD.ID_PRODUTO "
@@ -111,14 +102,16 @@ QList<LinhaFonte> lerLinhas(TDados& dados, const DocumentoLote& d)
         l.aliqPis = aliquota(q.value(18));
         l.aliqCof = aliquota(q.value(19));
         l.temIBPT = !q.value(20).isNull();
+        l.origem = fiscal::origemDe(t(25));
         if (l.temIBPT) {
-            Currency* destino[] = { &l.municipal, &l.estadual, &l.federal, &l.importados };
-            for (int k = 0; k < 4; ++k) {
-                const auto v = taxaIBPT(q.value(21 + k).toString());
-                if (!v)
-                    throw Erro(QStringLiteral("Alíquota da tabela IBPT do NCM %1 não é um número: '%2'.").arg(l.ncm, t(21 + k)));
-                *destino[k] = *v;
-            }
+            QString invalido;
+            l.taxas = fiscal::lerTaxasIbpt(t(23), t(24), t(22), t(21), &invalido);
+            if (!l.taxas)
+                LogWriter::padrao().warn(QStringLiteral("nfce"),
+                                         QStringLiteral("Produto %1, NCM %2: a tabela IBPT tem uma alíquota inválida (%3); "
+                                                        "o item vai sem os tributos aproximados.")
+                                             .arg(l.produto)
+                                             .arg(l.ncm, invalido));
         }
         r << l;
     }
@@ -298,6 +291,8 @@ int CupomLote::transmitir()
                     const Currency valorIcm = simples ? Currency() : valorPercentual(t, aliqIcm);
                     const Currency basePis = l.aliqPis > Currency() ? t : Currency();
                     const Currency baseCof = l.aliqCof > Currency() ? t : Currency();
+                    const fiscal::TributosAproximados trib =
+                        l.taxas ? fiscal::tributosAproximados(t, l.origem, *l.taxas) : fiscal::TributosAproximados {};
                     c.executar(
                         QStringLiteral("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, ITEM, COD_BARRA, NCM, CFOP, CST, CST_PIS, "
                                        "CST_COFINS, CSOSN, CEST, TIPO, UNIDADE, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS, ALIQ_ICMS, "
@@ -315,8 +310,8 @@ int CupomLote::transmitir()
                           l.unidade.left(3), txt(l.qtd, 3), txt(l.preco), txt(l.valorItem), txt(l.vDesconto),
                           txt(SimpleRoundTo(aliqIcm, 2)), txt(baseIcm), txt(valorIcm), txt(SimpleRoundTo(l.aliqCof, 2)), txt(baseCof),
                           txt(valorPercentual(t, l.aliqCof)), txt(SimpleRoundTo(l.aliqPis, 2)), txt(basePis),
-                          txt(valorPercentual(t, l.aliqPis)), txt(valorPercentual(t, l.municipal)), txt(valorPercentual(t, l.estadual)),
-                          txt(valorPercentual(t, l.federal)), txt(valorPercentual(t, l.importados)) });
+                          txt(valorPercentual(t, l.aliqPis)), txt(trib.municipal), txt(trib.estadual), txt(trib.federal),
+                          txt(trib.importados) });
                 }
             }
             AtualizaImpostosNFCe(m_dados, codigo);

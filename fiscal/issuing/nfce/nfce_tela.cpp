@@ -26,7 +26,7 @@ namespace {
 
 const QString kSqlLista = QStringLiteral(
     "SELECT VM.CODIGO, VM.SERIE, VM.NUMERO, VM.DATA_EMISSAO, VM.HORA_EMISSAO, VM.CHAVE, VM.PROTOCOLO, VM.CPF_NOTA, VM.TOTAL, "
-    "VM.FK_VENDA, VM.SITUACAO, VM.ID_CLIENTE, VM.TRIB_FED, VM.TRIB_EST, VM.TRIB_MUN, VM.PRECISA_CONTADOR, PES.RAZAO, CO.DESCRICAO AS CAIXA, "
+    "VM.FK_VENDA, VM.SITUACAO, VM.ID_CLIENTE, VM.TRIB_FED, VM.TRIB_IMP, VM.TRIB_EST, VM.TRIB_MUN, VM.PRECISA_CONTADOR, PES.RAZAO, CO.DESCRICAO AS CAIXA, "
     "VE.NOME AS VENDEDOR, PES.WHATSAPP, PES.EMAIL1, USU.LOGIN FROM NFCE_MASTER VM "
     "LEFT JOIN PESSOA PES ON PES.CODIGO = VM.ID_CLIENTE LEFT JOIN CONTAS CO ON CO.CODIGO = VM.FK_CAIXA "
     "LEFT JOIN VENDEDORES VE ON VE.CODIGO = VM.FK_VENDEDOR LEFT JOIN USUARIOS USU ON USU.CODIGO = VM.FK_USUARIO "
@@ -212,7 +212,8 @@ void NFCeLogica::carregarRegistros()
         l.vendedor = d.texto(QStringLiteral("VENDEDOR")).trimmed();
         l.situacao = d.texto(QStringLiteral("SITUACAO")).trimmed();
         l.total = d.dinheiro(QStringLiteral("TOTAL"));
-        l.tribFed = d.dinheiro(QStringLiteral("TRIB_FED"));
+        // The federal share printed: national or imported goods, whichever the lines took.
+        l.tribFed = d.dinheiro(QStringLiteral("TRIB_FED")) + d.dinheiro(QStringLiteral("TRIB_IMP"));
         l.tribEst = d.dinheiro(QStringLiteral("TRIB_EST"));
         l.tribMun = d.dinheiro(QStringLiteral("TRIB_MUN"));
         l.venda = int(d.inteiro(QStringLiteral("FK_VENDA")));

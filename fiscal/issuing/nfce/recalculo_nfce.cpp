@@ -3,7 +3,9 @@
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "base/logwriter.h"
 #include "fiscal/core/tables/tabelas.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 #include "fiscal/issuing/registros_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 
@@ -18,18 +20,6 @@ namespace {
 QVariant dinheiro(Currency c)
 {
     return c.toString(2);
-}
-
-// The approximate-tax rates are kept as text; the point is the decimal separator, though
-// tables imported by hand sometimes carry a comma.
-Currency lerTaxa(const QVariant& v)
-{
-    const QString t = v.toString().trimmed();
-    if (t.isEmpty())
-        return {};
-    if (const auto c = Currency::parse(t))
-        return *c;
-    throw Erro(QStringLiteral("Alíquota aproximada inválida na tabela IBPT: \"%1\".").arg(t));
 }
 
 QString textoErro(const std::exception& e)
@@ -95,7 +85,7 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
         QSqlQuery linhas = c.executar(
             QStringLiteral("SELECT ND.CODIGO, ND.UNIDADE, ND.TOTAL, ND.ID_PRODUTO, PRO.CODBARRA, PRO.NCM, PRO.CFOP, PRO.CSTICMS, "
                            "PRO.CSTS, PRO.CSOSN, PRO.CEST, PRO.TIPO, PRO.UNIDADE AS UNIDADE_PRODUTO, PRO.ALIQ_ICM, PRO.ALIQ_PIS, "
-                           "PRO.ALIQ_COF FROM NFCE_DETALHE ND LEFT JOIN PRODUTO PRO ON PRO.CODIGO = ND.ID_PRODUTO "
+                           "PRO.ALIQ_COF, PRO.ORIGEM FROM NFCE_DETALHE ND LEFT JOIN PRODUTO PRO ON PRO.CODIGO = ND.ID_PRODUTO "
                            "WHERE ND.FKVENDA = ? ORDER BY ND.ITEM, ND.CODIGO"),
             { mestre.codigo });
         int n = 1;
@@ -123,10 +113,20 @@ void AtualizaImpostosNFCe(TDados& dados, int nfce)
                 QStringLiteral("SELECT MUNICIPAL, ESTADUAL, NACIONALFEDERAL, IMPORTADOSFEDERAL FROM IBPT WHERE CODIGO = ?"), { ncm });
             if (ncm.isEmpty() || !ibpt.next())
                 throw Erro(QStringLiteral("NCM Informado não foi encontrado!"));
-            const Currency tribMun = valorPercentual(t, lerTaxa(ibpt.value(0)));
-            const Currency tribEst = valorPercentual(t, lerTaxa(ibpt.value(1)));
-            const Currency tribFed = valorPercentual(t, lerTaxa(ibpt.value(2)));
-            const Currency tribImp = valorPercentual(t, lerTaxa(ibpt.value(3)));
+            // A stored rate that cannot be computed with leaves the line without its estimate.
+            QString invalido;
+            const auto taxas = fiscal::lerTaxasIbpt(ibpt.value(2).toString(), ibpt.value(3).toString(), ibpt.value(1).toString(),
+                                                    ibpt.value(0).toString(), &invalido);
+            if (!taxas)
+                LogWriter::padrao().warn(QStringLiteral("nfce"),
+                                         QStringLiteral("NFC-e %1, NCM %2: a tabela IBPT tem uma alíquota inválida (%3); "
+                                                        "o item vai sem os tributos aproximados.")
+                                             .arg(mestre.numero)
+                                             .arg(ncm, invalido));
+            const fiscal::TributosAproximados trib =
+                taxas ? fiscal::tributosAproximados(t, fiscal::origemDe(texto(linhas, "ORIGEM")), *taxas)
+                      : fiscal::TributosAproximados {};
+            const Currency tribMun = trib.municipal, tribEst = trib.estadual, tribFed = trib.federal, tribImp = trib.importados;
 
             const QString csts = texto(linhas, "CSTS");
             QSqlQuery u = c.executar(

@@ -1,9 +1,10 @@
 #include "fiscal/issuing/nfe/calculo_nfe.h"
 
 #include "base/errors.h"
+#include "base/logwriter.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 #include "fiscal/issuing/nfe/decimal_exato.h"
 
-#include <QRegularExpression>
 
 #include <initializer_list>
 
@@ -120,41 +121,26 @@ void Zera_ICMS_Simples_Nacional(ImpostosItemNFe& i, const ContextoImpostoNFe& ct
         i.aliqIcms = i.baseIcms = i.valorIcms = {};
 }
 
-std::optional<Currency> lerAliquotaIbpt(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return Currency();
-    // The table writes '.' as its decimal separator; read with the installation's (',').
-    t.replace(u'.', u',');
-    static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)$"));
-    if (!numero.match(t).hasMatch())
-        return std::nullopt;
-    return Currency::parse(t);
-}
-
 void CalculaLeiTransparecia(ImpostosItemNFe& i, const ProdutoFiscalNFe& p, const ContextoImpostoNFe& ctx)
 {
     i.tribImp = i.tribEst = i.tribFed = i.tribMun = {};
     if (ctx.devolucao() || !p.temNcm)
         return;
-    const auto ler = [&p](const QString& texto) {
-        const std::optional<Currency> v = lerAliquotaIbpt(texto);
-        if (!v)
-            throw Erro(QStringLiteral("Alíquota do IBPT inválida ('%1') para o produto %2.").arg(texto, p.descricao));
-        return *v;
-    };
-    const Currency importados = ler(p.ibptImportado), nacional = ler(p.ibptNacional), estadual = ler(p.ibptEstadual),
-                   municipal = ler(p.ibptMunicipal);
-    const auto parcela = [&i](Currency taxa) { return R2((DecimalExato(i.total) * taxa).porCento()); };
-    if (importados > Currency())
-        i.tribImp = parcela(importados);
-    if (nacional > Currency())
-        i.tribFed = parcela(nacional);
-    if (estadual > Currency())
-        i.tribEst = parcela(estadual);
-    if (municipal > Currency())
-        i.tribMun = parcela(municipal);
+    // A stored rate that cannot be computed with leaves the item without its estimate: the
+    // document goes on, and the log names the product and the rate.
+    QString invalido;
+    const auto taxas = fiscal::lerTaxasIbpt(p.ibptNacional, p.ibptImportado, p.ibptEstadual, p.ibptMunicipal, &invalido);
+    if (!taxas) {
+        LogWriter::padrao().warn(QStringLiteral("nfe"), QStringLiteral("Produto %1: a tabela IBPT tem uma alíquota inválida (%2); "
+                                                                      "o item vai sem os tributos aproximados.")
+                                                            .arg(p.descricao, invalido));
+        return;
+    }
+    const fiscal::TributosAproximados t = fiscal::tributosAproximados(i.total, p.origem, *taxas);
+    i.tribImp = t.importados;
+    i.tribFed = t.federal;
+    i.tribEst = t.estadual;
+    i.tribMun = t.municipal;
 }
 
 namespace {

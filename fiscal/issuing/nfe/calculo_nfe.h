@@ -38,6 +38,8 @@ struct ProdutoFiscalNFe {
     bool temNcm = false;
     // IBPT rates as the table keeps them: text, '.' as decimal separator, percent.
     QString ibptNacional, ibptImportado, ibptEstadual, ibptMunicipal;
+    int origem = 0; // PRODUTO.ORIGEM: chooses the national or the imported federal rate
+
 };
 
 // The ICMS rate in percent from the origin state to the destination state (the table's row of
@@ -78,10 +80,6 @@ void CalculaST(ImpostosItemNFe& item, const ProdutoFiscalNFe& produto, const Con
 // The whole sequence of an item save, in its order: ZeraImpostos, own ICMS, reduced base, IPI,
 // PIS, COFINS, Simples zeroing, IBPT, FCP and DIFAL, deferral, ST, ZeraImpostos.
 void calcularImpostosItem(ImpostosItemNFe& item, const ProdutoFiscalNFe& produto, const ContextoImpostoNFe& ctx);
-
-// An IBPT rate text read as a percent ('.' as decimal separator, empty = 0); nullopt when it is
-// not a number.
-std::optional<Currency> lerAliquotaIbpt(const QString& texto);
 
 // --- codes for the document builder -------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "base/dinheiro.h"
 #include "base/errors.h"
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/tables/tributos_aproximados.h"
 #include "fiscal/issuing/nfce/numeracao_nfce.h"
 #include "fiscal/issuing/nfe/rateio_nfe.h"
 
@@ -220,7 +221,7 @@ const QString& sqlAtualizaItem()
 // products count: another's, or an inactive one, gives empty values.
 const QString kColunasProdutoFiscal = QStringLiteral(
     "P.DESCRICAO, P.REDUCAO_BASE, P.MVA, P.MVA_NORMAL, P.ICMS_DIFERIDO, P.FCP, P.NCM, "
-    "I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL");
+    "I.NACIONALFEDERAL, I.IMPORTADOSFEDERAL, I.ESTADUAL, I.MUNICIPAL, P.ORIGEM");
 
 ProdutoFiscalNFe lerProdutoFiscalDe(const QSqlQuery& q, int k)
 {
@@ -236,6 +237,7 @@ ProdutoFiscalNFe lerProdutoFiscalDe(const QSqlQuery& q, int k)
     p.ibptImportado = q.value(k + 8).toString();
     p.ibptEstadual = q.value(k + 9).toString();
     p.ibptMunicipal = q.value(k + 10).toString();
+    p.origem = fiscal::origemDe(q.value(k + 11).toString());
     return p;
 }
 

@@ -212,6 +212,15 @@ bool ImportacaoXml::importarArquivo(const QString& arquivo)
         throw Erro(QStringLiteral("O arquivo não é uma NF-e válida!"));
     if (nfe.Ide.modelo != m_membro.modelo)
         return false;
+    QString detalhe;
+    switch (conferirAssinaturaNFe(xml, &detalhe)) {
+    case AssinaturaNFe::Confere: break;
+    case AssinaturaNFe::NaoConfere: throw Erro(mensagemAssinaturaNaoConfere(detalhe));
+    case AssinaturaNFe::Ausente:
+        if (!m_dialogos.confirmar(QStringLiteral("%1\r\n%2").arg(QFileInfo(arquivo).fileName(), perguntaSemAssinatura())))
+            throw Erro(QStringLiteral("NF-e sem assinatura digital: não importada."));
+        break;
+    }
     if (m_membro.tipo == TipoImportacaoXml::Compra)
         if (const auto alheio = destinatarioAlheio(m_dados, nfe))
             throw Erro(QStringLiteral("NF-e destinada a %1, não a esta empresa: não importada.").arg(*alheio));

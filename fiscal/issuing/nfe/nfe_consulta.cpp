@@ -506,7 +506,7 @@ bool ConsNFeLogica::recuperar()
                                 .toString();
         // The status the consult gives and the stock it moves commit together.
         Transacao t(m_dados.Conexao);
-        const QString situacao = m_nfe.RecuperaNFe(linha.codigo, xml, QStringLiteral("NFe"), linha.tribMun, linha.tribEst, linha.tribFed);
+        const QString situacao = m_nfe.RecuperaNFe(linha.codigo, xml, QStringLiteral("NFe"), linha.tribMun, linha.tribEst, linha.tribFed + linha.tribImp);
         if (situacao == u"2")
             movimentarEstoqueNFe(m_dados, linha.codigo);
         t.commit();
@@ -659,7 +659,9 @@ QString xmlDaNFe(TDados& dados, int codigo)
 
 QString pastaPdfNFe(TDados& dados)
 {
-    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa }).toString().trimmed();
+    return dados.Conexao.valor(QStringLiteral("SELECT PATHPDF_NFE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"), { dados.idEmpresa })
+        .toString()
+        .trimmed();
 }
 
 } // namespace
@@ -680,10 +682,10 @@ void ConsNFeLogica::prepararEmail(EmailLogica& e, const LinhaConsNFe& linha)
     const QString pasta = pastaPdfNFe(m_dados);
     preencherEmailDocumento(m_dados, m_dados.idEmpresa, e,
                             { false, linha.numero, xml, linha.email, QStringLiteral("NFE nº") + numero,
-                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero, pasta, linha.tribFed, linha.tribEst,
+                              QStringLiteral("SEGUE EM ANEXO XML E DANFE NFE nº") + numero, pasta, linha.tribFed + linha.tribImp, linha.tribEst,
                               linha.tribMun });
     TVORaNFeDANFeRL pdf;
-    gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed, linha.tribEst, linha.tribMun);
+    gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed + linha.tribImp, linha.tribEst, linha.tribMun);
 }
 
 bool ConsNFeLogica::email(QWidget* pai)
@@ -783,7 +785,7 @@ QString ConsNFeLogica::gravarPdfDaNota(const LinhaConsNFe& linha)
     if (QFileInfo::exists(arquivo))
         return arquivo;
     TVORaNFeDANFeRL pdf;
-    return gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed, linha.tribEst, linha.tribMun);
+    return gravarDanfePDF(m_nfe.VORaNFe(), pdf, pasta, linha.situacao == u"3", linha.tribFed + linha.tribImp, linha.tribEst, linha.tribMun);
 }
 
 

@@ -8,6 +8,7 @@
 #include "db/conexao.h"
 #include "db/dataset.h"
 #include "db/like.h"
+#include "fiscal/core/signing/dfessl.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/core/xml/xml_seguro.h"
 #include "fiscal/issuing/nfe/decimal_exato.h"
@@ -20,6 +21,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -121,6 +123,45 @@ std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe)
     if (dest.size() == 11)
         return nome + QStringLiteral(" (CPF ") + rotinas::FormataCPF(dest) + u')';
     return nome + QStringLiteral(" (CNPJ ") + rotinas::FormataCnpj(dest) + u')';
+}
+
+AssinaturaNFe conferirAssinaturaNFe(const QString& xml, QString* detalhe)
+{
+    static const QRegularExpression assinatura(QStringLiteral("<([A-Za-z_][\\w.-]*:)?Signature[\\s>]"));
+    if (!assinatura.match(xml).hasMatch())
+        return AssinaturaNFe::Ausente;
+    TDFeSSL ssl;
+    ssl.setSSLCryptLib(cryOpenSSL);
+    ssl.setSSLXmlSignLib(xsLibXml2);
+    QString erro;
+    if (ssl.VerificarAssinatura(xml, erro, QStringLiteral("infNFe")))
+        return AssinaturaNFe::Confere;
+    static const QRegularExpression entreTags(QStringLiteral(">\\s+<"));
+    if (xml.contains(u'\n')) {
+        QString compacto = xml;
+        compacto.replace(entreTags, QStringLiteral("><"));
+        QString erro2;
+        if (ssl.VerificarAssinatura(compacto.trimmed(), erro2, QStringLiteral("infNFe")))
+            return AssinaturaNFe::Confere;
+    }
+    if (detalhe)
+        *detalhe = erro.trimmed();
+    return AssinaturaNFe::NaoConfere;
+}
+
+QString mensagemAssinaturaNaoConfere(const QString& detalhe)
+{
+    QString m = QStringLiteral("A assinatura digital desta NF-e não confere: o arquivo foi alterado depois de assinado pelo emitente. "
+                               "Peça ao fornecedor o XML original.");
+    if (!detalhe.isEmpty())
+        m += QStringLiteral("\r\n") + detalhe;
+    return m;
+}
+
+QString perguntaSemAssinatura()
+{
+    return QStringLiteral("Esta NF-e não tem assinatura digital: não há como saber se foi alterada depois de emitida.\r\n\r\n"
+                          "Deseja importá-la mesmo assim?");
 }
 
 QList<MovimentoEstoque> saldosDosProdutos(TDados& dados, const QList<int>& produtos)
@@ -357,6 +398,15 @@ bool EntradaNFe::importarXml(const QString& xml)
     }
     if (!lido || nfe.Emit.CNPJCPF.trimmed().isEmpty() || nfe.Det.Count() == 0)
         throw Erro(QStringLiteral("O arquivo não é uma NF-e válida!"));
+    QString detalhe;
+    switch (conferirAssinaturaNFe(xml, &detalhe)) {
+    case AssinaturaNFe::Confere: break;
+    case AssinaturaNFe::NaoConfere: throw Erro(mensagemAssinaturaNaoConfere(detalhe));
+    case AssinaturaNFe::Ausente:
+        if (!m_dialogos.confirmar(perguntaSemAssinatura()))
+            return false;
+        break;
+    }
     // Goods bought by someone else are not this shop's purchase: the owner decides, knowing whose.
     if (const auto alheio = destinatarioAlheio(m_dados, nfe);
         alheio

@@ -121,6 +121,17 @@ private:
 // addressed to the company, or when the company has no CNPJ to compare with.
 std::optional<QString> destinatarioAlheio(TDados& dados, const TNFe& nfe);
 
+// The issuer's signature of an NF-e brought from outside (a supplier's file, a batch). A text
+// changed after it was signed (the addressee, a price) no longer matches its signature and is
+// refused; a text with no signature at all cannot be told from an altered one, and comes in only
+// when the owner says so. A file published pretty-printed after signing is checked without the
+// blanks between its tags, which the signature never covered.
+enum class AssinaturaNFe { Confere, Ausente, NaoConfere };
+AssinaturaNFe conferirAssinaturaNFe(const QString& xml, QString* detalhe = nullptr);
+// The refusal and the question the imports show for each case.
+QString mensagemAssinaturaNaoConfere(const QString& detalhe);
+QString perguntaSemAssinatura();
+
 // What an import moved in the stock of the products it touched: each product's balance before
 // and after (QTD_ATUAL), read in the same transaction that wrote the purchase.
 struct MovimentoEstoque {

@@ -237,14 +237,14 @@ void preencherCFe(const FonteCFe& f, const EmissaoCFe& e, cfe::TCFe& c)
         imp.COFINS.vBC = temCofins ? l.baseCofins : Currency();
         imp.COFINS.pCOFINS = temCofins ? fracao(l.aliqCofins) : Currency();
         imp.COFINS.qBCProd = imp.COFINS.vAliqProd = Currency();
-        imp.vItem12741 = l.tribMun + l.tribEst + l.tribFed;
+        imp.vItem12741 = l.tribMun + l.tribEst + l.tribFed + l.tribImp;
     }
 
     // The stored discount is the sum of the lines' own discounts, which travel with the items:
     // only what the lines do not carry goes on the subtotal (sending both would give it twice).
     const Currency restante = m.desconto - descontoDasLinhas;
     c.Total.DescAcrEntr.vDescSubtot = restante > Currency() ? restante : Currency();
-    c.Total.vCFeLei12741 = m.tribMun + m.tribEst + m.tribFed;
+    c.Total.vCFeLei12741 = m.tribMun + m.tribEst + m.tribFed + m.tribImp;
 
     c.Pagto.Clear();
     if (m.total == e.listada.total) {

@@ -54,7 +54,8 @@ protected:
         sql("UPDATE NFCE_DETALHE SET NCM = '10063021'");
         sql("UPDATE EMPRESA SET EXIBE_ESTOQUE_FISCAL = 'S' WHERE CODIGO = 1");
         // The model 55 folders (the registry consult, the NF-e e-mail) where the test may write.
-        sql("UPDATE VENDAS_PARAMETROS SET PATHSCHEMAS = ?, PATHSALVAR = ?, PATHNFE = ?, PATHINUTI = ?, PATHEVENTO = ?, PATHPDF = ?",
+        sql("UPDATE VENDAS_PARAMETROS SET PATHSCHEMAS_NFE = ?, PATHSALVARNFE = ?, PATHENVIADA_NFE = ?, PATHINUTI_NFE = ?, "
+            "PATHEVENTO_NFE = ?, PATHPDF_NFE = ?",
             { fixture(QStringLiteral("schemas/nfe")), saida.caminho(QStringLiteral("xml-nfe")), saida.caminho(QStringLiteral("nfe")),
               saida.caminho(QStringLiteral("inutilizacao-nfe")), saida.caminho(QStringLiteral("evento-nfe")),
               saida.caminho(QStringLiteral("pdf-nfe")) });

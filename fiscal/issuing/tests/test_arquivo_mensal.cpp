@@ -58,7 +58,7 @@ protected:
         sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (1, 7, 'S', 'S', 'S', 'S')");
         dados.idUsuario = 7;
         dados.aMenu = QStringLiteral("MnNFCe");
-        sql("UPDATE VENDAS_PARAMETROS SET PATHPDF = ?, PATHENVIADA_NFE = ?, EMAILHOST = '127.0.0.1', EMAILPORTA = ?, "
+        sql("UPDATE VENDAS_PARAMETROS SET PATHPDF = ?, PATHNFE = ?, EMAILHOST = '127.0.0.1', EMAILPORTA = ?, "
             "EMAILUSER = 'Loja@Mercearia.test', EMAILSENHA = ?, EMAILSSL = 'N', EMAILTLS = 'N'",
             { saida.caminho(QStringLiteral("pdf")), saida.caminho(QStringLiteral("nfce")), QString::number(servidor.porta()),
               TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")) });

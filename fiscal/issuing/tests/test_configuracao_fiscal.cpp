@@ -165,7 +165,7 @@ TEST_F(ConfiguracaoFiscal, NFCeRecebeOsParametrosDaEmpresa)
     EXPECT_TRUE(a.SalvarEvento);
     EXPECT_TRUE(a.SepararPorCNPJ);
     EXPECT_FALSE(a.SepararPorModelo);
-    // Model 65 reads the suffixed folder columns.
+    // Model 65 reads the plain folder columns, its own tree.
     EXPECT_EQ(a.PathSchemas(), fixture(QStringLiteral("schemas/nfe")) + u'/');
     EXPECT_EQ(a.PathSalvar(), saida.caminho(QStringLiteral("xml")) + u'/');
     EXPECT_EQ(a.PathNFe, saida.caminho(QStringLiteral("enviadas")));
@@ -173,7 +173,7 @@ TEST_F(ConfiguracaoFiscal, NFCeRecebeOsParametrosDaEmpresa)
     EXPECT_EQ(a.PathEvento, saida.caminho(QStringLiteral("evento")));
 }
 
-TEST_F(ConfiguracaoFiscal, NFeLeAsPastasSemSufixoEOutroModeloMantemAsAnteriores)
+TEST_F(ConfiguracaoFiscal, NFeLeAsPastasComSufixoEOutroModeloMantemAsAnteriores)
 {
     configurarDFe("55");
     EXPECT_EQ(conf().Geral().ModeloDF(), TpcnModeloDF::moNFe);
@@ -333,12 +333,17 @@ TEST_F(ConfiguracaoFiscal, SoTipoUmEscolheOA4)
     }
     sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '1'");
     issuing::TModelFiscalDFe::ConfiguraImpressao(dados, componentes, QStringLiteral("65"));
-    EXPECT_EQ(componentes.VORaNFeDANFCeFortesA41.PathPDF, QStringLiteral("/nfe/pdf"));
+    // Each model's PDFs in its own folder: the NFC-e's (A4 or roll) in PATHPDF, the NF-e's in PATHPDF_NFE.
+    EXPECT_EQ(componentes.VORaNFeDANFCeFortesA41.PathPDF, saida.caminho(QStringLiteral("pdf")));
     EXPECT_FALSE(componentes.VORaPosPrinter1.Ativo()) << "A4 leaves the receipt printer alone";
+    sql("UPDATE VENDAS_TERMINAIS SET TIPOIMPRESSORA = '2'");
+    issuing::TModelFiscalDFe::ConfiguraImpressao(dados, componentes, QStringLiteral("65"));
+    EXPECT_EQ(componentes.VORaNFeDANFeESCPOS1.PathPDF, saida.caminho(QStringLiteral("pdf")));
+    componentes.VORaPosPrinter1.Desativar();
 
     TControllerFiscalDFeNFe::Configura(dados, componentes);
     EXPECT_EQ(componentes.DANFE, QualDANFe::DANFeA4);
-    EXPECT_EQ(componentes.VORaNFeDANFeRL1.PathPDF, saida.caminho(QStringLiteral("pdf")));
+    EXPECT_EQ(componentes.VORaNFeDANFeRL1.PathPDF, QStringLiteral("/nfe/pdf"));
 }
 
 TEST_F(ConfiguracaoFiscal, LogomarcaSoMudaQuandoOArquivoExiste)

@@ -94,9 +94,9 @@ TEST_F(ServicosNFe, RecuperaAutorizadaUmaVezSoComPdf)
     EXPECT_FALSE(coluna(7, "PROTOCOLO").toString().trimmed().isEmpty());
     EXPECT_TRUE(xml7().contains(QStringLiteral("<nfeProc")));
     EXPECT_EQ(estoqueFiscal(10), c("49"));
-    // Its DANFE as PDF, under the parameters' PDF folder.
+    // Its DANFE as PDF, under the NFC-e's PDF folder.
     QStringList pdfs;
-    for (QDirIterator it(saida.caminho(QStringLiteral("pdf-nfe")), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(saida.caminho(QStringLiteral("pdf")), { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         pdfs << it.next();
     ASSERT_EQ(pdfs.size(), 1);
@@ -249,7 +249,7 @@ TEST_F(ServicosNFe, ReimpressaoCanceladaEPdfSoDaAutorizadaNoA4)
     QList<relatorio::Documento> impressos;
     ASSERT_NE(m().DANFeLigado(), nullptr);
     m().DANFeLigado()->OnImprimirDocumento = [&](const relatorio::Documento& d) { impressos << d; };
-    const QString pastaPdf = saida.caminho(QStringLiteral("pdf-nfe"));
+    const QString pastaPdf = saida.caminho(QStringLiteral("pdf")); // the NFC-e's own
     const auto pdfs = [&] {
         QStringList r;
         for (QDirIterator it(pastaPdf, { QStringLiteral("*.pdf") }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)

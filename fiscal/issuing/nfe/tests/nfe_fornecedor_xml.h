@@ -65,7 +65,7 @@ inline QString nfeFornecedorXml(const NFeXml& n)
     const QString chave = n.chave.isEmpty() ? QStringLiteral("3524011122233300018155001000001234100001234") + QStringLiteral("5") : n.chave;
     const QString outro = QString::number(vNF.toDouble() - soma, 'f', 2);
     return n.doctype + QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>").left(n.doctype.isEmpty() ? 38 : 0)
-        + QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave)
+        + QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe%1\">").arg(chave)
         + QStringLiteral("<ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><mod>55</mod>") + tag("serie", n.serie)
         + tag("nNF", n.nNF)
         + QStringLiteral("<dhEmi>2024-01-10T10:00:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG>"

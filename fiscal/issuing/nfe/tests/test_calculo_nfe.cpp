@@ -239,8 +239,17 @@ TEST(CalculoNFe, DiferimentoEIbpt)
     EXPECT_EQ(i.vicmsDeferido, V("6"));
     EXPECT_EQ(i.valorIcms, V("12"));
     EXPECT_EQ(i.tribFed, V("13.45"));
+    EXPECT_EQ(i.tribImp, Currency());
     EXPECT_EQ(i.tribEst, V("18"));
     EXPECT_EQ(i.tribMun, Currency());
+    // Imported goods take the imported federal rate alone.
+    ProdutoFiscalNFe importado = p;
+    importado.origem = 2;
+    importado.ibptImportado = QStringLiteral("15.45");
+    CalculaLeiTransparecia(i, importado, contexto());
+    EXPECT_EQ(i.tribFed, Currency());
+    EXPECT_EQ(i.tribImp, V("15.45"));
+    EXPECT_EQ(i.tribEst, V("18"));
     // A devolution clears the IBPT amounts.
     ContextoImpostoNFe dev = contexto();
     dev.finalidade = u'3';
@@ -250,17 +259,17 @@ TEST(CalculoNFe, DiferimentoEIbpt)
 
 TEST(CalculoNFe, EntradaRuimNomeiaProdutoOuEstado)
 {
+    // A stored IBPT rate that is not a rate leaves the item without its estimate; the rest of the
+    // item's taxes are computed.
     ProdutoFiscalNFe p;
     p.descricao = QStringLiteral("PARAFUSO");
     p.temNcm = true;
     p.ibptNacional = QStringLiteral("13,4x");
+    p.ibptEstadual = QStringLiteral("18");
     ImpostosItemNFe i = item("000", "100", "18");
-    try {
-        calcularImpostosItem(i, p, contexto());
-        ADD_FAILURE() << "uma alíquota do IBPT que não é número passou";
-    } catch (const Erro& e) {
-        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("PARAFUSO"))) << e.mensagem().toStdString();
-    }
+    calcularImpostosItem(i, p, contexto());
+    EXPECT_EQ(i.valorIcms, V("18"));
+    EXPECT_EQ(i.tribFed + i.tribImp + i.tribEst + i.tribMun, Currency());
     ContextoImpostoNFe c = contexto();
     c.ufDestinatario = QStringLiteral("XX");
     ProdutoFiscalNFe st;
@@ -272,9 +281,6 @@ TEST(CalculoNFe, EntradaRuimNomeiaProdutoOuEstado)
     } catch (const Erro& e) {
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("XX"))) << e.mensagem().toStdString();
     }
-    EXPECT_EQ(lerAliquotaIbpt(QStringLiteral("4.2")), V("4.2"));
-    EXPECT_EQ(lerAliquotaIbpt(QStringLiteral("")), Currency());
-    EXPECT_FALSE(lerAliquotaIbpt(QStringLiteral("1.2.3")).has_value());
 }
 
 TEST(CalculoNFe, CodigosParaODocumento)

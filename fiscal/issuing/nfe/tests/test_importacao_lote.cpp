@@ -7,7 +7,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "base/dinheiro.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/nfe/document/nfe.h"
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -86,8 +87,9 @@ QString documentoEmitido(const char* fixture, int modelo, const QString& destina
     if (xml.startsWith(QLatin1String("<?xml")))
         xml = xml.mid(xml.indexOf(QLatin1String("?>")) + 2);
     const QString chave = n.infNFe.ID.mid(3);
+    // Signed again, as its issuer signs what it writes: the fixture's signature no longer matches.
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">")
-        + xml
+        + assinarNFeDeTeste(xml)
         + QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>1</verAplic><chNFe>%1</chNFe>"
                          "<dhRecbto>2024-01-10T10:01:00-03:00</dhRecbto><nProt>135240000009999</nProt><cStat>100</cStat>"
                          "<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
@@ -136,6 +138,15 @@ protected:
     }
     void arquivo(const QString& nome, const QString& texto) { gravarTexto(pasta.filePath(nome), texto); }
     void copiar(const char* fixture) { ASSERT_TRUE(QFile::copy(kFixtures + QString::fromLatin1(fixture), pasta.filePath(QString::fromLatin1(fixture)))); }
+    // A fixture written under another name, its signature taken out.
+    void copiarSemAssinatura(const char* fixture, const QString& nome)
+    {
+        QFile f(kFixtures + QString::fromLatin1(fixture));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString texto = QString::fromUtf8(f.readAll());
+        texto.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"), QRegularExpression::DotMatchesEverythingOption));
+        arquivo(nome, texto);
+    }
     QTemporaryDir pasta;
 };
 
@@ -216,14 +227,23 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     const char* arquivos[] = { "2017protocoled.xml", "35180834128745000152550010000474281920007498-nfe.xml",
                                "42210775277525000178550030000266631762885493-procNFe.xml",
                                "NFe35200159594315000157550010000000012062777161.xml" };
-    for (const char* a : arquivos)
-        copiar(a);
+    // The first carries its issuer's signature (pretty-printed after signing); the published
+    // 35180834... sample was changed after it was signed (xmlsec1 refuses it too): as published it
+    // is refused, and without its signature it comes in when the owner says so, as do the two
+    // published without one.
+    copiar(arquivos[0]);
+    copiarSemAssinatura(arquivos[1], QString::fromLatin1(arquivos[1]));
+    copiar(arquivos[2]);
+    copiar(arquivos[3]);
+    ASSERT_TRUE(QFile::copy(kFixtures + QString::fromLatin1(arquivos[1]), pasta.filePath(QStringLiteral("zz-alterada.xml"))));
     arquivo(QStringLiteral("leia-me.txt"), QStringLiteral("nada"));
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
     escolherPasta(imp, QString::fromLatin1(arquivos[0]));
-    ASSERT_EQ(imp.notas.size(), 4);
+    ASSERT_EQ(imp.notas.size(), 5);
+    dialogos.confirmacoes = { true, true, true };
     const auto r = imp.processar();
-    ASSERT_EQ(r.falhas, 0) << imp.erros.join(u'\n').toStdString();
+    ASSERT_EQ(r.falhas, 1) << imp.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(imp.erros[0].startsWith(QStringLiteral("zz-alterada.xml|A assinatura digital desta NF-e não confere"))) << imp.erros[0].toStdString();
     EXPECT_EQ(r.importados, 4);
     EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Importação Finalizada!\r\n\r\n4 compra(s) com entrada em ")))
         << ultimaMensagem().toStdString();
@@ -270,7 +290,7 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
         EXPECT_EQ(c.value(10).toString().trimmed(), QStringLiteral("S"));
         EXPECT_EQ(c.value(11).toString().trimmed(), QStringLiteral("N"));
         EXPECT_EQ(c.value(12).toString().trimmed(), QStringLiteral("%1").arg(n.Emit.EnderEmit.CEP, 8, 10, QLatin1Char('0')));
-        EXPECT_EQ(c.value(13).toString(), lerTexto(kFixtures + QString::fromLatin1(a)));
+        EXPECT_EQ(c.value(13).toString(), lerTexto(pasta.filePath(QString::fromLatin1(a))));
         EXPECT_EQ(c.value(14).toString().trimmed() + c.value(15).toString().trimmed(), QStringLiteral("NN"));
         const QString cfop = c.value(16).toString().trimmed() == QLatin1String("SP") ? QStringLiteral("1102") : QStringLiteral("2102");
         const int id = c.value(0).toInt();
@@ -329,9 +349,11 @@ TEST_F(ImportacaoLote, ComprasDosDocumentosReais)
     const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
     const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
     const qint64 itens = contar("SELECT COUNT(*) FROM COMPRA_ITENS");
+    dialogos.confirmacoes = { true, true, true };
     const auto r2 = imp.processar();
     EXPECT_EQ(r2.importados, 0);
     EXPECT_EQ(r2.ignorados, 4);
+    EXPECT_EQ(r2.falhas, 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA"), 4);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PESSOA"), pessoas);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM PRODUTO"), produtos);
@@ -353,13 +375,13 @@ TEST_F(ImportacaoLote, EntradaNoDiaEscolhidoDestinatarioAlheioRecusadoEEstoqueDi
     nossa.chave = chaveNumero(11);
     nossa.nNF = QStringLiteral("11");
     nossa.itens = { itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN") };
-    arquivo(QStringLiteral("a.xml"), nfeFornecedorXml(nossa));
+    arquivo(QStringLiteral("a.xml"), nfeFornecedorAssinada(nossa));
     NFeXml alheia = nossa;
     alheia.chave = chaveNumero(12);
     alheia.nNF = QStringLiteral("12");
     alheia.destDoc = QStringLiteral("52998224725");
     alheia.destNome = QStringLiteral("JOAO DA SILVA");
-    arquivo(QStringLiteral("b.xml"), nfeFornecedorXml(alheia));
+    arquivo(QStringLiteral("b.xml"), nfeFornecedorAssinada(alheia));
 
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
     EXPECT_EQ(imp.dataEntrada, QDate::currentDate());
@@ -388,6 +410,38 @@ TEST_F(ImportacaoLote, EntradaNoDiaEscolhidoDestinatarioAlheioRecusadoEEstoqueDi
     EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estoque:"))) << ultimaMensagem().toStdString();
 }
 
+// A signed file edited afterwards is refused naming its signature; an unsigned one is imported
+// only when the owner says so, file by file.
+TEST_F(ImportacaoLote, AssinaturaConferidaArquivoAArquivo)
+{
+    sql("UPDATE EMPRESA SET CNPJ = '11444777000161' WHERE CODIGO = 1");
+    NFeXml base;
+    base.itens = { itemXml(QStringLiteral("P1"), QStringLiteral("PARAFUSO"), "10", "0.50", "5.00", "SEM GTIN") };
+    const auto nota = [&](int n) {
+        NFeXml x = base;
+        x.chave = chaveNumero(20 + n);
+        x.nNF = QString::number(20 + n);
+        return x;
+    };
+    QString editada = nfeFornecedorAssinada(nota(1));
+    editada.replace(QStringLiteral("<vUnCom>0.50</vUnCom>"), QStringLiteral("<vUnCom>0.05</vUnCom>"));
+    arquivo(QStringLiteral("a-editada.xml"), editada);
+    arquivo(QStringLiteral("b-sem-assinatura.xml"), nfeFornecedorXml(nota(2)));
+    arquivo(QStringLiteral("c-sem-assinatura.xml"), nfeFornecedorXml(nota(3)));
+    arquivo(QStringLiteral("d-assinada.xml"), nfeFornecedorAssinada(nota(4)));
+
+    ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
+    escolherPasta(imp, QStringLiteral("a-editada.xml"));
+    dialogos.confirmacoes = { true, false };
+    const auto r = imp.processar();
+    EXPECT_EQ(r.importados, 2);
+    ASSERT_EQ(imp.erros.size(), 2) << imp.erros.join(u'\n').toStdString();
+    EXPECT_TRUE(imp.erros[0].startsWith(QStringLiteral("a-editada.xml|A assinatura digital desta NF-e não confere"))) << imp.erros[0].toStdString();
+    EXPECT_EQ(imp.erros[1], QStringLiteral("c-sem-assinatura.xml|NF-e sem assinatura digital: não importada."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE NR_NOTA IN ('22', '24')"), 2);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM COMPRA WHERE NR_NOTA IN ('21', '23')"), 0);
+}
+
 TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
 {
     produto(10, "PARAFUSO", "7890000000010", "1.00");
@@ -402,7 +456,7 @@ TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
     a.itens[1].cst = QStringLiteral("00"); // no ICMS amount: "041"
     a.itens[2].cst = QStringLiteral("20");
     a.itens[2].vICMS = QStringLiteral("0.36");
-    arquivo(QStringLiteral("a.xml"), nfeFornecedorXml(a));
+    arquivo(QStringLiteral("a.xml"), nfeFornecedorAssinada(a));
     NFeXml b; // Simples Nacional, from another state
     b.chave = chaveNumero(2);
     b.nNF = QStringLiteral("2");
@@ -410,7 +464,7 @@ TEST_F(ImportacaoLote, RegrasDosItensDaCompra)
     b.uf = QStringLiteral("RJ");
     b.crt = 1;
     b.itens = { itemXml(QStringLiteral("X"), QStringLiteral("Pão de açúcar"), "2", "3.00", "6.00") };
-    arquivo(QStringLiteral("b.xml"), nfeFornecedorXml(b));
+    arquivo(QStringLiteral("b.xml"), nfeFornecedorAssinada(b));
 
     ImportacaoXml imp(dados, dialogos, TipoImportacaoXml::Compra);
     escolherPasta(imp, QStringLiteral("a.xml"));
@@ -463,13 +517,13 @@ TEST_F(ImportacaoLote, ArquivoComFalhaNaoDeixaNadaEVoltaInteiro)
     a.chave = chaveNumero(5);
     a.cnpj = QStringLiteral("11444777000161");
     a.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRIMEIRO NOVO"), "1", "1.00", "1.00"), itemXml(QStringLiteral("B"), QStringLiteral("SEGUNDO NOVO"), "1", "1.00", "1.00") };
-    arquivo(QStringLiteral("falha.xml"), nfeFornecedorXml(a));
+    arquivo(QStringLiteral("falha.xml"), nfeFornecedorAssinada(a));
     arquivo(QStringLiteral("quebrado.xml"), QStringLiteral("<nfeProc><NFe>"));
     NFeXml b;
     b.chave = chaveNumero(6);
     b.nNF = QStringLiteral("6");
     b.itens = { itemXml(QStringLiteral("C"), QStringLiteral("TERCEIRO NOVO"), "1", "1.00", "1.00") };
-    arquivo(QStringLiteral("ok.xml"), nfeFornecedorXml(b));
+    arquivo(QStringLiteral("ok.xml"), nfeFornecedorAssinada(b));
     const qint64 pessoas = contar("SELECT COUNT(*) FROM PESSOA");
     const qint64 produtos = contar("SELECT COUNT(*) FROM PRODUTO");
 
@@ -550,6 +604,7 @@ TEST_F(ImportacaoLote, PessoaRegistradaPorCadaTipo)
             xml.replace(QString::fromUtf8(a.semAcento), QString::fromUtf8(a.comAcento));
         ASSERT_TRUE(xml.contains(QStringLiteral("<xLgr>Rua Júlio Conceição</xLgr>"))) << xml.toStdString();
         ASSERT_TRUE(xml.contains(QStringLiteral("<xMun>São José</xMun>")));
+        xml = assinarNFeDeTeste(xml); // signed as its issuer wrote it, accents and all
         QTemporaryDir d;
         gravarTexto(d.filePath(QStringLiteral("parte.xml")), xml);
         ImportacaoXml imp(dados, dialogos, caso.tipo);
@@ -707,7 +762,7 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChavesNemCadastros)
             n.cnpj = t == 0 ? QStringLiteral("12345678000195") : QStringLiteral("11444777000161");
             n.itens = { itemXml(QStringLiteral("A"), QStringLiteral("PRODUTO %1 %2").arg(t).arg(i), "1", "1.00", "1.00"),
                         itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
-            gravarTexto(pastas[t].filePath(QStringLiteral("%1.xml").arg(i)), nfeFornecedorXml(n));
+            gravarTexto(pastas[t].filePath(QStringLiteral("%1.xml").arg(i)), nfeFornecedorAssinada(n));
         }
         for (int i = 0; i < Comuns; ++i) {
             NFeXml n;
@@ -716,7 +771,7 @@ TEST_F(ImportacaoLote, DoisTerminaisImportandoNaoRepetemChavesNemCadastros)
             n.cnpj = QStringLiteral("99888777000166");
             n.itens = { itemXml(QStringLiteral("C"), QStringLiteral("COMUM %1").arg(i), "1", "1.00", "1.00"),
                         itemXml(QStringLiteral("B"), QStringLiteral("CANETA AZUL"), "1", "1.00", "1.00") };
-            gravarTexto(pastas[t].filePath(QStringLiteral("comum%1.xml").arg(i)), nfeFornecedorXml(n));
+            gravarTexto(pastas[t].filePath(QStringLiteral("comum%1.xml").arg(i)), nfeFornecedorAssinada(n));
         }
     }
     QStringList erros;

@@ -16,10 +16,13 @@
 #include "testsupport/servidor_smtp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <QSqlQuery>
 
@@ -279,13 +282,77 @@ TEST_F(ConsultaNFeSefaz, CartasDeCorrecaoNumeradasPorNFe)
     EXPECT_EQ(seq, (QList<int> { 1, 2 }));
 }
 
+// Each model keeps its files in its own tree: the NF-e's document under the NF-e's folders, its
+// correction letter under "CCE" and its cancellation under "Cancelamento" (an accountant asking
+// for the NF-e files once got the NFC-e's, and the cancellation only as a request under "XML").
+TEST_F(ConsultaNFeSefaz, DocumentoEEventosNasPastasDoProprioModelo)
+{
+    const QString raizNFe = saida.caminho(QStringLiteral("arvore-nfe")), raizNFCe = saida.caminho(QStringLiteral("arvore-nfce"));
+    const auto nfeEm = [&](const char* p) { return QString(raizNFe + u'/' + QLatin1String(p)); };
+    const auto nfceEm = [&](const char* p) { return QString(raizNFCe + u'/' + QLatin1String(p)); };
+    sql("UPDATE VENDAS_PARAMETROS SET PATHENVIADA_NFE = ?, PATHSALVARNFE = ?, PATHEVENTO_NFE = ?, PATHCAN_NFE = ?, PATHCCE_NFE = ?, "
+        "PATHNFE = ?, PATHSALVAR = ?, PATHEVENTO = ?, PATHCAN = ?",
+        { nfeEm("Enviadas"), nfeEm("XML"), nfeEm("Evento"), nfeEm("Cancelamento"), nfeEm("CCE"), nfceEm("Enviadas"), nfceEm("XML"),
+          nfceEm("Evento"), nfceEm("Cancelamento") });
+    const auto arquivos = [](const QString& raiz) {
+        QStringList r;
+        QDirIterator it(raiz, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            r << QDir(raiz).relativeFilePath(it.next());
+        r.sort();
+        return r;
+    };
+    ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();
+    const QString chave = nfe("CHAVE");
+    // The letter's printout counted instead of printed.
+    struct EventoContado : TVORaNFeDANFeRL {
+        int eventos = 0;
+        void ImprimirEVENTO(const TNFe*) override { ++eventos; }
+    } impressora;
+    const auto configurar = modulo().aoConfigurar;
+    modulo().aoConfigurar = [&](ComponentesNFe& c) {
+        configurar(c);
+        c.VORaNFe.SetDANFE(&impressora);
+    };
+    auto l = navegador();
+    const bool enviada = l->enviarCarta(QStringLiteral("CORRIGE O BAIRRO DO DESTINATARIO PARA CENTRO"));
+    modulo().aoConfigurar = configurar;
+    modulo().VORaNFe().SetDANFE(nullptr);
+    ASSERT_TRUE(enviada) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(impressora.eventos, 1);
+    dialogos.respostas = { QStringLiteral("CLIENTE DESISTIU DA COMPRA") };
+    ASSERT_TRUE(l->cancelar()) << dialogos.mensagens().join(u'|').toStdString();
+
+    const QStringList nfeArquivos = arquivos(raizNFe);
+    const QString todos = nfeArquivos.join(u'\n');
+    const auto em = [&](const QString& pasta, const QString& nome) {
+        return std::any_of(nfeArquivos.begin(), nfeArquivos.end(),
+                           [&](const QString& a) { return a.startsWith(pasta + u'/') && a.endsWith(nome); });
+    };
+    EXPECT_TRUE(em(QStringLiteral("Enviadas"), chave + QStringLiteral("-nfe.xml"))) << todos.toStdString();
+    EXPECT_TRUE(em(QStringLiteral("CCE"), QStringLiteral("110110") + chave + QStringLiteral("01-procEventoNFe.xml"))) << todos.toStdString();
+    EXPECT_TRUE(em(QStringLiteral("Cancelamento"), QStringLiteral("110111") + chave + QStringLiteral("01-procEventoNFe.xml")))
+        << todos.toStdString();
+    EXPECT_TRUE(arquivos(raizNFCe).isEmpty()) << arquivos(raizNFCe).join(u'\n').toStdString();
+    // The cancellation file is the authority's registered event, signed.
+    QDirIterator it(raizNFe + QStringLiteral("/Cancelamento"), { QStringLiteral("*-procEventoNFe.xml") }, QDir::Files,
+                    QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext());
+    QFile f(it.next());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString evento = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(evento.contains(QStringLiteral("<procEventoNFe"))) << evento.left(300).toStdString();
+    EXPECT_TRUE(evento.contains(QStringLiteral("<cStat>135</cStat>"))) << evento.toStdString();
+    EXPECT_TRUE(evento.contains(QStringLiteral("<Signature"))) << evento.left(300).toStdString();
+}
+
 // F9: the dialog filled for the recipient and sent through a loopback SMTP server with the XML
 // and the DANFE; Ctrl+E writes the same DANFE once and queues it.
 TEST_F(ConsultaNFeSefaz, EmailEWhatsAppComODanfe)
 {
     ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@loja.test", .senha = "segredo" } };
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Loja.test', EMAILSENHA = ?, "
-        "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF = ?",
+        "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF_NFE = ?",
         { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf")) });
     sql("UPDATE EMPRESA SET FANTASIA = 'LOJA UM' WHERE CODIGO = 1");
     sql("UPDATE PESSOA SET WHATSAPP = '(31)99876-5432' WHERE CODIGO = 3");
@@ -343,7 +410,7 @@ TEST_F(ConsultaNFeSefaz, FechamentoDoMes)
 {
     ServidorSmtpTeste servidor { ServidorSmtpTeste::Opcoes { .usuario = "loja@loja.test", .senha = "segredo" } };
     sql("UPDATE VENDAS_PARAMETROS SET EMAILHOST = '127.0.0.1', EMAILPORTA = ?, EMAILUSER = 'Loja@Loja.test', EMAILSENHA = ?, "
-        "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF = ?",
+        "EMAILSSL = 'N', EMAILTLS = 'N', PATHPDF_NFE = ?",
         { QString::number(servidor.porta()), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")), saida.caminho(QStringLiteral("pdf")) });
     sql("UPDATE EMPRESA SET EMAIL_CONTADOR = 'Contador@Contab.test' WHERE CODIGO = 1");
     ASSERT_EQ(f4(), ResultadoTransmissaoNFe::Autorizada) << ultimo.mensagem.toStdString();

@@ -6,11 +6,12 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "stock/cadproduto.h"
 #include "stock/purchases/compra.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -57,7 +58,7 @@ protected:
     // Stages a document, failing the test on a refusal.
     void estagiar(const NFeXml& n)
     {
-        entrada.importarXml(nfeFornecedorXml(n));
+        entrada.importarXml(nfeFornecedorAssinada(n));
         ASSERT_TRUE(entrada.temDocumento());
     }
     QString ultimaPergunta() const
@@ -203,11 +204,22 @@ TEST_F(EntradaBanco, DocumentosReaisEstagiadosEFinalizados)
         { "42210775277525000178550030000266631762885493-procNFe.xml", 3, 0, "3", "2102", "75.277.525/0001-78", "200" },
         { "NFe35200159594315000157550010000000012062777161.xml", 1, 0, "1", "1102", "59.594.315/0001-57", "041" },
     };
+    // The published 35180834... sample was changed after it was signed (xmlsec1 refuses it too):
+    // as published it is refused; without its signature, and like the two published without
+    // one, it comes in when the owner says so.
+    const QString alterada = documentoReal(casos[1].arquivo);
+    EXPECT_FALSE(entrada.importar(true, alterada));
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("A assinatura digital desta NF-e não confere")))
+        << dialogos.mensagens().last().toStdString();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        const QString xml = documentoReal(c.arquivo);
+        QString xml = documentoReal(c.arquivo);
         ASSERT_FALSE(xml.isEmpty());
-        entrada.importarXml(xml);
+        // The first keeps its issuer's signature (pretty-printed after signing).
+        if (&c != &casos[0])
+            xml.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>"), QRegularExpression::DotMatchesEverythingOption));
+        dialogos.confirmacoes = { true };
+        ASSERT_TRUE(entrada.importarXml(xml));
         const auto& h = entrada.cabecalho();
         EXPECT_EQ(entrada.itens().size(), c.itens);
         EXPECT_EQ(entrada.duplicatas().size(), c.duplicatas);
@@ -279,7 +291,7 @@ TEST_F(EntradaBanco, EntradaRecusadaNaoEstagiaNada)
     NFeXml comDoctype = n;
     comDoctype.doctype = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x \"y\">]>");
     const QString ruins[] = { QStringLiteral("<html><body>não é nota</body></html>"), QStringLiteral("texto solto"),
-                              nfeFornecedorXml(comDoctype) };
+                              nfeFornecedorAssinada(comDoctype) };
     for (const QString& r : ruins) {
         SCOPED_TRACE(r.left(30).toStdString());
         dialogos.registros.clear();
@@ -560,7 +572,7 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
     n.destNome = QStringLiteral("JOAO DA SILVA");
     n.nNF = QStringLiteral("77");
     dialogos.confirmacoes = { false };
-    EXPECT_FALSE(entrada.importarXml(nfeFornecedorXml(n)));
+    EXPECT_FALSE(entrada.importarXml(nfeFornecedorAssinada(n)));
     EXPECT_EQ(ultimaPergunta(), QStringLiteral("Esta NF-e não foi emitida para esta empresa.\r\nDestinatário: JOAO DA SILVA "
                                                "(CPF 529.982.247-25).\r\n\r\nDeseja importá-la mesmo assim?"));
     EXPECT_FALSE(entrada.temDocumento());
@@ -569,7 +581,7 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
     QTemporaryDir pasta;
     QFile arquivo(pasta.filePath(QStringLiteral("nota.xml")));
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
-    arquivo.write(nfeFornecedorXml(n).toUtf8());
+    arquivo.write(nfeFornecedorAssinada(n).toUtf8());
     arquivo.close();
     dialogos.confirmacoes = { true, false };
     dialogos.respostas = { arquivo.fileName() };
@@ -577,9 +589,66 @@ TEST_F(EntradaBanco, NFeDeOutroDestinatarioPerguntaNomeandoO)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
 
     dialogos.confirmacoes = { true };
-    EXPECT_TRUE(entrada.importarXml(nfeFornecedorXml(n)));
+    EXPECT_TRUE(entrada.importarXml(nfeFornecedorAssinada(n)));
     EXPECT_TRUE(entrada.temDocumento());
     EXPECT_EQ(entrada.cabecalho().notaFiscal, QStringLiteral("77"));
+}
+
+// The supplier's signature is checked: a signed document whose addressee or price was edited
+// afterwards is refused naming the signature (it was once imported in silence); one with no
+// signature comes in only when the owner says so; one published pretty-printed after signing is
+// taken.
+TEST_F(EntradaBanco, AssinaturaDoFornecedorConferida)
+{
+    sql("UPDATE EMPRESA SET CNPJ = '11.444.777/0001-61' WHERE CODIGO = 1");
+    NFeXml n;
+    n.itens = { itemXml("A1", "CANETA AZUL", "5", "12.00", "60.00") };
+    const QString assinada = nfeFornecedorAssinada(n);
+
+    struct Caso {
+        const char* nome;
+        QString de, para;
+    };
+    const Caso alterados[] = {
+        { "destinatário", QStringLiteral("<CNPJ>11444777000161</CNPJ>"), QStringLiteral("<CNPJ>11222333000181</CNPJ>") },
+        { "preço", QStringLiteral("<vUnCom>12.00</vUnCom>"), QStringLiteral("<vUnCom>1.20</vUnCom>") },
+        { "nome", QStringLiteral("<xNome>LOJA UM</xNome>"), QStringLiteral("<xNome>LOJA UM </xNome>") },
+    };
+    for (const Caso& c : alterados) {
+        SCOPED_TRACE(c.nome);
+        QString editada = assinada;
+        ASSERT_TRUE(editada.contains(c.de));
+        editada.replace(c.de, c.para);
+        dialogos.registros.clear();
+        dialogos.confirmacoes = { true, true };
+        EXPECT_FALSE(entrada.importar(true, editada));
+        ASSERT_FALSE(dialogos.registros.isEmpty());
+        EXPECT_TRUE(dialogos.registros.last().texto.startsWith(QStringLiteral("A assinatura digital desta NF-e não confere")))
+            << dialogos.registros.last().texto.toStdString();
+        EXPECT_TRUE(ultimaPergunta().isEmpty()) << "nada a perguntar de um documento alterado: " << ultimaPergunta().toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
+    }
+
+    // Without a signature: the owner is asked; "Não" stages nothing, "Sim" stages it.
+    const QString semAssinatura = nfeFornecedorXml(n);
+    dialogos.registros.clear();
+    dialogos.confirmacoes = { false };
+    EXPECT_FALSE(entrada.importarXml(semAssinatura));
+    EXPECT_TRUE(ultimaPergunta().startsWith(QStringLiteral("Esta NF-e não tem assinatura digital"))) << ultimaPergunta().toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM XML_MASTER"), 0);
+    dialogos.confirmacoes = { true };
+    EXPECT_TRUE(entrada.importarXml(semAssinatura));
+    EXPECT_TRUE(entrada.temDocumento());
+    entrada.LimpaXML();
+    entrada.abrir();
+
+    // Signed, then pretty-printed: the blanks between tags were never signed.
+    QString formatada = assinada;
+    formatada.replace(QStringLiteral("><"), QStringLiteral(">\r\n  <"));
+    dialogos.registros.clear();
+    EXPECT_TRUE(entrada.importarXml(formatada)) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_TRUE(ultimaPergunta().isEmpty()) << ultimaPergunta().toStdString();
+    EXPECT_TRUE(entrada.temDocumento());
 }
 
 // The purchase enters on the day the goods enter ("Data Entrada", today unless changed), not on
@@ -731,7 +800,7 @@ TEST_F(EntradaBanco, DoisTerminaisFinalizandoNaoRepetemChaves)
                             itemXml("R3", "BORRACHA", "1", "0.50", "0.50") };
                 n.dups = { { QStringLiteral("1"), QStringLiteral("2030-01-10"), QStringLiteral("4.00") },
                            { QStringLiteral("2"), QStringLiteral("2030-02-10"), QStringLiteral("3.50") } };
-                t.importarXml(nfeFornecedorXml(n));
+                t.importarXml(nfeFornecedorAssinada(n));
                 const int estagio = t.cabecalho().codigo;
                 for (int l = 0; l < t.itens().size(); ++l)
                     if (t.itens()[l].idProdutoLoc <= 0)

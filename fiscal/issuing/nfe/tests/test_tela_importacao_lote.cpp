@@ -4,7 +4,7 @@
 
 #include <QDateEdit>
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "testsupport/captura.h"
 
 #include <QDateEdit>
@@ -34,7 +34,7 @@ TEST_F(AmbienteNFe, TelaImportarCompraEmLotePeloTeclado)
         it.cProd = QStringLiteral("A");
         it.xProd = QStringLiteral("CADERNO");
         n.itens = { it };
-        gravar(QStringLiteral("nota%1.xml").arg(i), nfeFornecedorXml(n));
+        gravar(QStringLiteral("nota%1.xml").arg(i), nfeFornecedorAssinada(n));
     }
     gravar(QStringLiteral("quebrada.xml"), QStringLiteral("<nfeProc>"));
 

@@ -3,7 +3,7 @@
 // F9; the manifest's F3, F4 and F7 handing the document to the import.
 #include "fiscal/issuing/nfe/telas_nfe_entrada.h"
 #include "fiscal/issuing/nfe/tests/ambiente_nfe.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_xml.h"
+#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
 #include "fiscal/issuing/nfe/tests/servico_manifesto_roteiro.h"
 #include "testsupport/captura.h"
 #include "testsupport/espera.h"
@@ -66,7 +66,7 @@ TEST_F(AmbienteNFe, TelaImportarXmlPeloTeclado)
     tela.resize(1024, 740);
     ASSERT_TRUE(exibir(&tela));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Importar XML"));
-    tela.importar(true, nfeFornecedorXml(documentoDeTela()));
+    tela.importar(true, nfeFornecedorAssinada(documentoDeTela()));
     ASSERT_EQ(tela.itens()->rowCount(), 2);
     EXPECT_EQ(tela.itens()->item(0, 1)->text(), QStringLiteral("CANETA ESFEROGRAFICA AZUL CAIXA"));
     EXPECT_TRUE(tela.botao(QStringLiteral("F7"))->isVisible());
@@ -127,7 +127,7 @@ TEST_F(AmbienteNFe, TelaImportarXmlCfopGrupoECadastro)
     TFrmXml tela(dados, dialogos);
     tela.resize(1024, 740);
     ASSERT_TRUE(exibir(&tela));
-    tela.importar(true, nfeFornecedorXml(documentoDeTela()));
+    tela.importar(true, nfeFornecedorAssinada(documentoDeTela()));
     ASSERT_EQ(tela.itens()->rowCount(), 2);
     EXPECT_FALSE(tela.botao(QStringLiteral("F7"))->isVisible());
 
@@ -227,7 +227,7 @@ TEST_F(AmbienteNFe, TelaNotasDeFornecedorPeloTeclado)
     DocumentoDistribuido completo = resumoManifesto("000000000000003", 1234, "PAPELARIA ATACADISTA LTDA", "140.00");
     completo.chave = chaveConfirmada;
     completo.completo = true;
-    completo.xml = nfeFornecedorXml(n);
+    completo.xml = nfeFornecedorAssinada(n);
     s.respostas = { { 138, QStringLiteral("ok"), QString(), { completo } } };
     tela.logica().aba = ManifestoLogica::Aceitas;
     tela.logica().localiza();
