@@ -50,7 +50,12 @@ constexpr Opcao kBalancas[] = {
     { "24", "balToledo2090N" },  { "25", "balToledoBCS21" },  { "26", "balPrecision" },
     { "27", "balDigitron_UL" },  { "28", "balLibratekWT3000IR" },
 };
-constexpr Opcao kPortasBalanca[] = { { "COM1", "COM1" }, { "COM2", "COM2" }, { "COM3", "COM3" }, { "COM4", "COM4" },
+// The serial lines as Linux names them first (a USB adapter, an on-board port); the COM names
+// stand for /dev/ttyS0 onwards.
+constexpr Opcao kPortasBalanca[] = { { "/dev/ttyUSB0", "/dev/ttyUSB0" }, { "/dev/ttyUSB1", "/dev/ttyUSB1" },
+                                     { "/dev/ttyACM0", "/dev/ttyACM0" }, { "/dev/ttyS0", "/dev/ttyS0" },
+                                     { "/dev/ttyS1", "/dev/ttyS1" },
+                                     { "COM1", "COM1" }, { "COM2", "COM2" }, { "COM3", "COM3" }, { "COM4", "COM4" },
                                      { "COM5", "COM5" }, { "COM6", "COM6" }, { "COM7", "COM7" }, { "COM8", "COM8" },
                                      { "COM9", "COM9" }, { "COM10", "COM10" } };
 constexpr Opcao kVelocidadesBalanca[] = { { "110", "110" },     { "300", "300" },     { "600", "600" },

@@ -175,7 +175,8 @@ public:
     void BloqueiaCliente() { }
     // Fills the denormalised names and descriptions of documents left empty: "compra",
     // "orcamento", "os" or "nfe".
-    void AjustaCamposNovos(const QString& chave);
+    // Answers how many rows got a name.
+    int AjustaCamposNovos(const QString& chave);
     // --- end of cash book, reversals and instalments ----------------------------------------
 
     // --- terminal, users, login, screens and permissions, translation ------------------------

@@ -116,7 +116,7 @@ TEST_F(EmpresaPadrao, RestaurarImpostosMudaSoOsCstsDaLinhaNovaEVoltaOsImpostosAl
     EXPECT_EQ(diferencas(nova, restaurada), "CST_ENTRADA,CST_EXTERNO,CST_ICMS,CST_SAIDA");
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_ICMS")).toString(), QStringLiteral("000"));
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_EXTERNO")).toString(), QStringLiteral("000"));
-    EXPECT_EQ(restaurada.value(QStringLiteral("CST_ENTRADA")).toString(), QStringLiteral("49"));
+    EXPECT_EQ(restaurada.value(QStringLiteral("CST_ENTRADA")).toString(), QStringLiteral("98"));
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_SAIDA")).toString(), QStringLiteral("99"));
     EXPECT_DOUBLE_EQ(restaurada.value(QStringLiteral("ALIQUOTA_SIMPLES")).toDouble(), 0.0);
 

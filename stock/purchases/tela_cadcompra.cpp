@@ -10,6 +10,7 @@
 #include "stock/telas_comum.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -563,7 +564,13 @@ void TfrmCadCompra::atualizarItens()
     const bool antes = m_preenchendo;
     m_preenchendo = true;
     const QModelIndex atual = m_itens->currentIndex();
+    // A reload closes a cell's editor; the focus it had stays in the lines instead of moving on to
+    // the next field of the window (the note's number).
+    QWidget* focado = QApplication::focusWidget();
+    const bool focoNasLinhas = focado && (focado == m_itens || m_itens->isAncestorOf(focado));
     m_modelo->recarregar();
+    if (focoNasLinhas && !m_itens->hasFocus())
+        m_itens->setFocus(Qt::OtherFocusReason);
     if (atual.isValid() && m_modelo->rowCount() > 0)
         m_itens->setCurrentIndex(m_modelo->index(std::min(atual.row(), m_modelo->rowCount() - 1), atual.column()));
     m_busca->setText(m_logica.letrasBusca().isEmpty() ? QString() : QStringLiteral("Pesquisa: ") + m_logica.letrasBusca());

@@ -223,14 +223,19 @@ TEST_F(ListaCompras, PesquisaComTextoLigadoPeriodoAbasOrdemERodape)
             r << l.linha(i).id;
         return r;
     };
-    EXPECT_EQ(ids(), (QList<int> { 501, 502 }));
-    EXPECT_EQ(l.totalCompras(), d("110.49"));
+    // The period is the entry date's: 503, entered this month of a note issued last month, is in.
+    EXPECT_EQ(ids(), (QList<int> { 501, 502, 503 }));
+    EXPECT_EQ(l.totalCompras(), d("115.49"));
     EXPECT_EQ(l.titulos().first(), QStringLiteral(">>Número"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("Localizar <<Número>>"));
     l.cliqueTitulo(CcNumero);
-    EXPECT_EQ(ids(), (QList<int> { 502, 501 }));
+    EXPECT_EQ(ids(), (QList<int> { 503, 502, 501 }));
     l.cliqueTitulo(CcEntrada);
     EXPECT_EQ(ids(), (QList<int> { 501, 503, 502 }));
+    // "Dt.Emissão" as the search column: the period is the issue date's.
+    l.cliqueTitulo(CcEmissao);
+    EXPECT_EQ(ids(), (QList<int> { 501, 502 }));
+    l.cliqueTitulo(CcEntrada);
     l.setAba(FiltroCompra::Fechada);
     EXPECT_EQ(ids(), (QList<int> { 501 }));
     EXPECT_EQ(l.totalCompras(), d("10.5"));
