@@ -811,10 +811,7 @@ bool TfrmFechaVenda::eventFilter(QObject* o, QEvent* e)
         }
         return false;
     }
-    if ((o == m_percentual || o == m_desconto || o == m_percAcrescimo || o == m_acrescimo) && ehLetraDeLinha(k)) {
-        escolherPorLetra(k->text().at(0));
-        return true;
-    }
+
     if (o == m_cliente) {
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_gradeClientes->isVisible() && m_gradeClientes->rowCount() > 0) {
             const int n = std::clamp(m_gradeClientes->currentRow() + (key == Qt::Key_Up ? -1 : 1), 0, m_gradeClientes->rowCount() - 1);
@@ -838,10 +835,6 @@ bool TfrmFechaVenda::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == m_cpf) {
-        if (ehLetraDeLinha(k)) {
-            escolherPorLetra(k->text().at(0));
-            return true;
-        }
         // Digits, Backspace, Tab, Enter and Esc only.
         const QString t = k->text();
         if (t.size() == 1 && t[0].isPrint() && !t[0].isDigit())

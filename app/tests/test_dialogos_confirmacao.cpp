@@ -1,0 +1,50 @@
+// The real Yes/No box: "Sim" and "Não" answered by S and N as the cashier reads them, Enter on
+// "Sim", Esc on "Não". The box is answered with keys sent to it once it is on screen.
+#include "app/forms/dialogos_qt.h"
+#include "testsupport/espera.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+using namespace quorel;
+
+namespace {
+
+QMessageBox* caixaAberta()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+// Confirms with the key given once the box shows; answers what confirmar() returned.
+bool responderComTecla(int tecla, const QString& texto, QStringList* botoes = nullptr)
+{
+    teste::quandoAparecer(caixaAberta, [=](QMessageBox* m) {
+        if (botoes) {
+            for (QAbstractButton* b : m->buttons())
+                *botoes << b->text();
+            if (m->defaultButton())
+                *botoes << QStringLiteral("padrão:") + m->defaultButton()->text();
+        }
+        QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+        QCoreApplication::sendEvent(m, &p);
+    });
+    DialogosQt d;
+    return d.confirmar(QStringLiteral("Tem certeza de que deseja sair?"), QStringLiteral("Confirmação"));
+}
+
+} // namespace
+
+TEST(DialogosConfirmacao, SimENaoPorLetraEnterNoSimEscNoNao)
+{
+    QStringList botoes;
+    EXPECT_TRUE(responderComTecla(Qt::Key_S, QStringLiteral("s"), &botoes));
+    EXPECT_TRUE(botoes.contains(QStringLiteral("&Sim")));
+    EXPECT_TRUE(botoes.contains(QStringLiteral("&Não")));
+    EXPECT_TRUE(botoes.contains(QStringLiteral("padrão:&Sim")));
+    EXPECT_FALSE(responderComTecla(Qt::Key_N, QStringLiteral("n")));
+    EXPECT_TRUE(responderComTecla(Qt::Key_Return, QStringLiteral("\r")));
+    EXPECT_FALSE(responderComTecla(Qt::Key_Escape, QString()));
+}
