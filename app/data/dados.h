@@ -175,8 +175,7 @@ public:
     void BloqueiaCliente() { }
     // Fills the denormalised names and descriptions of documents left empty: "compra",
     // "orcamento", "os" or "nfe".
-    // Answers how many rows got a name.
-    int AjustaCamposNovos(const QString& chave);
+    void AjustaCamposNovos(const QString& chave);
     // --- end of cash book, reversals and instalments ----------------------------------------
 
     // --- terminal, users, login, screens and permissions, translation ------------------------

@@ -50,7 +50,7 @@ QString TDados::Alinha(const QString& texto, int largura, bool direita)
     return direita ? texto.rightJustified(largura, u' ') : texto.leftJustified(largura, u' ');
 }
 
-int TDados::AjustaCamposNovos(const QString& chave)
+void TDados::AjustaCamposNovos(const QString& chave)
 {
     struct Passo {
         const char* tabela;
@@ -66,8 +66,7 @@ int TDados::AjustaCamposNovos(const QString& chave)
     };
     const auto it = passos.constFind(chave.trimmed().toLower());
     if (it == passos.constEnd())
-        return 0;
-    int preenchidos = 0;
+        return;
     try {
         Conexao.emTransacao([&] {
             for (const Passo& p : *it) {
@@ -86,19 +85,17 @@ int TDados::AjustaCamposNovos(const QString& chave)
                     continue;
                 // Only rows still empty get the current name: a line that already carries a
                 // description keeps the one it was issued with.
-                preenchidos += Conexao.executar(QStringLiteral("UPDATE %1 D SET D.%2 = (SELECT SUBSTRING(O.%3 FROM 1 FOR %4) FROM %5 O "
+                Conexao.executar(QStringLiteral("UPDATE %1 D SET D.%2 = (SELECT SUBSTRING(O.%3 FROM 1 FOR %4) FROM %5 O "
                                                 "WHERE O.CODIGO = D.%6) WHERE D.%2 IS NULL AND D.%6 IS NOT NULL")
                                      .arg(tabela, campo, QString::fromLatin1(p.origem))
                                      .arg(tamanho)
                                      .arg(pessoa ? QStringLiteral("PESSOA") : QStringLiteral("PRODUTO"),
-                                          QString::fromLatin1(p.chaveLigacao)))
-                                   .numRowsAffected();
+                                          QString::fromLatin1(p.chaveLigacao)));
             }
         });
     } catch (const ErroBanco& e) {
         throw Erro(e.mensagem());
     }
-    return preenchidos;
 }
 
 } // namespace quorel

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorel {
 
@@ -455,9 +456,24 @@ bool PrincipalLogica::multiIdioma()
 
 QString PrincipalLogica::AjustaCampos()
 {
-    int total = 0;
+    // The document names still blank that the adjustment fills (their person or product is set).
+    const auto embranco = [this] {
+        return m_dados.Conexao
+            .valor(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM ORCAMENTO WHERE CLIENTE IS NULL AND FK_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE DESCRICAO IS NULL AND FK_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM NFE_MASTER WHERE NOME IS NULL AND ID_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM NFE_DETALHE WHERE DESCRICAO IS NULL AND ID_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM OS_MASTER WHERE NOME IS NULL AND FK_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM OS_DETALHE WHERE DISCRIMINACAO IS NULL AND FK_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM COMPRA WHERE NOME IS NULL AND FORNECEDOR IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM COMPRA_ITENS WHERE DESCRICAO IS NULL AND FK_PRODUTO IS NOT NULL) FROM RDB$DATABASE"))
+            .toInt();
+    };
+    const int antes = embranco();
     for (const char* chave : { "orcamento", "nfe", "os", "compra" })
-        total += m_dados.AjustaCamposNovos(QString::fromLatin1(chave));
+        m_dados.AjustaCamposNovos(QString::fromLatin1(chave));
+    const int total = std::max(0, antes - embranco());
     const QString onde = QStringLiteral(" (orçamentos, NF-e, ordens de serviço e compras).");
     if (total == 0)
         return QStringLiteral("Campos ajustados: nenhum nome de cliente, fornecedor ou produto estava em branco") + onde;
@@ -791,15 +807,11 @@ void TfrmPrincipal::abrirAba(const QString& classe, const std::function<QWidget*
             } catch (const std::exception&) {
             }
         });
-        // Esc on the last tab: the dashboard (or the background picture) comes back. Queued:
-        // the host is deleted there, and the tab's own close is still on the stack.
-        connect(
-            m_tdi, &TTDI::semAbas, this,
-            [this] {
-            if (m_tdi && m_tdi->count() == 0)
-                MnFecharJanelasClick();
-            },
-            Qt::QueuedConnection);
+        // Esc on the last tab: the dashboard (or the background picture) comes back; the empty
+        // host stays behind it for the next screen.
+        connect(m_tdi, &TTDI::semAbas, this, [this] {
+            m_centro->setCurrentWidget(m_dashboard ? m_dashboard : static_cast<QWidget*>(m_fundo));
+        });
         m_centro->addWidget(m_tdi);
         m_centro->setCurrentWidget(m_tdi);
         m_tdi->SetFormPadrao(classe, fabrica);

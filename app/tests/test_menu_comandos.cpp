@@ -73,10 +73,10 @@ protected:
 TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
 {
     FechaModais fecha;
-    // Commands that by design show nothing here: no helper program, no training link, no update
-    // service, the closing of tabs, the exit answered No, the item that only carries a right.
-    const QStringList silenciosos { "mnEnviarMensagem", "MNTeinamentos", "MnFecharJanelas", "BuscaAtualizaes1",
-                                    "MNPedidosWeb", "MnTroca", "MnSair", "MnAjustaCampos" };
+    // Commands that by design show nothing here: the closing of tabs, the exit answered No, the
+    // item that only carries a right. (The message sender, the training link, the update search
+    // and "Ajusta Campos" each say what they did or why they could not.)
+    const QStringList silenciosos { "MnFecharJanelas", "MNPedidosWeb", "MnTroca", "MnSair" };
     int itens = 0;
     for (const EntradaMenu& e : tabelaMenu()) {
         if (e.pai.isEmpty() || e.legenda == QLatin1String("-"))
@@ -364,7 +364,12 @@ TEST_F(Comandos, EscNaUltimaAbaDevolveOCentro)
     ASSERT_NE(tela, nullptr);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(tela, &esc);
-    teste::esperarAte([&] { return janela->FTDI() == nullptr; });
-    EXPECT_EQ(janela->FTDI(), nullptr);
-    EXPECT_EQ(janela->centralWidget()->findChild<QStackedWidget*>()->currentWidget(), antes);
+    auto* centro = janela->centralWidget()->findChild<QStackedWidget*>();
+    teste::esperarAte([&] { return centro->currentWidget() == antes; });
+    EXPECT_EQ(abas(), 0);
+    EXPECT_EQ(centro->currentWidget(), antes);
+    // The next screen comes forward again.
+    janela->executar(QStringLiteral("MNGrupo"));
+    EXPECT_EQ(abas(), 1);
+    EXPECT_EQ(centro->currentWidget(), janela->FTDI());
 }
