@@ -373,3 +373,20 @@ TEST_F(Comandos, EscNaUltimaAbaDevolveOCentro)
     EXPECT_EQ(abas(), 1);
     EXPECT_EQ(centro->currentWidget(), janela->FTDI());
 }
+
+// "Delivery" and "Restaurante" open the sale screen in their own mode; "PDV" in the terminal's.
+TEST_F(Comandos, DeliveryERestauranteAbremOPdvNoSeuModo)
+{
+    FechaModais fecha;
+    QStringList modos;
+    registrarTela(QStringLiteral("MnPDV"), QStringLiteral("TFrmPDV"), [&](TDados& d, Dialogos&, QWidget* p) -> QWidget* {
+        modos << d.FTIpoPDV;
+        auto* dlg = new QDialog(p);
+        dlg->setWindowTitle(QStringLiteral("PDV"));
+        return dlg;
+    });
+    registrados << QStringLiteral("MnPDV");
+    for (const char* item : { "Delivery1", "Restaurante1", "MnPDV" })
+        janela->executar(QString::fromLatin1(item));
+    EXPECT_EQ(modos, (QStringList { QStringLiteral("DELIVERY"), QStringLiteral("RESTAURANTE"), QStringLiteral("PDV") }));
+}

@@ -8,6 +8,7 @@
 #include "pos/sale/leitor_codigo.h"
 #include "pos/sale/pdv_widget.h"
 #include "pos/tests/ambiente_pdv.h"
+#include "testsupport/captura.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -187,6 +188,7 @@ TEST_F(JanelaLeitor, SegundaLeituraNaQuantidadeVaiParaOProduto)
     EXPECT_EQ(total->text(), QStringLiteral("35,88"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM VENDAS_DETALHE"), 2);
     EXPECT_EQ(nomeFocado(), tela.campoProduto()->objectName());
+    teste::capturar(&tela, QStringLiteral("pdv-duas-leituras"));
 }
 
 TEST_F(JanelaLeitor, QuantidadeAbsurdaRecusadaNaHoraEFocoVoltaAoProduto)

@@ -283,6 +283,7 @@ TEST_F(JanelaPagamento, TeclasDaTelaValemNaGradeENoEditorDoValor)
     teclar(Qt::Key_A, QStringLiteral("a"));
     EXPECT_EQ(f.logica().linhas()[0].valor, c("60.00"));
     EXPECT_EQ(QApplication::focusWidget(), grade);
+    capturar(&f, "pagamento-teclas");
 }
 
 } // namespace

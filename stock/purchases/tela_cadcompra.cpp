@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorel::compras {
@@ -113,6 +114,25 @@ private:
 };
 
 namespace {
+
+// Selects the whole text of a field each time it gets the focus, after the click that gave it.
+class SelecionaAoEntrar : public QObject {
+public:
+    explicit SelecionaAoEntrar(QLineEdit* campo)
+        : QObject(campo)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* campo = qobject_cast<QLineEdit*>(o))
+                QTimer::singleShot(0, campo, [campo] {
+                    if (campo->hasFocus())
+                        campo->selectAll();
+                });
+        return false;
+    }
+};
 
 // The product column without the type-ahead: a list of the company's products.
 class DelegadoProduto : public QStyledItemDelegate {
@@ -250,8 +270,13 @@ void TfrmCadCompra::montar()
     auto* serie = edit("SERIE", 3);
     auto* emissao = edit("DTEMISSAO");
     auto* entrada = edit("DTENTRADA");
-    for (QLineEdit* d : { emissao, entrada })
+    for (QLineEdit* d : { emissao, entrada }) {
         d->setInputMask(QStringLiteral("99/99/9999;_"));
+        // However the field is entered (Enter, Tab, a click past the text), the date is selected:
+        // the digits typed replace it from the first one. A masked field whose cursor stands at
+        // the end of a full date takes no digit at all.
+        d->installEventFilter(new SelecionaAoEntrar(d));
+    }
     m_situacao = new QLabel;
     m_situacao->setObjectName(QStringLiteral("lblSituacao"));
     m_situacao->setStyleSheet(QStringLiteral("font-weight: bold; color: #00008b;"));

@@ -280,6 +280,20 @@ TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
             cabecalhos << e.texto;
     EXPECT_EQ(cabecalhos, (QStringList { QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Tamanho / Cor"),
                                          QStringLiteral("Estoque"), QStringLiteral("Preço") }));
+    // With QUOREL_CAPTURA naming a folder, the first page as it prints, to be looked at.
+    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
+        const Documento doc = prepararRelatorio(QStringLiteral("RelEstoqueGrade.fr3"), d, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe"));
+        imagemPagina(doc, 0, 110).save(pasta + QStringLiteral("/relatorio-estoque-grade.png"));
+        ConjuntoDados r(QStringLiteral("frxDBRestricoes"), { QStringLiteral("CODIGO"), QStringLiteral("RAZAO"), QStringLiteral("CNPJ"), QStringLiteral("FONE1"),
+                                                             QStringLiteral("MUNICIPIO"), QStringLiteral("UF"), QStringLiteral("SPC"), QStringLiteral("CCF") });
+        r.adicionar({ 7, QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("12345678909"), QStringLiteral("(11) 99999-0000"),
+                      QStringLiteral("SÃO PAULO"), QStringLiteral("SP"), QStringLiteral("S"), QStringLiteral("N") });
+        Dados dr;
+        dr.adicionar(emp);
+        dr.adicionar(r);
+        imagemPagina(prepararRelatorio(QStringLiteral("RelRestricoes.fr3"), dr, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe")), 0, 110)
+            .save(pasta + QStringLiteral("/relatorio-spc-ccf.png"));
+    }
     const ModeloRegistrado* spc = RegistroRelatorios::padrao().modelo(QStringLiteral("RelRestricoes.fr3"));
     ASSERT_NE(spc, nullptr);
     EXPECT_EQ(spc->titulo, QStringLiteral("CLIENTES COM RESTRIÇÃO - SPC/CCF"));
