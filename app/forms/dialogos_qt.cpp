@@ -17,11 +17,12 @@ QWidget* pai()
 
 void DialogosQt::prepararConfirmacao(QMessageBox& box)
 {
-    // S and N answer the question (the box takes a button's underlined letter without Alt);
-    // Enter answers the question as asked, Sim, and Esc is Não.
+    // S and N answer the question (the box takes a button's underlined letter without Alt). Enter
+    // answers the default, Não, as Esc does: a scanner's closing Enter or a stray one never
+    // confirms what was asked (a cancellation, a deletion).
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
 }
 

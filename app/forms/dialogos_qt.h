@@ -18,7 +18,7 @@ public:
     std::optional<QString> salvarArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override;
     std::optional<QString> selecionarPasta(const QString& titulo, const QString& pasta) override;
     // The Yes/No box's buttons as every confirmation shows them: "Sim" and "Não", answered by
-    // S and N, Enter on "Sim", Esc on "Não".
+    // S and N; Enter and Esc answer "Não".
     static void prepararConfirmacao(QMessageBox& box);
 };
 

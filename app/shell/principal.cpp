@@ -955,7 +955,7 @@ void TfrmPrincipal::executar(const QString& item)
             QStringList textos;
             m_logica.AtualizaSistema([&](const QString& t) {
                 m_paineis.last()->setText(t);
-                if (t != QLatin1String("Buscando Atualizações"))
+                if (t != QStringLiteral("Buscando Atualizações"))
                     textos << t;
             });
             m_dialogos.mensagem(textos.join(u'\n'), Dialogos::Tipo::Informacao, QStringLiteral("Busca Atualizações"));

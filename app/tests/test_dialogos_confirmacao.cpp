@@ -1,5 +1,6 @@
-// The real Yes/No box: "Sim" and "Não" answered by S and N as the cashier reads them, Enter on
-// "Sim", Esc on "Não". The box is answered with keys sent to it once it is on screen.
+// The real Yes/No box: "Sim" and "Não" answered by S and N as the cashier reads them; "Não" is the
+// default, so Enter (a scanner's closing key, a stray press) and Esc never confirm. The box is
+// answered with keys sent to it once it is on screen.
 #include "app/forms/dialogos_qt.h"
 #include "testsupport/espera.h"
 
@@ -37,14 +38,16 @@ bool responderComTecla(int tecla, const QString& texto, QStringList* botoes = nu
 
 } // namespace
 
-TEST(DialogosConfirmacao, SimENaoPorLetraEnterNoSimEscNoNao)
+TEST(DialogosConfirmacao, SimENaoPorLetraEnterEEscNoNao)
 {
     QStringList botoes;
     EXPECT_TRUE(responderComTecla(Qt::Key_S, QStringLiteral("s"), &botoes));
     EXPECT_TRUE(botoes.contains(QStringLiteral("&Sim")));
     EXPECT_TRUE(botoes.contains(QStringLiteral("&Não")));
-    EXPECT_TRUE(botoes.contains(QStringLiteral("padrão:&Sim")));
+    EXPECT_TRUE(botoes.contains(QStringLiteral("padrão:&Não")));
     EXPECT_FALSE(responderComTecla(Qt::Key_N, QStringLiteral("n")));
-    EXPECT_TRUE(responderComTecla(Qt::Key_Return, QStringLiteral("\r")));
+    EXPECT_TRUE(responderComTecla(Qt::Key_S, QStringLiteral("S")));
+    EXPECT_FALSE(responderComTecla(Qt::Key_Return, QStringLiteral("\r")));
+    EXPECT_FALSE(responderComTecla(Qt::Key_Enter, QStringLiteral("\r")));
     EXPECT_FALSE(responderComTecla(Qt::Key_Escape, QString()));
 }

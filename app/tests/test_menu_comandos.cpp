@@ -355,10 +355,10 @@ TEST_F(Comandos, ItensSemTelaDizemOQueFizeram)
 // was opened, never an empty host.
 TEST_F(Comandos, EscNaUltimaAbaDevolveOCentro)
 {
-    sonda(QStringLiteral("MNGrupo"), QStringLiteral("TfrmGrupo"), false);
+    sonda(QStringLiteral("MNProdutos"), QStringLiteral("TfrmProdutos"), false);
     QWidget* antes = janela->centralWidget()->findChild<QStackedWidget*>()->currentWidget();
     ASSERT_NE(antes, nullptr);
-    janela->executar(QStringLiteral("MNGrupo"));
+    janela->executar(QStringLiteral("MNProdutos"));
     ASSERT_EQ(abas(), 1);
     QWidget* tela = janela->FTDI()->Formulario(0);
     ASSERT_NE(tela, nullptr);
@@ -369,7 +369,7 @@ TEST_F(Comandos, EscNaUltimaAbaDevolveOCentro)
     EXPECT_EQ(abas(), 0);
     EXPECT_EQ(centro->currentWidget(), antes);
     // The next screen comes forward again.
-    janela->executar(QStringLiteral("MNGrupo"));
+    janela->executar(QStringLiteral("MNProdutos"));
     EXPECT_EQ(abas(), 1);
     EXPECT_EQ(centro->currentWidget(), janela->FTDI());
 }

@@ -7,7 +7,7 @@ ALTER TABLE VENDAS_TERMINAIS ALTER COLUMN BALANCA_DATABITS SET DEFAULT '8';
 UPDATE VENDAS_TERMINAIS SET BALANCA_DATABITS = '8'
 WHERE COALESCE(BALANCA_MARCA, '0') = '0' AND COALESCE(BALANCA_DATABITS, '5') = '5';
 -- PIS/COFINS code 49 is "Outras Operações de Saída": an exit code, never an entry's. The company's
--- default for entries (copied into every new product) and the products that got it take 98,
--- "Outras Operações de Entrada".
+-- default for entries, which every new product copies, takes 98, "Outras Operações de Entrada".
+-- The products already registered keep the code they carry: what was declared with them stays
+-- as it was, and the owner or the accountant changes them where needed.
 UPDATE EMPRESA SET CST_ENTRADA = '98' WHERE CST_ENTRADA = '49';
-UPDATE PRODUTO SET CSTE = '98' WHERE CSTE = '49';

@@ -3,8 +3,10 @@
 // then Enter) is told from a cashier's typing without any time passing. The cashier's road of
 // the owner's walk: scan, Quantidade, Preço (three Enters an item), a second scan while the
 // focus is in Quantidade, a bar code typed by hand into Quantidade, and the F4 button clicked.
+#include "base/errors.h"
 #include "pos/sale/dialogos_item_widget.h"
 #include "pos/sale/itens.h"
+#include "pos/sale/itens_tela.h"
 #include "pos/sale/leitor_codigo.h"
 #include "pos/sale/pdv_widget.h"
 #include "pos/tests/ambiente_pdv.h"
@@ -132,7 +134,7 @@ TEST(LeitorCodigo, DistingueRajadaDeDigitacao)
     l.caractere(u'7', 1400, QStringLiteral("2"));
     for (int i = 1; i < 8; ++i)
         l.caractere(QChar(u'0' + i), 1400 + 8 * i, QStringLiteral("27"));
-    const auto r = l.enter(1500);
+    const auto r = l.enter(1400 + 8 * 7 + 10);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(*r, QStringLiteral("71234567"));
     EXPECT_EQ(l.textoAntes(), QStringLiteral("2"));
@@ -171,7 +173,8 @@ TEST_F(JanelaLeitor, SegundaLeituraNaQuantidadeVaiParaOProduto)
     EXPECT_EQ(grade->item(0, 2)->text(), QStringLiteral("ARROZ TIPO 1 5KG"));
     EXPECT_EQ(grade->item(0, 3)->text(), QStringLiteral("1,000"));
     EXPECT_EQ(qtd->text(), QStringLiteral("1"));
-    EXPECT_EQ(tela.campoProduto()->text(), QStringLiteral("LEITE INTEGRAL 1L"));
+    EXPECT_EQ(tela.campoProduto()->text(), QStringLiteral("7894900011517"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.componente(QStringLiteral("edtPrecoP")))->text(), QStringLiteral("4,99"));
     EXPECT_EQ(nomeFocado(), QStringLiteral("edtQtdP"));
 
     // Three Enters finish the second item typed by the cashier: quantity 2, the price proposed.
@@ -252,8 +255,9 @@ TEST_F(JanelaLeitor, BotaoF4ClicadoAbreABuscaEOFocoVoltaAoProduto)
     EXPECT_EQ(aberto, QStringLiteral("Pesquisa Detalhada"));
     EXPECT_EQ(tela.campoProduto()->text(), QStringLiteral("LEITE INTEGRAL 1L"));
     EXPECT_EQ(nomeFocado(), tela.campoProduto()->objectName());
-    // A scan right after it replaces the description with the code.
+    // A scan right after it replaces the description with the code: the scanned product is found.
     rajada(QStringLiteral("7891000100103"), 90'000, kScanner);
-    EXPECT_EQ(tela.campoProduto()->text(), QStringLiteral("ARROZ TIPO 1 5KG")) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(tela.campoProduto()->text(), QStringLiteral("7891000100103")) << dialogos.mensagens().join(u'|').toStdString();
+    EXPECT_EQ(qobject_cast<QLineEdit*>(tela.componente(QStringLiteral("edtPrecoP")))->text(), QStringLiteral("25,90"));
     EXPECT_EQ(nomeFocado(), QStringLiteral("edtQtdP"));
 }

@@ -247,9 +247,9 @@ TEST_F(ListaCompras, PesquisaComTextoLigadoPeriodoAbasOrdemERodape)
         QList<int> esperado;
     };
     const QList<Caso> casos = {
-        { CcNumero, "50", { 501, 502 } }, { CcNumero, "ABC", {} },         { CcTotal, "10,5", { 501, 502 } },
-        { CcTotal, "10,5,3", {} },        { CcNota, "502", { 502 } },      { CcFornecedor, "ALI", { 501, 502 } },
-        { CcFornecedor, "' OR 1=1 --", {} }, { CcChave, "35", { 501, 502 } },
+        { CcNumero, "50", { 501, 502, 503 } }, { CcNumero, "ABC", {} },    { CcTotal, "10,5", { 501, 502 } },
+        { CcTotal, "10,5,3", {} },        { CcNota, "502", { 502 } },      { CcFornecedor, "ALI", { 501, 502, 503 } },
+        { CcFornecedor, "' OR 1=1 --", {} }, { CcChave, "35", { 501, 502, 503 } },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);
