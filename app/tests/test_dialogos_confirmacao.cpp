@@ -2,6 +2,7 @@
 // default, so Enter (a scanner's closing key, a stray press) and Esc never confirm. The box is
 // answered with keys sent to it once it is on screen.
 #include "app/forms/dialogos_qt.h"
+#include "testsupport/captura.h"
 #include "testsupport/espera.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@ bool responderComTecla(int tecla, const QString& texto, QStringList* botoes = nu
                 *botoes << b->text();
             if (m->defaultButton())
                 *botoes << QStringLiteral("padrão:") + m->defaultButton()->text();
+            teste::capturar(m, QStringLiteral("confirmacao"));
         }
         QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
         QCoreApplication::sendEvent(m, &p);

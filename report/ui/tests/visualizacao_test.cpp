@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -280,19 +281,56 @@ TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
             cabecalhos << e.texto;
     EXPECT_EQ(cabecalhos, (QStringList { QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Tamanho / Cor"),
                                          QStringLiteral("Estoque"), QStringLiteral("Preço") }));
-    // With QUOREL_CAPTURA naming a folder, the first page as it prints, to be looked at.
+    // With QUOREL_CAPTURA naming a folder, the first page of each list as it prints, to be looked at.
     if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
-        const Documento doc = prepararRelatorio(QStringLiteral("RelEstoqueGrade.fr3"), d, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe"));
-        imagemPagina(doc, 0, 110).save(pasta + QStringLiteral("/relatorio-estoque-grade.png"));
-        ConjuntoDados r(QStringLiteral("frxDBRestricoes"), { QStringLiteral("CODIGO"), QStringLiteral("RAZAO"), QStringLiteral("CNPJ"), QStringLiteral("FONE1"),
-                                                             QStringLiteral("MUNICIPIO"), QStringLiteral("UF"), QStringLiteral("SPC"), QStringLiteral("CCF") });
-        r.adicionar({ 7, QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("12345678909"), QStringLiteral("(11) 99999-0000"),
-                      QStringLiteral("SÃO PAULO"), QStringLiteral("SP"), QStringLiteral("S"), QStringLiteral("N") });
-        Dados dr;
-        dr.adicionar(emp);
-        dr.adicionar(r);
-        imagemPagina(prepararRelatorio(QStringLiteral("RelRestricoes.fr3"), dr, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe")), 0, 110)
-            .save(pasta + QStringLiteral("/relatorio-spc-ccf.png"));
+        const std::pair<const char*, const char*> listas[] = {
+            { "RelRestricoes.fr3", "frxDBRestricoes" },         { "RelEstoqueNegativoR.fr3", "frxDBEstoqueNegativoR" },
+            { "RelEstoqueMinimo.fr3", "frxDBEstoqueMinimo" },   { "RelEstoqueConf.fr3", "frxDBConferencia" },
+            { "RelEstoqueGrade.fr3", "frxDBEstoqueGrade" },     { "RelEstoqueComposicao.fr3", "frxDBComposicao_M" },
+        };
+        // A row of each list's own columns, as the shop's data would fill them.
+        const QHash<QString, QVariant> exemplo {
+            { QStringLiteral("CODIGO"), 1027 },
+            { QStringLiteral("RAZAO"), QStringLiteral("JOSÉ DA SILVA COMÉRCIO DE ALIMENTOS") },
+            { QStringLiteral("CNPJ"), QStringLiteral("123.456.789-09") },
+            { QStringLiteral("FONE1"), QStringLiteral("(11) 99999-0000") },
+            { QStringLiteral("MUNICIPIO"), QStringLiteral("SÃO PAULO") },
+            { QStringLiteral("UF"), QStringLiteral("SP") },
+            { QStringLiteral("SPC"), QStringLiteral("S") },
+            { QStringLiteral("CCF"), QStringLiteral("N") },
+            { QStringLiteral("REFERENCIA"), QStringLiteral("REF-0091") },
+            { QStringLiteral("CODBARRA"), QStringLiteral("7891000100103") },
+            { QStringLiteral("DESCRICAO"), QStringLiteral("ARROZ AGULHINHA TIPO 1 PACOTE 5KG") },
+            { QStringLiteral("UNIDADE"), QStringLiteral("UN") },
+            { QStringLiteral("LOCALIZACAO"), QStringLiteral("CORREDOR 3") },
+            { QStringLiteral("GRADE"), QStringLiteral("P AZUL") },
+            { QStringLiteral("QTD"), -3.0 },
+            { QStringLiteral("QTD_ATUAL"), -3.0 },
+            { QStringLiteral("QTD_MIN"), 12.0 },
+            { QStringLiteral("PR_CUSTO"), 18.35 },
+            { QStringLiteral("PR_VENDA"), 25.9 },
+            { QStringLiteral("PRECO"), 49.9 },
+            { QStringLiteral("CONFERIDO"), QStringLiteral("____________") },
+        };
+        for (const auto& [arquivo, conjunto] : listas) {
+            const ModeloRegistrado* m = RegistroRelatorios::padrao().modelo(QString::fromLatin1(arquivo));
+            ASSERT_NE(m, nullptr) << arquivo;
+            QStringList campos;
+            QVariantList linha;
+            for (const auto& [campo, cabecalho] : m->colunas) {
+                campos << campo;
+                linha << exemplo.value(campo, campo);
+            }
+            ConjuntoDados r(QString::fromLatin1(conjunto), campos);
+            for (int n = 0; n < 3; ++n)
+                r.adicionar(linha);
+            Dados dr;
+            dr.adicionar(emp);
+            dr.adicionar(r);
+            const QString nome = QString::fromLatin1(arquivo).chopped(4).toLower();
+            imagemPagina(prepararRelatorio(QString::fromLatin1(arquivo), dr, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe")), 0, 110)
+                .save(pasta + QStringLiteral("/relatorio-") + nome + QStringLiteral(".png"));
+        }
     }
     const ModeloRegistrado* spc = RegistroRelatorios::padrao().modelo(QStringLiteral("RelRestricoes.fr3"));
     ASSERT_NE(spc, nullptr);
