@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -33,6 +34,12 @@ bool responderComTecla(int tecla, const QString& texto, QStringList* botoes = nu
         }
         QKeyEvent p(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
         QCoreApplication::sendEvent(m, &p);
+        // A key the box does not take leaves it open: that is a failure, not a hang.
+        const QPointer<QMessageBox> caixa(m);
+        if (!teste::esperarAte([&] { return !caixa || !caixa->isVisible(); }, 30000) && caixa) {
+            ADD_FAILURE() << "a caixa não respondeu à tecla " << texto.toStdString();
+            caixa->done(-1);
+        }
     });
     DialogosQt d;
     return d.confirmar(QStringLiteral("Tem certeza de que deseja sair?"), QStringLiteral("Confirmação"));
