@@ -25,21 +25,23 @@ constexpr Opcao kCryptLib[] = { { "1", "OpenSSL" } };
 constexpr Opcao kHttpLib[] = { { "3", "libcurl (OpenSSL)" } };
 constexpr Opcao kXmlSign[] = { { "4", "libxml2/xmlsec" } };
 // As the fiscal set-up reads SSL_TIPO.
-constexpr Opcao kSSLTipo[] = { { "0", "LT_all" },     { "1", "LT_SSLv2" },   { "2", "LT_SSLv3" },
-                               { "3", "LT_TLSv1" },   { "4", "LT_TLSv1_1" }, { "5", "LT_TLSv1_2" },
-                               { "6", "LT_TLSv1_3" }, { "7", "LT_SSHv2" } };
-constexpr Opcao kVersaoDF[] = { { "0", "ve200" }, { "1", "ve300" }, { "2", "ve310" }, { "3", "ve400" } };
+// The stored ordinals are the fiscal set-up's; the owner reads the protocol's plain name.
+constexpr Opcao kSSLTipo[] = { { "0", "Automático (qualquer versão)" }, { "1", "SSL 2" },   { "2", "SSL 3" },
+                               { "3", "TLS 1.0" },   { "4", "TLS 1.1" }, { "5", "TLS 1.2" },
+                               { "6", "TLS 1.3" }, { "7", "SSH 2" } };
+constexpr Opcao kVersaoDF[] = { { "0", "2.00" }, { "1", "3.00" }, { "2", "3.10" }, { "3", "4.00" } };
 constexpr Opcao kFormaEmissao[] = { { "0", "Normal" }, { "1", "Contingência" }, { "2", "SCAN" },
                                     { "3", "DPEC" },   { "4", "FSDA" },         { "5", "SVCAN" },
                                     { "6", "SVCRS" },  { "7", "SVCSP" },        { "8", "OffLine" } };
-constexpr Opcao kVersaoQR[] = { { "0", "veqr000" }, { "1", "veqr100" }, { "2", "veqr200" } };
-constexpr Opcao kVersaoCTe[] = { { "0", "ve200" }, { "1", "ve300" } };
+constexpr Opcao kVersaoQR[] = { { "0", "Versão 0" }, { "1", "Versão 1" }, { "2", "Versão 2" } };
+constexpr Opcao kVersaoCTe[] = { { "0", "2.00" }, { "1", "3.00" } };
 constexpr Opcao kModeloCTe[] = { { "0", "CTE" }, { "1", "CTE OS" } };
-constexpr Opcao kProcessoCTe[] = { { "0", "AplicativoContribuinte" }, { "1", "AvulsaFisco" },
-                                   { "2", "AvulsaContribuinte" },     { "3", "ContribuinteAplicativoFisco" } };
+constexpr Opcao kProcessoCTe[] = { { "0", "Aplicativo do contribuinte" }, { "1", "Avulsa pelo Fisco" },
+                                   { "2", "Avulsa pelo contribuinte (site do Fisco)" },
+                                   { "3", "Contribuinte com aplicativo do Fisco" } };
 constexpr Opcao kTipoDacte[] = { { "0", "Fast" }, { "1", "Fortes" } };
-constexpr Opcao kContribuinteCTe[] = { { "0", "Contribuinte" }, { "1", "Isento" }, { "2", "NaoContribuinte" } };
-constexpr Opcao kVersaoMDFe[] = { { "0", "ve100" }, { "1", "ve300" } };
+constexpr Opcao kContribuinteCTe[] = { { "0", "Contribuinte" }, { "1", "Isento" }, { "2", "Não contribuinte" } };
+constexpr Opcao kVersaoMDFe[] = { { "0", "1.00" }, { "1", "3.00" } };
 constexpr Opcao kModeloBalanca[] = { { "1", "01" }, { "2", "02" }, { "3", "03" }, { "4", "04" } };
 constexpr Opcao kPerfil[] = { { "A", "A" }, { "B", "B" }, { "C", "C" } };
 constexpr Opcao kAtividade[] = { { "O", "OUTROS" }, { "I", "INDUSTRIAL" }, { "C", "COMÉRCIO" }, { "P", "SERVIÇOS" } };

@@ -38,19 +38,25 @@ constexpr Opcao kPaginasCodigo[] = { { "pcNone", "pcNone" }, { "pc437", "pc437" 
                                      { "pc1252", "pc1252" } };
 constexpr Opcao kOpcaoFechamento[] = { { "", "" }, { "O", "OF" }, { "N", "ON" }, { "P", "PE" }, { "F", "FI" } };
 
+// The stored ordinals are the scale driver's models; the owner reads the maker and model.
 constexpr Opcao kBalancas[] = {
-    { "0", "balNenhum" },        { "1", "balFilizola" },      { "2", "balToledo" },
-    { "3", "balToledo2090" },    { "4", "balToledo2180" },    { "5", "balUrano" },
-    { "6", "balLucasTec" },      { "7", "balMagna" },         { "8", "balDigitron" },
-    { "9", "balMagellan" },      { "10", "balUranoPOP" },     { "11", "balLider" },
-    { "12", "balRinnert" },      { "13", "balMuller" },       { "14", "balSaturno" },
-    { "15", "balAFTS" },         { "16", "balGenerica" },     { "17", "balLibratek" },
-    { "18", "balMicheletti" },   { "19", "balAlfa" },         { "20", "balToledo9091_8530_8540" },
-    { "21", "balWeightechWT1000" }, { "22", "balMarelCG62XL" }, { "23", "balWeightechWT3000_ABS" },
-    { "24", "balToledo2090N" },  { "25", "balToledoBCS21" },  { "26", "balPrecision" },
-    { "27", "balDigitron_UL" },  { "28", "balLibratekWT3000IR" },
+    { "0", "Nenhuma (leitura genérica)" }, { "1", "Filizola" },       { "2", "Toledo" },
+    { "3", "Toledo 2090" },      { "4", "Toledo 2180" },      { "5", "Urano" },
+    { "6", "LucasTec" },         { "7", "Magna" },            { "8", "Digitron" },
+    { "9", "Magellan" },         { "10", "Urano POP" },       { "11", "Líder" },
+    { "12", "Rinnert" },         { "13", "Muller" },          { "14", "Saturno" },
+    { "15", "AFTS" },            { "16", "Genérica" },        { "17", "Libratek" },
+    { "18", "Micheletti" },      { "19", "Alfa" },            { "20", "Toledo 9091 / 8530 / 8540" },
+    { "21", "Weightech WT1000" }, { "22", "Marel CG62XL" },   { "23", "Weightech WT3000 ABS" },
+    { "24", "Toledo 2090N" },    { "25", "Toledo BCS21" },    { "26", "Precision" },
+    { "27", "Digitron UL" },     { "28", "Libratek WT3000 IR" },
 };
-constexpr Opcao kPortasBalanca[] = { { "COM1", "COM1" }, { "COM2", "COM2" }, { "COM3", "COM3" }, { "COM4", "COM4" },
+// The serial lines as Linux names them first (a USB adapter, an on-board port); the COM names
+// stand for /dev/ttyS0 onwards.
+constexpr Opcao kPortasBalanca[] = { { "/dev/ttyUSB0", "/dev/ttyUSB0" }, { "/dev/ttyUSB1", "/dev/ttyUSB1" },
+                                     { "/dev/ttyACM0", "/dev/ttyACM0" }, { "/dev/ttyS0", "/dev/ttyS0" },
+                                     { "/dev/ttyS1", "/dev/ttyS1" },
+                                     { "COM1", "COM1" }, { "COM2", "COM2" }, { "COM3", "COM3" }, { "COM4", "COM4" },
                                      { "COM5", "COM5" }, { "COM6", "COM6" }, { "COM7", "COM7" }, { "COM8", "COM8" },
                                      { "COM9", "COM9" }, { "COM10", "COM10" } };
 constexpr Opcao kVelocidadesBalanca[] = { { "110", "110" },     { "300", "300" },     { "600", "600" },

@@ -41,6 +41,13 @@ QList<ModeloRegistrado> modelosDoPrograma()
         r.totais = { QStringLiteral("-") };
         return r;
     };
+    const auto comColunas = [](ModeloRegistrado r, std::initializer_list<std::pair<const char*, const char*>> colunas,
+                               QStringList totais = {}) {
+        for (const auto& [campo, cabecalho] : colunas)
+            r.colunas << qMakePair(QString::fromLatin1(campo), QString::fromUtf8(cabecalho));
+        r.totais = std::move(totais);
+        return r;
+    };
     const QString rel = QStringLiteral("frxDBRel");
     return {
         // Report parameter screens.
@@ -121,12 +128,29 @@ QList<ModeloRegistrado> modelosDoPrograma()
         m("RelAcerta-Perdas.fr3", QStringLiteral("ACERTO DE ESTOQUE - PERDAS"), { QStringLiteral("frxDBAcerta") }),
         m("RelInventario.fr3", QStringLiteral("INVENTÁRIO"), { QStringLiteral("frxDBInventario"), QStringLiteral("frxDBTotal") }),
         m("RelFabrica.fr3", QStringLiteral("FABRICAÇÃO"), {}),
-        m("RelRestricoes.fr3", QStringLiteral("PRODUTOS COM RESTRIÇÕES"), {}),
-        m("RelEstoqueNegativoR.fr3", QStringLiteral("PRODUTOS COM ESTOQUE NEGATIVO"), {}),
-        m("RelEstoqueMinimo.fr3", QStringLiteral("PRODUTOS ABAIXO DO ESTOQUE MÍNIMO"), {}),
-        m("RelEstoqueConf.fr3", QStringLiteral("CONFERÊNCIA DE ESTOQUE"), {}),
-        m("RelEstoqueGrade.fr3", QStringLiteral("ESTOQUE POR GRADE"), {}),
-        m("RelEstoqueComposicao.fr3", QStringLiteral("COMPOSIÇÃO DE PRODUTOS"), {}),
+        // The menu's lists: a few columns each, under headings a person reads.
+        comColunas(m("RelRestricoes.fr3", QStringLiteral("CLIENTES COM RESTRIÇÃO - SPC/CCF"), {}),
+                   { { "CODIGO", "Código" }, { "RAZAO", "Nome / Razão Social" }, { "CNPJ", "CPF/CNPJ" }, { "FONE1", "Telefone" },
+                     { "MUNICIPIO", "Cidade" }, { "UF", "UF" }, { "SPC", "SPC" }, { "CCF", "CCF" } }),
+        comColunas(m("RelEstoqueNegativoR.fr3", QStringLiteral("PRODUTOS COM ESTOQUE NEGATIVO"), {}),
+                   { { "CODIGO", "Código" }, { "REFERENCIA", "Referência" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
+                     { "QTD_ATUAL", "Estoque" }, { "PR_CUSTO", "Pr. Custo" }, { "PR_VENDA", "Pr. Venda" } },
+                   { QStringLiteral("-") }),
+        comColunas(m("RelEstoqueMinimo.fr3", QStringLiteral("PRODUTOS ABAIXO DO ESTOQUE MÍNIMO"), {}),
+                   { { "CODIGO", "Código" }, { "REFERENCIA", "Referência" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
+                     { "QTD_MIN", "Estoque Mínimo" }, { "QTD_ATUAL", "Estoque" }, { "PR_CUSTO", "Pr. Custo" } },
+                   { QStringLiteral("-") }),
+        comColunas(m("RelEstoqueConf.fr3", QStringLiteral("CONFERÊNCIA DE ESTOQUE"), {}),
+                   { { "CODIGO", "Código" }, { "CODBARRA", "Cód. Barras" }, { "DESCRICAO", "Descrição" }, { "UNIDADE", "Und" },
+                     { "LOCALIZACAO", "Localização" }, { "QTD_ATUAL", "Estoque" }, { "CONFERIDO", "Contado" } },
+                   { QStringLiteral("-") }),
+        comColunas(m("RelEstoqueGrade.fr3", QStringLiteral("ESTOQUE POR GRADE"), {}),
+                   { { "CODIGO", "Código" }, { "DESCRICAO", "Produto" }, { "GRADE", "Tamanho / Cor" }, { "QTD", "Estoque" },
+                     { "PRECO", "Preço" } },
+                   { QStringLiteral("-") }),
+        comColunas(m("RelEstoqueComposicao.fr3", QStringLiteral("COMPOSIÇÃO DE PRODUTOS"), {}),
+                   { { "CODIGO", "Código" }, { "DESCRICAO", "Descrição" }, { "QTD_ATUAL", "Estoque" }, { "PR_VENDA", "Pr. Venda" } },
+                   { QStringLiteral("-") }),
         // People and service orders.
         m("RelOS.fr3", QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe") }),
         bobina(m("RelOS80.fr3", QStringLiteral("ORDEM DE SERVIÇO"), { QStringLiteral("frxDBOS_Master"), QStringLiteral("frxDBOS_Detalhe") })),
@@ -328,6 +352,7 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     // Columns: what each field needs in the data font, looking at the first rows.
     struct Coluna {
         QString campo;
+        QString titulo;
         bool numero = false;
         bool decimal = false;
         double largura = 0;
@@ -338,11 +363,23 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     Fonte fTitulo = fDados;
     fTitulo.negrito = true;
     const qsizetype amostra = std::min<qsizetype>(cd->registros(), 300);
-    for (const QString& campo : cd->campos()) {
+    // The registered columns with their headings, else every field under its name.
+    QList<QPair<QString, QString>> escolhidas;
+    if (modelo.colunas.isEmpty()) {
+        for (const QString& campo : cd->campos())
+            escolhidas << qMakePair(campo, campo);
+    } else {
+        for (const auto& [nome, cabecalho] : modelo.colunas)
+            for (const QString& campo : cd->campos())
+                if (campo.compare(nome, Qt::CaseInsensitive) == 0)
+                    escolhidas << qMakePair(campo, cabecalho);
+    }
+    for (const auto& [campo, cabecalho] : escolhidas) {
         Coluna c;
         c.campo = campo;
+        c.titulo = cabecalho;
         bool binario = false;
-        double maior = Medidor::largura(fTitulo, campo);
+        double maior = Medidor::largura(fTitulo, cabecalho);
         for (qsizetype l = 0; l < amostra; ++l) {
             const QVariant v = cd->valor(l, campo);
             if (v.typeId() == QMetaType::QByteArray) {
@@ -419,7 +456,7 @@ Definicao tabelaSimples(const ModeloRegistrado& modelo, const Dados& dados)
     colunasCab.altura = 6;
     double x = 0;
     for (const Coluna& c : colunas) {
-        Elemento e = texto({ x, 0.5, c.largura, 5 }, c.campo, fonteDados, true, c.numero ? Qt::AlignRight : Qt::AlignLeft);
+        Elemento e = texto({ x, 0.5, c.largura, 5 }, c.titulo, fonteDados, true, c.numero ? Qt::AlignRight : Qt::AlignLeft);
         e.fonteMinima = 4;
         colunasCab.elementos << e;
         x += c.largura;

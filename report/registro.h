@@ -10,6 +10,7 @@
 #include "report/definicao.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,9 @@ struct ModeloRegistrado {
     QSizeF papel{ 210.0, 297.0 };
     bool paisagem = false;
     QStringList totais;   // fields totalled by the plain table; empty: every decimal field
+    // The plain table's columns, in order, with the heading each shows: (field, heading). Empty:
+    // every field of the main dataset under its own name.
+    QList<QPair<QString, QString>> colunas;
 };
 
 class RegistroRelatorios {

@@ -303,7 +303,7 @@ void TFrmCadProduto::montarBasico(QWidget* p)
         { "SERIAL", "Serial" },           { "RESTAUTANTE", "Restaurante" },      { "PRODUTO_PESADO", "Ler Peso" },
         { "COMBUSTIVEL", "Gás" },         { "PRECO_VARIAVEL", "Preço Variavel" }, { "COMPOSICAO", "Composição" },
         { "PAGA_COMISSAO", "Paga Comissão" }, { "EFISCAL", "Permite Venda" },   { "ATIVO", "Ativo" },
-        { "FABRICADO", "Fabricado" },     { "CHATBOOT", "ChatBoot" },
+        { "FABRICADO", "Fabricado" },     { "CHATBOOT", "Chatbot" },
     };
     for (int i = 0; i < caixas.size(); ++i) {
         auto* c = new QCheckBox(QString::fromUtf8(caixas[i].second));

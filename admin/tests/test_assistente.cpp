@@ -159,7 +159,7 @@ TEST(Assistente, RegimeEscolhidoDecideOsPadroesQueDependemDele)
         const char* cstSaida;
         bool declaraSimples;
     };
-    for (const Caso& c : { Caso { 1, "49", "99", true }, Caso { 2, "49", "99", true }, Caso { 3, "50", "01", false } }) {
+    for (const Caso& c : { Caso { 1, "98", "99", true }, Caso { 2, "98", "99", true }, Caso { 3, "50", "01", false } }) {
         SCOPED_TRACE(c.crt);
         Base t;
         AssistenteLogica a(t.dados, t.dialogos, t.servico);
@@ -218,7 +218,7 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     EXPECT_EQ(e.value(6).toString(), QStringLiteral("(11)3333-4444"));
     EXPECT_EQ(e.value(7).toString(), QStringLiteral("LOJA@EXEMPLO.COM.BR"));
     EXPECT_EQ(e.value(8).toString(), QStringLiteral("000"));
-    EXPECT_EQ(e.value(9).toString(), QStringLiteral("49"));
+    EXPECT_EQ(e.value(9).toString(), QStringLiteral("98"));
     EXPECT_EQ(e.value(10).toDate(), QDate::currentDate());
     EXPECT_FALSE(e.next());
     EXPECT_EQ(t.banco.conexao().valor(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_IMPOSTOS_PADRAO WHERE EMPRESA = 1")).toInt(), 4);

@@ -388,7 +388,7 @@ TEST(EditorEmpresa, RestauraERepassaUsamAsLinhasGravadas)
     l.restauraPadroes();
     EXPECT_EQ(l.situacoes()[0].value(QStringLiteral("CST_DENTRO")).toString(), QStringLiteral("000"));
     EXPECT_EQ(l.situacoes()[1].value(QStringLiteral("CFOP_DENTRO")).toString(), QStringLiteral("5405"));
-    EXPECT_EQ(l.empresa().texto(QStringLiteral("CST_ENTRADA")), QStringLiteral("49"));
+    EXPECT_EQ(l.empresa().texto(QStringLiteral("CST_ENTRADA")), QStringLiteral("98"));
     EXPECT_EQ(l.situacoes().size(), 4);
 
     // "Repassa para todos": declined, nothing; accepted, the products' update runs and the rows

@@ -83,7 +83,7 @@ TEST(Empresa, RestauraPadroesGravaImpostosEAsQuatroSituacoesSoDaEmpresa)
     ASSERT_TRUE(e.next());
     EXPECT_EQ(e.value(0).toString(), QStringLiteral("000"));
     EXPECT_EQ(e.value(1).toString(), QStringLiteral("000"));
-    EXPECT_EQ(e.value(2).toString(), QStringLiteral("49"));
+    EXPECT_EQ(e.value(2).toString(), QStringLiteral("98"));
     EXPECT_EQ(e.value(3).toString(), QStringLiteral("99"));
     EXPECT_FALSE(e.value(4).isNull());
     EXPECT_EQ(e.value(5).toString(), QStringLiteral("5102"));

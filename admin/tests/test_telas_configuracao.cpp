@@ -167,6 +167,15 @@ TEST(TelasConfiguracao, TerminaisPelasTeclas)
     auto* porta = controle<QComboBox>(&tela, "PORTA");
     EXPECT_GE(porta->findText(QStringLiteral("RAW:Bobina-Caixa")), 0);
     EXPECT_GE(porta->findText(QStringLiteral("COM1")), 0);
+    // The scale models read as the owner knows them, never by their internal names; the row with
+    // no scale set up reads the first, and the serial lines as Linux names them are offered.
+    auto* balanca = controle<QComboBox>(&tela, "BALANCA_MARCA");
+    ASSERT_EQ(balanca->count(), 29);
+    for (int i = 0; i < balanca->count(); ++i)
+        EXPECT_FALSE(balanca->itemText(i).startsWith(QStringLiteral("bal"))) << balanca->itemText(i).toStdString();
+    EXPECT_EQ(balanca->currentText(), QStringLiteral("Nenhuma (leitura genérica)"));
+    EXPECT_GE(balanca->findText(QStringLiteral("Toledo 2090")), 0);
+    EXPECT_GE(controle<QComboBox>(&tela, "BALANCA_PORTA")->findText(QStringLiteral("/dev/ttyUSB0")), 0);
     // The labels as the print service reads the logo factors.
     bool fatorX = false;
     for (QLabel* l : tela.findChildren<QLabel*>())

@@ -142,24 +142,25 @@ const PadraoEmpresa kProprioCompartilhada[] = {
 };
 
 // "Restaura Padrões" (and the wizard's finish) puts the accountant's usual starting point over
-// the default taxes: ICMS CST 000 inside and outside the state, PIS/COFINS CST 49 on entries and
-// 99 on exits, and a Simples Nacional rate of 0, which a new row leaves empty.
+// the default taxes: ICMS CST 000 inside and outside the state, PIS/COFINS CST 98 ("Outras
+// Operações de Entrada") on entries and 99 on exits, and a Simples Nacional rate of 0, which a new
+// row leaves empty. (49 is an exit code: an entry never carries it.)
 const PadraoEmpresa kRestaurados[] = {
     { "CST_ICMS", T::Texto, "000", kImposto },
     { "CST_EXTERNO", T::Texto, "000", kImposto },
-    { "CST_ENTRADA", T::Texto, "49", kImposto },
+    { "CST_ENTRADA", T::Texto, "98", kImposto },
     { "CST_SAIDA", T::Texto, "99", kImposto },
     { "ALIQUOTA_SIMPLES", T::Dinheiro, "0", kImposto },
 };
 
 // What follows from the regime beyond the regime itself. A Simples Nacional company (also over the
 // sub-limit, which still pays PIS/COFINS in the single payment) states the Simples on its NF-e and
-// keeps the accountant's Simples starting point for PIS/COFINS (49 on entries, 99 on exits); a
+// keeps the accountant's Simples starting point for PIS/COFINS (98 on entries, 99 on exits); a
 // normal-regime company states nothing of the kind and starts from taxed exits (01) and entries
 // with credit (50). The ICMS situations are the restore's for all three (CST 000 paired with CSOSN
 // 102): each regime's documents read the code of their own list.
 const PadraoEmpresa kRegimeSimples[] = {
-    { "CST_ENTRADA", T::Texto, "49", kImposto },
+    { "CST_ENTRADA", T::Texto, "98", kImposto },
     { "CST_SAIDA", T::Texto, "99", kImposto },
     { "OBSFISCO", T::Texto, kDeclaracaoSimples },
 };

@@ -142,7 +142,9 @@ void TDados::CriaTerminal()
             s("SERIE", QStringLiteral("1"));
             s("USAR_NUMERO_INICIAL", S);
             s("MODELO", QStringLiteral("BEMATECH"));
-            s("PORTA", QStringLiteral("COM2"));
+            // Usable on Linux as they come: the first USB printer, a scale at 8 data bits.
+            s("PORTA", QStringLiteral("/dev/usb/lp0"));
+            s("BALANCA_DATABITS", QStringLiteral("8"));
             s("VELOCIDADE", 115200);
             s("DATA_VERSAO", QDateTime::currentDateTime());
             s("EH_CAIXA", S);

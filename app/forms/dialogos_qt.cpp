@@ -15,6 +15,17 @@ QWidget* pai()
 }
 } // namespace
 
+void DialogosQt::prepararConfirmacao(QMessageBox& box)
+{
+    // S and N answer the question (the box takes a button's underlined letter without Alt). Enter
+    // answers the default, Não, as Esc does: a scanner's closing Enter or a stray one never
+    // confirms what was asked (a cancellation, a deletion).
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+}
+
 void DialogosQt::mensagem(const QString& texto, Tipo tipo, const QString& titulo)
 {
     const QString t = titulo.isEmpty() ? QStringLiteral("Quorel") : titulo;
@@ -44,9 +55,7 @@ void DialogosQt::mensagemDetalhada(const QString& texto, const QString& detalhe,
 bool DialogosQt::confirmar(const QString& texto, const QString& titulo)
 {
     QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::Yes | QMessageBox::No, pai());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    box.setDefaultButton(QMessageBox::No);
+    prepararConfirmacao(box);
     return box.exec() == QMessageBox::Yes;
 }
 

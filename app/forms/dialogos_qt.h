@@ -1,6 +1,7 @@
 #pragma once
 #include "app/forms/dialogos.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace quorel {
@@ -16,6 +17,9 @@ public:
     std::optional<QString> abrirArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override;
     std::optional<QString> salvarArquivo(const QString& titulo, const QString& filtro, const QString& pasta) override;
     std::optional<QString> selecionarPasta(const QString& titulo, const QString& pasta) override;
+    // The Yes/No box's buttons as every confirmation shows them: "Sim" and "Não", answered by
+    // S and N; Enter and Esc answer "Não".
+    static void prepararConfirmacao(QMessageBox& box);
 };
 
 } // namespace quorel

@@ -27,14 +27,15 @@ QList<RelatorioMenu> montarRelatorios()
                                          "order by pro.descricao");
     detalhe.mestre = QStringLiteral("frxDBComposicao_M");
     detalhe.parametro = QStringLiteral("codigo");
+    // Each list reads the columns its table shows (report/registro.cpp names their headings).
     return {
         // Customers with SPC, plus every person with CCF, of the company in use.
         rel("MNListaSPCCCF", "RelRestricoes.fr3",
-            { consulta("frxDBRestricoes", "select * from pessoa\nwhere\nempresa=:EMPRESA and (cli='S' AND SPC='S' OR CCF='S')\norder by RAZAO") }),
+            { consulta("frxDBRestricoes", "select codigo, razao, cnpj, fone1, municipio, uf, spc, ccf from pessoa\nwhere\nempresa=:EMPRESA and (cli='S' AND SPC='S' OR CCF='S')\norder by RAZAO") }),
         rel("MNEstoqueNegativo", "RelEstoqueNegativoR.fr3",
-            { consulta("frxDBEstoqueNegativoR", "select * from produto\nwhere\nempresa=:EMPRESA and qtd_atual<0\norder by descricao") }),
+            { consulta("frxDBEstoqueNegativoR", "select codigo, referencia, descricao, unidade, qtd_atual, pr_custo, pr_venda from produto\nwhere\nempresa=:EMPRESA and qtd_atual<0\norder by descricao") }),
         rel("MNEstoqueMinimo", "RelEstoqueMinimo.fr3",
-            { consulta("frxDBEstoqueMinimo", "select * from produto\nwhere\nempresa=:EMPRESA and qtd_atual<qtd_min\norder by descricao") }),
+            { consulta("frxDBEstoqueMinimo", "select codigo, referencia, descricao, unidade, qtd_min, qtd_atual, pr_custo from produto\nwhere\nempresa=:EMPRESA and qtd_atual<qtd_min\norder by descricao") }),
         rel("MNRelatriodeEstoqueGrade", "RelEstoqueGrade.fr3",
             { consulta("frxDBEstoqueGrade",
                        "select  pro.codigo, pro.descricao, pg.descricao as grade, pg.qtd, pg.preco  from produto pro\n"
@@ -45,7 +46,7 @@ QList<RelatorioMenu> montarRelatorios()
                        "pro.empresa=:EMPRESA and pro.composicao='S'\norder by descricao"),
               detalhe }),
         rel("MNListaConfEstoque", "RelEstoqueConf.fr3",
-            { consulta("frxDBConferencia", "select * from produto\nwhere\nempresa=:EMPRESA and ativo='S'\norder by descricao") }),
+            { consulta("frxDBConferencia", "select codigo, codbarra, descricao, unidade, localizacao, qtd_atual, cast('____________' as varchar(12)) as conferido from produto\nwhere\nempresa=:EMPRESA and ativo='S'\norder by descricao") }),
     };
 }
 

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorel {
 
@@ -420,13 +421,19 @@ void PrincipalLogica::AtualizaSistema(const std::function<void(const QString&)>&
 {
     painel(QStringLiteral("Buscando Atualizações"));
     try {
-        if (m_servicos.atualizaSistema)
+        if (m_servicos.atualizaSistema) {
             m_servicos.atualizaSistema(painel);
-        else
-            LogWriter::padrao().info(QStringLiteral("update"),
-                                     QStringLiteral("Nenhum serviço de atualização configurado; verificação ignorada."));
+        } else {
+            const QString t = QStringLiteral("Nenhum serviço de atualização configurado nesta instalação.");
+            LogWriter::padrao().info(QStringLiteral("update"), t);
+            painel(t);
+        }
+    } catch (const std::exception& e) {
+        // The update never stops the program; it says why it did not finish.
+        painel(QStringLiteral("A busca de atualizações falhou: ") + QString::fromUtf8(e.what()));
+        return;
     } catch (...) {
-        // The update never stops the program; the panel keeps its last text.
+        painel(QStringLiteral("A busca de atualizações falhou."));
         return;
     }
     painel(QStringLiteral("Data da versão: ") + dataDaVersao());
@@ -447,10 +454,43 @@ bool PrincipalLogica::multiIdioma()
     return textoEmpresa(m_dados, "MULTI_IDIOMA") == QLatin1String("S");
 }
 
-void PrincipalLogica::AjustaCampos()
+QString PrincipalLogica::AjustaCampos()
 {
+    // The document names still blank that the adjustment fills (their person or product is set).
+    const auto embranco = [this] {
+        return m_dados.Conexao
+            .valor(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM ORCAMENTO WHERE CLIENTE IS NULL AND FK_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM ORCAMENTO_ITEM WHERE DESCRICAO IS NULL AND FK_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM NFE_MASTER WHERE NOME IS NULL AND ID_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM NFE_DETALHE WHERE DESCRICAO IS NULL AND ID_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM OS_MASTER WHERE NOME IS NULL AND FK_CLIENTE IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM OS_DETALHE WHERE DISCRIMINACAO IS NULL AND FK_PRODUTO IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM COMPRA WHERE NOME IS NULL AND FORNECEDOR IS NOT NULL)"
+                " + (SELECT COUNT(*) FROM COMPRA_ITENS WHERE DESCRICAO IS NULL AND FK_PRODUTO IS NOT NULL) FROM RDB$DATABASE"))
+            .toInt();
+    };
+    const int antes = embranco();
     for (const char* chave : { "orcamento", "nfe", "os", "compra" })
         m_dados.AjustaCamposNovos(QString::fromLatin1(chave));
+    const int total = std::max(0, antes - embranco());
+    const QString onde = QStringLiteral(" (orçamentos, NF-e, ordens de serviço e compras).");
+    if (total == 0)
+        return QStringLiteral("Campos ajustados: nenhum nome de cliente, fornecedor ou produto estava em branco") + onde;
+    return QStringLiteral("Campos ajustados: %1 %2 em branco %3 o nome atual do cliente, fornecedor ou produto")
+               .arg(total)
+               .arg(total == 1 ? QStringLiteral("registro") : QStringLiteral("registros"),
+                    total == 1 ? QStringLiteral("recebeu") : QStringLiteral("receberam"))
+        + onde;
+}
+
+QString PrincipalLogica::EnviarMensagem()
+{
+    if (iniciarEnvioMensagem())
+        return {};
+    return QStringLiteral("O envio de mensagens não está instalado: o programa \"%1\" não foi encontrado na pasta do "
+                          "sistema (%2).")
+        .arg(programaEnvioMensagem(), Home::pasta());
 }
 
 QString PrincipalLogica::linkTreinamento()
@@ -487,6 +527,7 @@ TfrmPrincipal::TfrmPrincipal(TDados& dados, Dialogos& dialogos, PrincipalLogica:
     , m_dialogos(dialogos)
     , m_logica(dados, dialogos, std::move(servicos))
 {
+    abrirEndereco = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
     registrarTelasDoShell();
     setObjectName(QStringLiteral("frmPrincipal"));
     m_legendaInicial = windowTitle();
@@ -766,6 +807,11 @@ void TfrmPrincipal::abrirAba(const QString& classe, const std::function<QWidget*
             } catch (const std::exception&) {
             }
         });
+        // Esc on the last tab: the dashboard (or the background picture) comes back; the empty
+        // host stays behind it for the next screen.
+        connect(m_tdi, &TTDI::semAbas, this, [this] {
+            m_centro->setCurrentWidget(m_dashboard ? m_dashboard : static_cast<QWidget*>(m_fundo));
+        });
         m_centro->addWidget(m_tdi);
         m_centro->setCurrentWidget(m_tdi);
         m_tdi->SetFormPadrao(classe, fabrica);
@@ -842,13 +888,16 @@ void TfrmPrincipal::enviarSped()
     abridorEmail()(m_dados, m_dialogos, envio, this);
 }
 
-void TfrmPrincipal::comandoPdv()
+void TfrmPrincipal::comandoPdv(const QString& modo)
 {
-    // The terminal row decides the mode, whatever the menu item asked for.
+    // The "PDV" button and menu item: the terminal row decides the mode, whatever the menu item
+    // asked for. "Delivery" and "Restaurante" ask for their own.
     try {
         m_dados.ChecaPDV();
     } catch (const std::exception&) {
     }
+    if (!modo.isEmpty())
+        m_dados.FTIpoPDV = modo;
     m_dados.vRetaguarda = true;
     const EntradaMenu* e = entradaMenu(QStringLiteral("MnPDV"));
     abrirTela(*e);
@@ -887,10 +936,12 @@ void TfrmPrincipal::executar(const QString& item)
         } else if (item == QLatin1String("MNAjustaMenu")) {
             AjustaMenu(m_dados, itensDaTabela());
         } else if (item == QLatin1String("mnEnviarMensagem")) {
-            m_logica.iniciarEnvioMensagem();
+            const QString porque = m_logica.EnviarMensagem();
+            if (!porque.isEmpty())
+                m_dialogos.mensagem(porque, Dialogos::Tipo::Aviso);
         } else if (item == QLatin1String("MnAjustaCampos")) {
             m_dados.aMenu = item;
-            m_logica.AjustaCampos();
+            m_dialogos.mensagem(m_logica.AjustaCampos());
         } else if (item == QLatin1String("mnTabelasCampos")) {
             // The report says what was done; success is never announced for nothing done.
             if (const auto& atualiza = m_logica.servicos().atualizaTabelas) {
@@ -900,7 +951,14 @@ void TfrmPrincipal::executar(const QString& item)
                 m_dialogos.mensagem(QStringLiteral("Nenhum comando a executar nesta instalação."));
             }
         } else if (item == QLatin1String("BuscaAtualizaes1")) {
-            m_logica.AtualizaSistema([this](const QString& t) { m_paineis.last()->setText(t); });
+            // Asked from the menu, the search says how it went (at start-up only the panel does).
+            QStringList textos;
+            m_logica.AtualizaSistema([&](const QString& t) {
+                m_paineis.last()->setText(t);
+                if (t != QStringLiteral("Buscando Atualizações"))
+                    textos << t;
+            });
+            m_dialogos.mensagem(textos.join(u'\n'), Dialogos::Tipo::Informacao, QStringLiteral("Busca Atualizações"));
         } else if (item == QLatin1String("MnListaCorrecoes")) {
             try {
                 mostrarCorrecoes();
@@ -909,13 +967,22 @@ void TfrmPrincipal::executar(const QString& item)
             m_dados.AtualizaTerminal();
         } else if (item == QLatin1String("MNTeinamentos")) {
             const QString link = m_logica.linkTreinamento();
-            if (!link.isEmpty())
-                QDesktopServices::openUrl(QUrl::fromUserInput(link));
-        } else if (item == QLatin1String("MnPDV") || item == QLatin1String("Delivery1")
-                   || item == QLatin1String("Restaurante1")) {
-            // Delivery and restaurant open the same sale screen: its mode comes from the terminal.
+            if (link.isEmpty())
+                m_dialogos.mensagem(QStringLiteral("Nenhum endereço de treinamento configurado. Informe o \"Link "
+                                                   "Treinamento\" em Configurações, aba \"Suporte e responsável técnico\"."),
+                                    Dialogos::Tipo::Aviso, QStringLiteral("Treinamentos"));
+            else if (!abrirEndereco(QUrl::fromUserInput(link)))
+                m_dialogos.mensagem(QStringLiteral("Não foi possível abrir o endereço de treinamento (%1): nenhum "
+                                                   "navegador respondeu neste computador.")
+                                        .arg(link),
+                                    Dialogos::Tipo::Aviso, QStringLiteral("Treinamentos"));
+        } else if (item == QLatin1String("MnPDV")) {
             m_dados.FTIpoPDV = QStringLiteral("PDV");
             comandoPdv();
+        } else if (item == QLatin1String("Delivery1") || item == QLatin1String("Restaurante1")) {
+            // "Delivery" and "Restaurante" open the sale screen in their own mode, whatever mode
+            // the terminal row starts the "PDV" button in; the screen's other tabs follow the row.
+            comandoPdv(item == QLatin1String("Delivery1") ? QStringLiteral("DELIVERY") : QStringLiteral("RESTAURANTE"));
         } else if (item == QLatin1String("MnDashboard")) {
             abrirDashboard();
         } else if (item == QLatin1String("MNPedidosWeb")) {

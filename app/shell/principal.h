@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 
 class QLabel;
@@ -93,8 +94,10 @@ public:
     // "Enviar Mensagem": the message sender, when present.
     bool iniciarEnvioMensagem();
     bool multiIdioma();
-    // "Ajusta Campos".
-    void AjustaCampos();
+    // "Ajusta Campos": the names still blank in the documents filled; answers what was done.
+    QString AjustaCampos();
+    // "Enviar Mensagem": starts the message sender; answers why it could not (empty: started).
+    QString EnviarMensagem();
     // "Treinamentos": the training link of the installation settings (empty when none).
     QString linkTreinamento();
     // Stores a new background picture in CONFIG.TELA_FUNDO.
@@ -155,6 +158,8 @@ public:
 
     TTDI* FTDI() const { return m_tdi; }
     QStatusBar* StatusBar1() const;
+    // Opens an address in the desktop's browser; false when nothing took it (tests replace it).
+    std::function<bool(const QUrl&)> abrirEndereco;
     QTimer* Timer3() const { return m_timer3; }
     QTimer* tmrWhatsServer() const { return m_tmrWhats; }
     QLabel* imgBackground() const { return m_fundo; }
@@ -182,7 +187,8 @@ private:
     bool permitido(const EntradaMenu& e);
     void enviarSped();
     void emConstrucao(const QString& legenda);
-    void comandoPdv();
+    // Opens the sale screen; `modo` ("DELIVERY", "RESTAURANTE") overrides the terminal row's mode.
+    void comandoPdv(const QString& modo = {});
     void mostrarCorrecoes();
     void encerrar();
 

@@ -220,6 +220,10 @@ void TTDI::fecharAba(int indice)
     // opened beside it). Not while closing everything.
     if (eraAtual && !m_fechandoTodas && count() == 1 && !m_classePadrao.isEmpty())
         MostrarFormulario(m_classePadrao, m_fabricaPadrao);
+    // The last tab closed on its own (Esc, Ctrl+F4, the pop-up): the main window takes the
+    // centre back. "Fechar todas" does that itself once every tab was asked.
+    if (count() == 0 && !m_fechandoTodas)
+        emit semAbas();
 }
 
 void TTDI::Fechar(bool todas)

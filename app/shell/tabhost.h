@@ -56,6 +56,8 @@ signals:
     // A tab's screen became the current one: after it is created and whenever its tab is
     // entered again (the screen's activation: translation, the active form).
     void telaAtivada(QWidget* tela);
+    // The last tab was closed (not by Fechar(true)): nothing is left to show.
+    void semAbas();
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

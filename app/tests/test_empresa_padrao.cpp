@@ -3,6 +3,7 @@
 // only its own columns, and each company's default-tax rows are saved by their own key.
 #include "app/data/empresa_padrao.h"
 #include "app/tests/ambiente.h"
+#include "db/migracoes.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -116,7 +117,7 @@ TEST_F(EmpresaPadrao, RestaurarImpostosMudaSoOsCstsDaLinhaNovaEVoltaOsImpostosAl
     EXPECT_EQ(diferencas(nova, restaurada), "CST_ENTRADA,CST_EXTERNO,CST_ICMS,CST_SAIDA");
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_ICMS")).toString(), QStringLiteral("000"));
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_EXTERNO")).toString(), QStringLiteral("000"));
-    EXPECT_EQ(restaurada.value(QStringLiteral("CST_ENTRADA")).toString(), QStringLiteral("49"));
+    EXPECT_EQ(restaurada.value(QStringLiteral("CST_ENTRADA")).toString(), QStringLiteral("98"));
     EXPECT_EQ(restaurada.value(QStringLiteral("CST_SAIDA")).toString(), QStringLiteral("99"));
     EXPECT_DOUBLE_EQ(restaurada.value(QStringLiteral("ALIQUOTA_SIMPLES")).toDouble(), 0.0);
 
@@ -166,4 +167,37 @@ TEST_F(EmpresaPadrao, LinhaDeImpostoPadraoGravaESaiSoNaPropriaEmpresa)
     EXPECT_FALSE(cfop(1, 1).isValid());
     EXPECT_EQ(cfop(2, 1).toString(), QStringLiteral("5102"));
     EXPECT_EQ(cfop(1, 2).toString(), QStringLiteral("5102"));
+}
+
+// The change of the entry PIS/COFINS default reaches the company defaults and what new rows take,
+// never the products already registered; the terminal defaults change for new rows, and a scale
+// never set up reads 8 data bits.
+TEST_F(EmpresaPadrao, MigracaoDosPadroesNaoReescreveOsProdutos)
+{
+    Migracao padroes;
+    for (const Migracao& m : Migrador::carregar(Migrador::origemPadrao()))
+        if (m.nome.contains(QStringLiteral("padroes_terminal_pis_entrada")))
+            padroes = m;
+    ASSERT_FALSE(padroes.sql.isEmpty());
+
+    sql("INSERT INTO EMPRESA (CODIGO, FANTASIA, CST_ENTRADA) VALUES (1, 'LOJA 1', '49')");
+    sql("INSERT INTO EMPRESA (CODIGO, FANTASIA, CST_ENTRADA) VALUES (2, 'LOJA 2', '50')");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CSTE, EMPRESA) VALUES (1, 'ARROZ', '49', 1)");
+    sql("INSERT INTO PRODUTO (CODIGO, DESCRICAO, CSTE, EMPRESA) VALUES (2, 'FEIJAO', '50', 1)");
+    sql("INSERT INTO VENDAS_TERMINAIS (NOME, BALANCA_MARCA, BALANCA_DATABITS) VALUES ('CAIXA1', '0', '5')");
+    sql("INSERT INTO VENDAS_TERMINAIS (NOME, BALANCA_MARCA, BALANCA_DATABITS) VALUES ('CAIXA2', '2', '5')");
+    for (const QString& comando : Migrador::dividirComandos(padroes.sql))
+        dados.Conexao.executar(comando);
+
+    EXPECT_EQ(valor("SELECT CST_ENTRADA FROM EMPRESA WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("98"));
+    EXPECT_EQ(valor("SELECT CST_ENTRADA FROM EMPRESA WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("50"));
+    EXPECT_EQ(valor("SELECT CSTE FROM PRODUTO WHERE CODIGO = 1").toString().trimmed(), QStringLiteral("49"))
+        << "a registered product keeps its code";
+    EXPECT_EQ(valor("SELECT CSTE FROM PRODUTO WHERE CODIGO = 2").toString().trimmed(), QStringLiteral("50"));
+    EXPECT_EQ(valor("SELECT BALANCA_DATABITS FROM VENDAS_TERMINAIS WHERE NOME = 'CAIXA1'").toString().trimmed(), QStringLiteral("8"));
+    EXPECT_EQ(valor("SELECT BALANCA_DATABITS FROM VENDAS_TERMINAIS WHERE NOME = 'CAIXA2'").toString().trimmed(), QStringLiteral("5"))
+        << "a scale set up keeps its settings";
+    sql("INSERT INTO VENDAS_TERMINAIS (NOME) VALUES ('CAIXA3')");
+    EXPECT_EQ(valor("SELECT PORTA FROM VENDAS_TERMINAIS WHERE NOME = 'CAIXA3'").toString().trimmed(), QStringLiteral("/dev/usb/lp0"));
+    EXPECT_EQ(valor("SELECT BALANCA_DATABITS FROM VENDAS_TERMINAIS WHERE NOME = 'CAIXA3'").toString().trimmed(), QStringLiteral("8"));
 }

@@ -8,10 +8,13 @@
 #include "app/shell/tabhost.h"
 #include "app/tests/ambiente.h"
 #include "app/tests/janela_principal.h"
+#include "testsupport/espera.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -70,10 +73,10 @@ protected:
 TEST_F(Comandos, TodoItemDoMenuEBotaoAbreAlgoSemErro)
 {
     FechaModais fecha;
-    // Commands that by design show nothing here: no helper program, no training link, no update
-    // service, the closing of tabs, the exit answered No, the item that only carries a right.
-    const QStringList silenciosos { "mnEnviarMensagem", "MNTeinamentos", "MnFecharJanelas", "BuscaAtualizaes1",
-                                    "MNPedidosWeb", "MnTroca", "MnSair", "MnAjustaCampos" };
+    // Commands that by design show nothing here: the closing of tabs, the exit answered No, the
+    // item that only carries a right. (The message sender, the training link, the update search
+    // and "Ajusta Campos" each say what they did or why they could not.)
+    const QStringList silenciosos { "MnFecharJanelas", "MNPedidosWeb", "MnTroca", "MnSair" };
     int itens = 0;
     for (const EntradaMenu& e : tabelaMenu()) {
         if (e.pai.isEmpty() || e.legenda == QLatin1String("-"))
@@ -300,4 +303,90 @@ TEST_F(Comandos, EnviarSpedPreencheOEmailDoContador)
     janela->executar(QStringLiteral("MNEnviarSped"));
     EXPECT_EQ(endereco, QStringLiteral("fiscal@contabil.com.br"));
     EXPECT_EQ(dados.aMenu, QStringLiteral("MNEnviarSped"));
+}
+
+// The menu items that used to do nothing visible each say what they did or why they could not.
+TEST_F(Comandos, ItensSemTelaDizemOQueFizeram)
+{
+    dialogos.registros.clear();
+    // "Enviar Mensagem" without its program in the installation folder.
+    janela->executar(QStringLiteral("mnEnviarMensagem"));
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("O envio de mensagens não está instalado")))
+        << dialogos.mensagens().last().toStdString();
+
+    // "Treinamentos" without a link, then with one (the browser is the test's).
+    janela->executar(QStringLiteral("MNTeinamentos"));
+    ASSERT_EQ(dialogos.mensagens().size(), 2);
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Nenhum endereço de treinamento configurado")));
+    QList<QUrl> abertos;
+    janela->abrirEndereco = [&](const QUrl& u) {
+        abertos << u;
+        return false;
+    };
+    sql("UPDATE CONFIG SET LINK_TREINAMENTO = 'treinamento.exemplo.com.br/loja'");
+    dados.qry(QStringLiteral("qryParametro")).fechar();
+    janela->executar(QStringLiteral("MNTeinamentos"));
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(abertos.first().host(), QStringLiteral("treinamento.exemplo.com.br"));
+    ASSERT_EQ(dialogos.mensagens().size(), 3);
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Não foi possível abrir o endereço de treinamento")));
+
+    // "Ajusta Campos": how many blank names were filled.
+    sql("INSERT INTO PESSOA (CODIGO, RAZAO, FORN, EMPRESA) VALUES (50, 'ALIMENTOS SUL LTDA', 'S', 1)");
+    sql("INSERT INTO COMPRA (ID, EMPRESA, FORNECEDOR, NOME, STATUS) VALUES (900, 1, 50, NULL, 'A')");
+    janela->executar(QStringLiteral("MnAjustaCampos"));
+    ASSERT_EQ(dialogos.mensagens().size(), 4);
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Campos ajustados: 1 registro em branco recebeu")))
+        << dialogos.mensagens().last().toStdString();
+    EXPECT_EQ(valor("SELECT NOME FROM COMPRA WHERE ID = 900").toString().trimmed(), QStringLiteral("ALIMENTOS SUL LTDA"));
+    janela->executar(QStringLiteral("MnAjustaCampos"));
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Campos ajustados: nenhum")));
+
+    // "Busca Atualizações" without an update service says so, and the version date.
+    janela->executar(QStringLiteral("BuscaAtualizaes1"));
+    ASSERT_EQ(dialogos.mensagens().size(), 6);
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Nenhum serviço de atualização configurado")))
+        << dialogos.mensagens().last().toStdString();
+    EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("Data da versão: ")));
+}
+
+// Esc on the last tab: the tab closes and the main area shows what it showed before a screen
+// was opened, never an empty host.
+TEST_F(Comandos, EscNaUltimaAbaDevolveOCentro)
+{
+    sonda(QStringLiteral("MNProdutos"), QStringLiteral("TfrmProdutos"), false);
+    QWidget* antes = janela->centralWidget()->findChild<QStackedWidget*>()->currentWidget();
+    ASSERT_NE(antes, nullptr);
+    janela->executar(QStringLiteral("MNProdutos"));
+    ASSERT_EQ(abas(), 1);
+    QWidget* tela = janela->FTDI()->Formulario(0);
+    ASSERT_NE(tela, nullptr);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(tela, &esc);
+    auto* centro = janela->centralWidget()->findChild<QStackedWidget*>();
+    teste::esperarAte([&] { return centro->currentWidget() == antes; });
+    EXPECT_EQ(abas(), 0);
+    EXPECT_EQ(centro->currentWidget(), antes);
+    // The next screen comes forward again.
+    janela->executar(QStringLiteral("MNProdutos"));
+    EXPECT_EQ(abas(), 1);
+    EXPECT_EQ(centro->currentWidget(), janela->FTDI());
+}
+
+// "Delivery" and "Restaurante" open the sale screen in their own mode; "PDV" in the terminal's.
+TEST_F(Comandos, DeliveryERestauranteAbremOPdvNoSeuModo)
+{
+    FechaModais fecha;
+    QStringList modos;
+    registrarTela(QStringLiteral("MnPDV"), QStringLiteral("TFrmPDV"), [&](TDados& d, Dialogos&, QWidget* p) -> QWidget* {
+        modos << d.FTIpoPDV;
+        auto* dlg = new QDialog(p);
+        dlg->setWindowTitle(QStringLiteral("PDV"));
+        return dlg;
+    });
+    registrados << QStringLiteral("MnPDV");
+    for (const char* item : { "Delivery1", "Restaurante1", "MnPDV" })
+        janela->executar(QString::fromLatin1(item));
+    EXPECT_EQ(modos, (QStringList { QStringLiteral("DELIVERY"), QStringLiteral("RESTAURANTE"), QStringLiteral("PDV") }));
 }

@@ -213,7 +213,7 @@ TEST(Principal, SairPerguntaEAtualizaOTerminal)
     EXPECT_EQ(t.dialogos.registros[0].texto, QStringLiteral("Deseja Sair do Sistema?"));
 }
 
-TEST(Principal, AtualizacaoSemServicoSoRegistraNoLog)
+TEST(Principal, AtualizacaoSemServicoDizQueNaoHaServicoEAFalhaDizPorque)
 {
     Base t;
     t.empresa(1, QStringLiteral("LOJA A"));
@@ -222,14 +222,17 @@ TEST(Principal, AtualizacaoSemServicoSoRegistraNoLog)
     t.c().executar(QStringLiteral("UPDATE VENDAS_TERMINAIS SET DT_VERSAO = '01/03/2024'"));
     QStringList textos;
     p.AtualizaSistema([&](const QString& s) { textos << s; });
-    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"), QStringLiteral("Data da versão: 01/03/2024") }));
+    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"),
+                                     QStringLiteral("Nenhum serviço de atualização configurado nesta instalação."),
+                                     QStringLiteral("Data da versão: 01/03/2024") }));
     QFile log(LogWriter::padrao().arquivo(QStringLiteral("update")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
     const QList<QByteArray> linhas = log.readAll().trimmed().split('\n');
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas[0].endsWith("[update]"));
 
-    // A service's texts come in order; an error keeps the last text and stops quietly.
+    // A service's texts come in order; an error says why the search stopped, and the program
+    // goes on (no message box at start-up).
     t.servicos.atualizaSistema = [](const std::function<void(const QString&)>& f) {
         f(QStringLiteral("Baixando"));
         throw std::runtime_error("sem conexão");
@@ -237,7 +240,8 @@ TEST(Principal, AtualizacaoSemServicoSoRegistraNoLog)
     PrincipalLogica q(t.dados, t.dialogos, t.servicos);
     textos.clear();
     q.AtualizaSistema([&](const QString& s) { textos << s; });
-    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"), QStringLiteral("Baixando") }));
+    EXPECT_EQ(textos, (QStringList { QStringLiteral("Buscando Atualizações"), QStringLiteral("Baixando"),
+                                     QStringLiteral("A busca de atualizações falhou: sem conexão") }));
     EXPECT_TRUE(t.dialogos.mensagens().isEmpty());
 }
 

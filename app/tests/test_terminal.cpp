@@ -52,10 +52,10 @@ TEST_F(Terminal, PrimeiroInicioGravaALinhaComTodosOsPadroes)
         { "NOME", dados.nometerminal }, { "EMPRESA", primeira.toString() }, { "TIPOIMPRESSORA", "2" },
         { "IMPRIME", "S" }, { "USAGAVETA", "N" }, { "NVIAS", "1" }, { "VERSAO", "1" }, { "COLUNAS", "42" },
         { "L1", "32" }, { "L2", "32" }, { "L3", "1" }, { "L4", "1" }, { "NUMERACAO_INICIAL", "1" }, { "SERIE", "1" },
-        { "USAR_NUMERO_INICIAL", "S" }, { "MODELO", "BEMATECH" }, { "PORTA", "COM2" }, { "VELOCIDADE", "115200" },
+        { "USAR_NUMERO_INICIAL", "S" }, { "MODELO", "BEMATECH" }, { "PORTA", "/dev/usb/lp0" }, { "VELOCIDADE", "115200" },
         { "EH_CAIXA", "S" }, { "QRCODE_LATERAL", "S" }, { "EXIBE_F3", "N" }, { "EXIBE_F4", "S" }, { "EXIBE_F5", "S" },
         { "EXIBE_F6", "S" }, { "PDV", "S" }, { "RESTAURANTE", "N" }, { "DELIVERY", "N" }, { "LARGURA_BOBINA", "302" },
-        { "TAMANHO_FONTE", "8" }, { "LINHAS_ENTRE_CUPOM", "5" }, { "ESPACO_ENTRE_LINHAS", "0" }, { "IP", ipLocal() },
+        { "TAMANHO_FONTE", "8" }, { "LINHAS_ENTRE_CUPOM", "5" }, { "ESPACO_ENTRE_LINHAS", "0" }, { "IP", ipLocal() }, { "BALANCA_DATABITS", "8" },
     };
     for (const auto& [campo, esperado] : esperados)
         EXPECT_EQ(r.value(QString::fromLatin1(campo)).toString().trimmed(), esperado) << campo;

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -36,6 +37,43 @@ namespace quorel::pos {
 using financeiro::formatoBR;
 
 namespace {
+
+// The "Valor" cell's editor is watched by the screen too: the screen's keys (the function keys
+// and the rows' letters) act while a value is being typed, instead of going into the cell.
+class DelegadoValor : public QStyledItemDelegate {
+public:
+    DelegadoValor(QObject* vigia, QObject* pai)
+        : QStyledItemDelegate(pai)
+        , m_vigia(vigia)
+    {
+    }
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        QWidget* e = QStyledItemDelegate::createEditor(pai, o, i);
+        if (e) {
+            e->setProperty("editorValorPagamento", true);
+            e->installEventFilter(m_vigia);
+        }
+        return e;
+    }
+    // Closes the editor without keeping what was typed in it.
+    void descartar(QWidget* editor) { emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache); }
+
+private:
+    QObject* m_vigia;
+};
+
+bool ehLetraDeLinha(const QKeyEvent* k)
+{
+    const QString t = k->text();
+    return t.size() == 1 && t[0].isLetter() && t[0].toUpper() >= u'A' && t[0].toUpper() <= u'Z'
+        && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool ehTeclaDeFuncao(const QKeyEvent* k)
+{
+    return k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12;
+}
 
 QFont fonte(int pontos, bool negrito = true)
 {
@@ -336,7 +374,10 @@ void TfrmFechaVenda::montarPagamento(QWidget* pagina)
     m_grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grade->setColumnWidth(2, 160);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grade->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // F2 is the screen's ("F2 | Selecione Pessoa"), never the cell's: a value is edited by typing
+    // it or by a double click.
+    m_grade->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    m_grade->setItemDelegateForColumn(2, new DelegadoValor(this, m_grade));
     m_grade->setFont(fonte(11, false));
     m_grade->installEventFilter(this);
     l->addWidget(m_grade, 1);
@@ -642,6 +683,14 @@ void TfrmFechaVenda::focarValor(int linha)
     m_grade->setCurrentCell(linha, 2);
 }
 
+void TfrmFechaVenda::escolherPorLetra(QChar letra)
+{
+    int linha = -1;
+    executar([&] { linha = m_logica->teclaLetra(letra); });
+    if (linha >= 0)
+        focarValor(linha);
+}
+
 void TfrmFechaVenda::concluirValorEditado(int linha)
 {
     QTableWidgetItem* it = m_grade->item(linha, 2);
@@ -709,6 +758,11 @@ void TfrmFechaVenda::keyPressEvent(QKeyEvent* e)
             focusNextChild();
             return;
         default:
+            // A row's letter, from a button or any place that takes no text: its payment.
+            if (ehLetraDeLinha(e)) {
+                escolherPorLetra(e->text().at(0));
+                return;
+            }
             break;
         }
     }
@@ -741,6 +795,23 @@ bool TfrmFechaVenda::eventFilter(QObject* o, QEvent* e)
         // Enter and Esc act inside the notes.
         return false;
     }
+    // The function keys are the screen's wherever the focus is: a grid or a combo of its own
+    // would take F2 (edit the cell) or F4 (open the list).
+    if (ehTeclaDeFuncao(k) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        keyPressEvent(k);
+        return true;
+    }
+    if (o->property("editorValorPagamento").toBool()) {
+        if (ehLetraDeLinha(k)) {
+            // A letter while a value is typed: that value is dropped and the letter's row paid.
+            if (auto* d = dynamic_cast<DelegadoValor*>(m_grade->itemDelegateForColumn(2)))
+                d->descartar(static_cast<QWidget*>(o));
+            escolherPorLetra(k->text().at(0));
+            return true;
+        }
+        return false;
+    }
+
     if (o == m_cliente) {
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_gradeClientes->isVisible() && m_gradeClientes->rowCount() > 0) {
             const int n = std::clamp(m_gradeClientes->currentRow() + (key == Qt::Key_Up ? -1 : 1), 0, m_gradeClientes->rowCount() - 1);
@@ -777,13 +848,8 @@ bool TfrmFechaVenda::eventFilter(QObject* o, QEvent* e)
         return true;
     }
     if (o == m_grade) {
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isLetter() && t[0].toUpper() >= u'A' && t[0].toUpper() <= u'Z'
-            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            int linha = -1;
-            executar([&] { linha = m_logica->teclaLetra(t[0]); });
-            if (linha >= 0)
-                focarValor(linha);
+        if (ehLetraDeLinha(k)) {
+            escolherPorLetra(k->text().at(0));
             return true;
         }
         if (key == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {

@@ -53,6 +53,8 @@ private:
     void sairPainelPessoa();
     void focarValor(int linha);
     void concluirValorEditado(int linha);
+    // A row's key letter (the "Tecla" column): that row, paid with what remains.
+    void escolherPorLetra(QChar letra);
     void focoInicial();
 
     std::unique_ptr<PagamentoLogica> m_logica;

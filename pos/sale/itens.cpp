@@ -569,6 +569,24 @@ void ItensLogica::edtQtdPExit()
     entrada.total = formatar(multiplicar(lerQuantidade(entrada.quantidade), lerPreco(entrada.preco), modo, 2), 2);
 }
 
+Quantidade ItensLogica::quantidadeMaxima()
+{
+    return Currency::fromRaw(999999990); // 99.999,999 at four decimal places
+}
+
+namespace {
+QString mensagemQuantidadeMaxima()
+{
+    return QStringLiteral("Quantidade inválida! A quantidade de um item vai até 99.999,999.");
+}
+} // namespace
+
+void ItensLogica::conferirQuantidade()
+{
+    if (lerQuantidade(entrada.quantidade) > quantidadeMaxima())
+        recusarEntrada(mensagemQuantidadeMaxima());
+}
+
 bool ItensLogica::edtPrecoPExit()
 {
     const bool rotuloMantido = m_pdv.modo() == Modo::Delivery && !m_cfg.prefixoBalanca.isEmpty()
@@ -617,6 +635,8 @@ bool ItensLogica::ValidaItem(Quantidade quantidade, Currency preco)
     const ProdutoPDV* p = produto();
     if (!p)
         return false;
+    if (quantidade > quantidadeMaxima())
+        recusarEntrada(mensagemQuantidadeMaxima());
     if (m_cfg.bloquearEstoqueNegativo) {
         if (p->qtdAtual < Currency() && !p->servico)
             recusarEntrada(QStringLiteral("Estoque Negativo!"));

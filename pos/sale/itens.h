@@ -127,6 +127,12 @@ public:
     void escolherDaBusca(int linha);
     // Leaving the quantity field: the item total follows.
     void edtQtdPExit();
+    // The largest quantity one item takes (99.999,999): a bar code typed or scanned into the
+    // quantity field is far above it and is refused as soon as the field is left.
+    static Quantidade quantidadeMaxima();
+    // Enter in the quantity field: a quantity above quantidadeMaxima() (or one that is no number)
+    // is refused at once and the entry starts again.
+    void conferirQuantidade();
     // Leaving the price field: the item is written. True when it was.
     bool edtPrecoPExit();
 

@@ -125,12 +125,23 @@ void EntradaItensTela::preparar()
 
 void EntradaItensTela::protegido(const std::function<void()>& fn)
 {
+    bool houveMensagem = true;
     try {
         fn();
+        houveMensagem = false;
     } catch (const Erro& e) {
         m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso);
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QString::fromUtf8(e.what()), Dialogos::Tipo::Erro);
+    }
+    // After a message the cashier goes on from the product field, whichever field was left: the
+    // entry it refused was cleared, and the next scan belongs there.
+    if (houveMensagem && m_tela.isVisible()) {
+        QLineEdit* produto = campoProduto();
+        const bool antes = m_ocupado;
+        m_ocupado = true; // moving the focus here writes nothing
+        focar(produto);
+        m_ocupado = antes;
     }
 }
 
@@ -251,8 +262,24 @@ bool EntradaItensTela::eventFilter(QObject* obj, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (campoEvento && campoEvento == campoProduto()) {
             if (ehEnter(k)) {
+                // A scan over text left in the field (a description written by an earlier item)
+                // is the code alone.
+                const QString antes = m_leitor.textoAntes();
+                if (const std::optional<QString> codigo = m_leitor.enter(static_cast<qint64>(k->timestamp()));
+                    codigo && !antes.isEmpty()) {
+                    escrever(campoEvento, *codigo);
+                    lerCampos();
+                    protegido([&] { m_logica->EdtProdutoPChange(*codigo); });
+                }
                 enter();
                 return true;
+            }
+            {
+                const QString t = k->text();
+                if (t.size() == 1 && t.at(0) >= QChar(0x20) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                    m_leitor.caractere(t.at(0), static_cast<qint64>(k->timestamp()), campoEvento->text());
+                else if (k->key() != Qt::Key_Shift)
+                    m_leitor.interromper();
             }
             if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
                 const int passo = k->key() == Qt::Key_Up ? -1 : 1;
@@ -276,13 +303,28 @@ bool EntradaItensTela::eventFilter(QObject* obj, QEvent* e)
             return false;
         }
         if (campoEvento && campoEvento == campoQtd()) {
+            if (leituraEmOutroCampo(campoEvento, k))
+                return true;
             if (ehEnter(k)) {
+                lerCampos();
+                bool aceita = false;
+                protegido([&] {
+                    m_logica->conferirQuantidade();
+                    aceita = true;
+                });
+                if (!aceita) {
+                    mostrar();
+                    focar(campoProduto());
+                    return true;
+                }
                 focar(campoPreco());
                 return true;
             }
             return teclaRecusada(k, u",");
         }
         if (campoEvento && campoEvento == campoPreco()) {
+            if (leituraEmOutroCampo(campoEvento, k))
+                return true;
             if (ehEnter(k)) {
                 focar(campoProduto()); // leaving the price field writes the item
                 return true;
@@ -307,6 +349,49 @@ bool EntradaItensTela::eventFilter(QObject* obj, QEvent* e)
         }
     }
     return QObject::eventFilter(obj, e);
+}
+
+bool EntradaItensTela::leituraEmOutroCampo(QLineEdit* campo, const QKeyEvent* k)
+{
+    const auto ms = static_cast<qint64>(k->timestamp());
+    if (ehEnter(k)) {
+        const std::optional<QString> codigo = m_leitor.enter(ms);
+        if (!codigo)
+            return false;
+        leituraForaDoProduto(campo, *codigo);
+        return true;
+    }
+    const QString t = k->text();
+    if (t.size() == 1 && t.at(0) >= QChar(0x20) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        m_leitor.caractere(t.at(0), ms, campo->text());
+    else if (k->key() != Qt::Key_Shift)
+        m_leitor.interromper();
+    return false;
+}
+
+void EntradaItensTela::leituraForaDoProduto(QLineEdit* campo, const QString& codigo)
+{
+    // The field gets back what it held before the burst; that value completes the waiting item.
+    {
+        const QSignalBlocker b(campo);
+        campo->setText(m_leitor.textoAntes());
+    }
+    m_ocupado = true;
+    lerCampos();
+    if (!m_logica->entrada.produto.trimmed().isEmpty())
+        protegido([&] {
+            m_logica->conferirQuantidade();
+            m_logica->edtPrecoPExit();
+        });
+    mostrar();
+    QLineEdit* produto = campoProduto();
+    focar(produto);
+    m_ocupado = false;
+    // The scan itself, as if it had been read in the product field.
+    escrever(produto, codigo);
+    lerCampos();
+    protegido([&] { m_logica->EdtProdutoPChange(codigo); });
+    enter();
 }
 
 void EntradaItensTela::enter()

@@ -2,11 +2,13 @@
 // Item entry on the sale screen's window: the product, quantity, price and observation fields of
 // the page in front, the product search grid, and the item actions (Del, Ctrl+D, F11, F4,
 // "Busca Preço") with their dialogs. A thin layer over ItensLogica.
+#include "pos/sale/leitor_codigo.h"
 #include "pos/sale/pdv.h"
 
 #include <QObject>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace quorel {
@@ -57,6 +59,12 @@ private:
     void protegido(const std::function<void()>& fn);
     void focar(QLineEdit* e);
     void mostrarFoto();
+    // A key of the quantity or price field seen by the scanner's watch: true when it was a
+    // scanner's Enter, whose code then went to the product field.
+    bool leituraEmOutroCampo(QLineEdit* campo, const QKeyEvent* k);
+    // A code scanned while the quantity or price field had the focus: the item waiting in the
+    // fields is written as leaving the price field would, then the code is entered as a scan.
+    void leituraForaDoProduto(QLineEdit* campo, const QString& codigo);
 
     TFrmPDV& m_tela;
     TDados& m_dados;
@@ -64,6 +72,7 @@ private:
     std::unique_ptr<BalancaPDV> m_balancaPropria;
     std::unique_ptr<ItensLogica> m_logica;
     bool m_ocupado = false;
+    LeitorCodigo m_leitor;
     int m_fotoDe = -1; // the product whose picture is shown
 };
 

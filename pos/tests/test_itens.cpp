@@ -810,7 +810,7 @@ TEST_F(Itens, BalancaDoCaixa)
     EXPECT_EQ(balanca.config.Porta, QStringLiteral("/dev/ttyS1"));
     EXPECT_EQ(balanca.config.Velocidade, QStringLiteral("4800"));
     EXPECT_EQ(balanca.config.Paridade, QStringLiteral("2"));
-    EXPECT_EQ(balanca.config.DataBits, QStringLiteral("5"));
+    EXPECT_EQ(balanca.config.DataBits, QStringLiteral("8")) << "a new terminal's scale reads 8 data bits";
     balanca.falha = QStringLiteral("Porta /dev/ttyS1 não encontrada");
     EXPECT_EQ(erroDe([&] { itens->ConfiguraBalanca(); }),
               QStringLiteral("Balança Habilitada! Verifique a configuração da Balança:\r\nPorta /dev/ttyS1 não encontrada"));

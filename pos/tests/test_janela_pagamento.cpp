@@ -233,3 +233,58 @@ TEST_F(JanelaPagamento, ParcelasEContaDoDeposito)
 
 } // namespace
 } // namespace quorel::teste
+
+namespace quorel::teste {
+namespace {
+
+// Every key the payment screen shows does what it says, wherever the focus is in the grid: F2 is
+// "F2 | Selecione Pessoa" (never the cell's own editing), a row's letter in the "Tecla" column
+// pays with that row, also while a value is being typed in a cell, and from the buttons.
+TEST_F(JanelaPagamento, TeclasDaTelaValemNaGradeENoEditorDoValor)
+{
+    TfrmFechaVenda f(dados, dialogos);
+    f.resize(1000, 740);
+    ASSERT_TRUE(f.abrir(venda));
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    auto* grade = f.grade();
+    ASSERT_EQ(grade->rowCount(), 3);
+
+    // F2 with the grid on "Valor": the customer field, and no cell editor opened.
+    teclar(Qt::Key_F8);
+    ASSERT_EQ(QApplication::focusWidget(), grade);
+    teclar(Qt::Key_F2);
+    EXPECT_EQ(QApplication::focusWidget(), f.edtCliente());
+
+    // A value being typed in a cell, then "C": the typed value is dropped and the third row
+    // (CREDIARIO) takes what remains.
+    teclar(Qt::Key_F8);
+    escrever(QStringLiteral("12"));
+    ASSERT_NE(QApplication::focusWidget(), grade) << "a cell's editor is open";
+    teclar(Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(f.logica().linhas()[0].valor, Currency());
+    EXPECT_EQ(f.logica().linhas()[2].valor, c("60.00"));
+    EXPECT_EQ(grade->currentRow(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), grade);
+
+    // F2 while a cell is being typed: the customer field too.
+    grade->setCurrentCell(2, 2);
+    escrever(QStringLiteral("0"));
+    ASSERT_NE(QApplication::focusWidget(), grade);
+    teclar(Qt::Key_F2);
+    EXPECT_EQ(QApplication::focusWidget(), f.edtCliente());
+
+    // From a button (the focus on "F10 | Concluir"), "a" pays with the first row.
+    auto* concluir = qobject_cast<QPushButton*>(f.componente(QStringLiteral("btnConcluir")));
+    ASSERT_NE(concluir, nullptr);
+    f.logica().definirValor(2, Currency());
+    concluir->setFocus();
+    teclar(Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(f.logica().linhas()[0].valor, c("60.00"));
+    EXPECT_EQ(QApplication::focusWidget(), grade);
+    capturar(&f, "pagamento-teclas");
+}
+
+} // namespace
+} // namespace quorel::teste

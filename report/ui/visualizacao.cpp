@@ -1,13 +1,16 @@
 #include "report/ui/visualizacao.h"
 
 #include "base/errors.h"
+#include "base/home.h"
 #include "report/exportacao.h"
 #include "report/pintor.h"
 #include "report/registro.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,15 +220,35 @@ void JanelaVisualizacao::avisar(const QString& texto)
         QMessageBox::warning(this, QStringLiteral("Atenção"), texto);
 }
 
+QString& JanelaVisualizacao::ultimaPastaExportacao()
+{
+    static QString pasta;
+    return pasta;
+}
+
+QString JanelaVisualizacao::pastaExportacao()
+{
+    // The folder of the last export of this session; the first time, the reports' folder of the
+    // data folder (never the folder the program happened to be started from).
+    const QString& ultima = ultimaPastaExportacao();
+    if (!ultima.isEmpty() && QDir(ultima).exists())
+        return ultima;
+    const QString pasta = Home::caminho(QStringLiteral("Relatorio"));
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
 QString JanelaVisualizacao::escolher(const QString& titulo, const QString& extensao, const QString& filtro)
 {
     QString base = m_doc.titulo.isEmpty() ? QStringLiteral("Relatorio") : m_doc.titulo;
     base.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString sugestao = base + extensao;
+    const QString sugestao = QDir(pastaExportacao()).filePath(base + extensao);
     QString arq = m_opcoes.escolherArquivo ? m_opcoes.escolherArquivo(titulo, sugestao, filtro)
                                            : QFileDialog::getSaveFileName(this, titulo, sugestao, filtro);
     if (!arq.isEmpty() && !arq.endsWith(extensao, Qt::CaseInsensitive))
         arq += extensao;
+    if (!arq.isEmpty())
+        ultimaPastaExportacao() = QFileInfo(arq).absolutePath();
     return arq;
 }
 

@@ -23,6 +23,7 @@ struct OpcoesVisualizacao {
     AjustesImpressao impressao;
     // Save-file picker: (caption, suggested name, filter) -> chosen path or empty. Default: the
     // system's dialog.
+    // The suggested name is a full path in JanelaVisualizacao::pastaExportacao().
     std::function<QString(const QString&, const QString&, const QString&)> escolherArquivo;
     // Shows a message. Default: a warning box.
     std::function<void(const QString&)> avisar;
@@ -34,6 +35,9 @@ struct OpcoesVisualizacao {
 class JanelaVisualizacao : public QDialog {
     Q_OBJECT
 public:
+    // Where the save dialogs of "F6 | PDF" and the exports open: the folder of this session's
+    // last export, else the data folder's "Relatorio".
+    static QString pastaExportacao();
     JanelaVisualizacao(Documento documento, OpcoesVisualizacao opcoes, QWidget* pai = nullptr);
 
     const Documento& documento() const { return m_doc; }
@@ -54,6 +58,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* e) override;
 
 private:
+    static QString& ultimaPastaExportacao();
     void desenhar();
     QString escolher(const QString& titulo, const QString& extensao, const QString& filtro);
     void avisar(const QString& texto);

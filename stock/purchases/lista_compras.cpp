@@ -99,7 +99,9 @@ ConsultaCompra montarConsultaCompra(const FiltroCompra& f)
     QString w = QStringLiteral(" AND CO.EMPRESA = ?");
     c.parametros << f.empresa;
     const int idx = std::clamp(f.idx, 0, kNumColunas - 1);
-    const QString periodo = idx == CcEntrada ? QStringLiteral("CO.DTENTRADA") : QStringLiteral("CO.DTEMISSAO");
+    // The period is the entry date's (a purchase entered today is in today's list, whenever its
+    // note was issued); with "Dt.Emissão" as the search column it is the issue date's.
+    const QString periodo = idx == CcEmissao ? QStringLiteral("CO.DTEMISSAO") : QStringLiteral("CO.DTENTRADA");
     w += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(periodo);
     c.parametros << f.inicio << f.fim;
     const QString texto = f.texto.trimmed();

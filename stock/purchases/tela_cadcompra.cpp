@@ -10,6 +10,7 @@
 #include "stock/telas_comum.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quorel::compras {
@@ -112,6 +114,25 @@ private:
 };
 
 namespace {
+
+// Selects the whole text of a field each time it gets the focus, after the click that gave it.
+class SelecionaAoEntrar : public QObject {
+public:
+    explicit SelecionaAoEntrar(QLineEdit* campo)
+        : QObject(campo)
+    {
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            if (auto* campo = qobject_cast<QLineEdit*>(o))
+                QTimer::singleShot(0, campo, [campo] {
+                    if (campo->hasFocus())
+                        campo->selectAll();
+                });
+        return false;
+    }
+};
 
 // The product column without the type-ahead: a list of the company's products.
 class DelegadoProduto : public QStyledItemDelegate {
@@ -249,8 +270,13 @@ void TfrmCadCompra::montar()
     auto* serie = edit("SERIE", 3);
     auto* emissao = edit("DTEMISSAO");
     auto* entrada = edit("DTENTRADA");
-    for (QLineEdit* d : { emissao, entrada })
+    for (QLineEdit* d : { emissao, entrada }) {
         d->setInputMask(QStringLiteral("99/99/9999;_"));
+        // However the field is entered (Enter, Tab, a click past the text), the date is selected:
+        // the digits typed replace it from the first one. A masked field whose cursor stands at
+        // the end of a full date takes no digit at all.
+        d->installEventFilter(new SelecionaAoEntrar(d));
+    }
     m_situacao = new QLabel;
     m_situacao->setObjectName(QStringLiteral("lblSituacao"));
     m_situacao->setStyleSheet(QStringLiteral("font-weight: bold; color: #00008b;"));
@@ -563,7 +589,13 @@ void TfrmCadCompra::atualizarItens()
     const bool antes = m_preenchendo;
     m_preenchendo = true;
     const QModelIndex atual = m_itens->currentIndex();
+    // A reload closes a cell's editor; the focus it had stays in the lines instead of moving on to
+    // the next field of the window (the note's number).
+    QWidget* focado = QApplication::focusWidget();
+    const bool focoNasLinhas = focado && (focado == m_itens || m_itens->isAncestorOf(focado));
     m_modelo->recarregar();
+    if (focoNasLinhas && !m_itens->hasFocus())
+        m_itens->setFocus(Qt::OtherFocusReason);
     if (atual.isValid() && m_modelo->rowCount() > 0)
         m_itens->setCurrentIndex(m_modelo->index(std::min(atual.row(), m_modelo->rowCount() - 1), atual.column()));
     m_busca->setText(m_logica.letrasBusca().isEmpty() ? QString() : QStringLiteral("Pesquisa: ") + m_logica.letrasBusca());

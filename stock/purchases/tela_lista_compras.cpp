@@ -126,6 +126,10 @@ QuadroLista::QuadroLista(Dialogos& dialogos, QWidget* pai)
     h->addWidget(new QLabel(QStringLiteral("até"), filtro));
     m_fim = campoData(filtro);
     h->addWidget(m_fim);
+    m_dicaPeriodo = new QLabel(filtro);
+    m_dicaPeriodo->setObjectName(QStringLiteral("lblDataPeriodo"));
+    m_dicaPeriodo->hide();
+    h->addWidget(m_dicaPeriodo);
     m_filtrar = new QPushButton(QStringLiteral("Filtrar Período"), filtro);
     h->addWidget(m_filtrar);
     h->addSpacing(12);
@@ -214,6 +218,12 @@ void QuadroLista::setAbas(const QStringList& abas)
     for (const QString& a : abas)
         m_abas->addTab(a);
     m_preenchendo = false;
+}
+
+void QuadroLista::setDicaPeriodo(const QString& texto)
+{
+    m_dicaPeriodo->setText(texto);
+    m_dicaPeriodo->setVisible(!texto.isEmpty());
 }
 
 void QuadroLista::setPeriodo(const QDate& inicio, const QDate& fim)
@@ -463,6 +473,7 @@ void TfrmCompra::atualizarTela()
     }
     preencher(m_logica.titulos(), linhas, { 0, 6 }, int(m_logica.atual), { 7, 9, 9, 6, 26, 34, 8 });
     rodape()->setText(QStringLiteral("TOTAL DE COMPRAS | ") + m_logica.totalCompras().toStringBR(2));
+    setDicaPeriodo(m_logica.filtro.idx == CcEmissao ? QStringLiteral("(data de emissão)") : QStringLiteral("(data de entrada)"));
 }
 
 void TfrmCompra::abrirPainel()

@@ -37,6 +37,9 @@ public:
     QPushButton* botao(int tecla, const QString& nome, std::function<void()> acao);
     void setAbas(const QStringList& abas);
     void setPeriodo(const QDate& inicio, const QDate& fim);
+    // A word after the period on which date it filters (hidden when empty).
+    void setDicaPeriodo(const QString& texto);
+    QLabel* dicaPeriodo() const { return m_dicaPeriodo; }
 
     QLineEdit* inicio() const { return m_inicio; }
     QLineEdit* fim() const { return m_fim; }
@@ -73,6 +76,7 @@ protected:
 private:
     void ajustarLarguras();
     QLineEdit *m_inicio = nullptr, *m_fim = nullptr, *m_pesquisa = nullptr;
+    QLabel* m_dicaPeriodo = nullptr;
     QLabel* m_legenda = nullptr;
     QPushButton* m_filtrar = nullptr;
     QTabBar* m_abas = nullptr;

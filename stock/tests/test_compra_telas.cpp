@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -284,4 +285,49 @@ TEST_F(TelasCompra, CompraDoXmlSoLeitura)
     EXPECT_FALSE(ver.btnFinalizar()->isEnabled());
     tecla(ver.itens(), Qt::Key_F3);
     EXPECT_EQ(valor("SELECT STATUS FROM COMPRA WHERE ID = ?", { id }).toString().trimmed(), QStringLiteral("A"));
+}
+
+// The owner's walk: a quantity edited in a line keeps the focus in the lines (it used to jump to
+// "Nº Nota" with its text selected), and digits typed into "Data de Entrada" replace the date,
+// however the field was entered (a click past its text included).
+TEST_F(TelasCompra, QuantidadeEditadaFicaNaGradeEDataDeEntradaAceitaDigitos)
+{
+    TfrmCadCompra tela(dados, dialogos);
+    tela.logica().abrir(ModoCompra::Novo);
+    tela.carregar();
+    tela.resize(1010, 700);
+    ASSERT_TRUE(exibir(&tela));
+    tela.fornecedor()->setFocus();
+    digitar(tela.fornecedor(), QStringLiteral("ALI"));
+    tecla(tela.fornecedor(), Qt::Key_Return);
+    ASSERT_EQ(tela.logica().compra().fornecedor, 10);
+    digitar(tela.codigoBarras(), QStringLiteral("3*7891000000035"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    QTableView* itens = tela.itens();
+    ASSERT_EQ(itens->model()->rowCount(), 1) << dialogos.mensagens().join(u'|').toStdString();
+
+    itens->setFocus();
+    itens->setCurrentIndex(itens->model()->index(0, ColQtd));
+    digitarCelula(itens, QStringLiteral("5"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.logica().linha(0).v("QTD"), Currency::fromInt(5)) << dialogos.mensagens().join(u'|').toStdString();
+    QWidget* focado = QApplication::focusWidget();
+    ASSERT_NE(focado, nullptr);
+    EXPECT_TRUE(focado == itens || itens->isAncestorOf(focado)) << focado->objectName().toStdString();
+    EXPECT_NE(focado, tela.campo(QStringLiteral("NR_NOTA")));
+
+    // "Data de Entrada" entered with a click at the end of its text, then digits.
+    auto* entrada = qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("DTENTRADA")));
+    ASSERT_NE(entrada, nullptr);
+    const QPointF fim(entrada->width() - 3, entrada->height() / 2.0);
+    QMouseEvent p(QEvent::MouseButtonPress, fim, entrada->mapToGlobal(fim), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(entrada, &p);
+    QMouseEvent r(QEvent::MouseButtonRelease, fim, entrada->mapToGlobal(fim), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(entrada, &r);
+    entrada->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    digitar(entrada, QStringLiteral("02032026"));
+    EXPECT_EQ(entrada->text(), QStringLiteral("02/03/2026"));
+    tecla(entrada, Qt::Key_Return);
+    EXPECT_EQ(tela.logica().compra().entrada, QDate(2026, 3, 2));
 }

@@ -223,14 +223,19 @@ TEST_F(ListaCompras, PesquisaComTextoLigadoPeriodoAbasOrdemERodape)
             r << l.linha(i).id;
         return r;
     };
-    EXPECT_EQ(ids(), (QList<int> { 501, 502 }));
-    EXPECT_EQ(l.totalCompras(), d("110.49"));
+    // The period is the entry date's: 503, entered this month of a note issued last month, is in.
+    EXPECT_EQ(ids(), (QList<int> { 501, 502, 503 }));
+    EXPECT_EQ(l.totalCompras(), d("115.49"));
     EXPECT_EQ(l.titulos().first(), QStringLiteral(">>Número"));
     EXPECT_EQ(l.legendaPesquisa(), QStringLiteral("Localizar <<Número>>"));
     l.cliqueTitulo(CcNumero);
-    EXPECT_EQ(ids(), (QList<int> { 502, 501 }));
+    EXPECT_EQ(ids(), (QList<int> { 503, 502, 501 }));
     l.cliqueTitulo(CcEntrada);
     EXPECT_EQ(ids(), (QList<int> { 501, 503, 502 }));
+    // "Dt.Emissão" as the search column: the period is the issue date's.
+    l.cliqueTitulo(CcEmissao);
+    EXPECT_EQ(ids(), (QList<int> { 501, 502 }));
+    l.cliqueTitulo(CcEntrada);
     l.setAba(FiltroCompra::Fechada);
     EXPECT_EQ(ids(), (QList<int> { 501 }));
     EXPECT_EQ(l.totalCompras(), d("10.5"));
@@ -242,9 +247,9 @@ TEST_F(ListaCompras, PesquisaComTextoLigadoPeriodoAbasOrdemERodape)
         QList<int> esperado;
     };
     const QList<Caso> casos = {
-        { CcNumero, "50", { 501, 502 } }, { CcNumero, "ABC", {} },         { CcTotal, "10,5", { 501, 502 } },
-        { CcTotal, "10,5,3", {} },        { CcNota, "502", { 502 } },      { CcFornecedor, "ALI", { 501, 502 } },
-        { CcFornecedor, "' OR 1=1 --", {} }, { CcChave, "35", { 501, 502 } },
+        { CcNumero, "50", { 501, 502, 503 } }, { CcNumero, "ABC", {} },    { CcTotal, "10,5", { 501, 502 } },
+        { CcTotal, "10,5,3", {} },        { CcNota, "502", { 502 } },      { CcFornecedor, "ALI", { 501, 502, 503 } },
+        { CcFornecedor, "' OR 1=1 --", {} }, { CcChave, "35", { 501, 502, 503 } },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.texto);

@@ -825,15 +825,15 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
     QStringList preencher;
     for (const Migracao& m : Migrador::carregar(Migrador::origemPadrao()))
         if (m.nome.contains(QStringLiteral("nfce_analitico")))
-            for (const QString& c : Migrador::dividirComandos(m.sql))
-                if (!Migrador::ehDdl(c))
-                    preencher << c;
+            for (const QString& comando : Migrador::dividirComandos(m.sql))
+                if (!Migrador::ehDdl(comando))
+                    preencher << comando;
     ASSERT_EQ(preencher.size(), 2);
     {
         Transacao t(dados.Conexao);
         sql("DELETE FROM NFCE_ANALITICO");
-        for (const QString& c : preencher)
-            dados.Conexao.executar(c);
+        for (const QString& comando : preencher)
+            dados.Conexao.executar(comando);
         t.commit();
     }
     EXPECT_EQ(grupos(doResumo), grupos(dasLinhas));

@@ -1168,7 +1168,11 @@ bool TfrmCadNFe::eventFilter(QObject* o, QEvent* e)
         m_gerar->click();
         return true;
     }
-    if (enter && o != m_grade && !qobject_cast<QPlainTextEdit*>(o) && o != m_referencias && o != m_parcelas) {
+    // Not from a grid: Enter there confirms the cell being typed (a cell's editor hands the key on
+    // to the grid's viewport), and moving on would leave the grid for the form's first field.
+    const bool daGrade = qobject_cast<QAbstractItemView*>(o)
+        || (o->isWidgetType() && qobject_cast<QAbstractItemView*>(static_cast<QWidget*>(o)->parentWidget()));
+    if (enter && !daGrade && !qobject_cast<QPlainTextEdit*>(o)) {
         focusNextChild();
         return true;
     }

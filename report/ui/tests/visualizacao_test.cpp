@@ -1,4 +1,5 @@
 // The preview window, driven from the keyboard offscreen, and datasets taken from the database.
+#include "base/home.h"
 #include "db/dataset.h"
 #include "report/pintor.h"
 #include "report/registro.h"
@@ -7,7 +8,10 @@
 #include "testsupport/testdatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -230,4 +234,113 @@ TEST(Visualizacao, SemPreviaVaiDiretoParaAImpressora)
 
     op.configurarImpressora = [](QPrinter&) { return false; }; // the user cancelled the print dialog
     EXPECT_FALSE(imprimirDocumento(nullptr, prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(1), {}, dir.path()), op));
+}
+
+// "F6 | PDF" opens its save dialog in the data folder's "Relatorio", never in the folder the
+// program was started from; after one export, in the folder chosen then.
+TEST(Visualizacao, SalvarPdfAbreNaPastaDeDados)
+{
+    QTemporaryDir home;
+    QTemporaryDir outra;
+    Home::definir(home.path());
+    QStringList sugestoes;
+    OpcoesVisualizacao op;
+    op.avisar = [](const QString&) {};
+    op.escolherArquivo = [&](const QString&, const QString& sugestao, const QString&) {
+        sugestoes << sugestao;
+        return outra.filePath(QStringLiteral("escolhido"));
+    };
+    JanelaVisualizacao j(prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(3), respostas(), home.path()), op);
+    tecla(&j, Qt::Key_F6);
+    tecla(&j, Qt::Key_F6);
+    Home::definir(QDir::tempPath());
+    ASSERT_EQ(sugestoes.size(), 2);
+    EXPECT_EQ(QFileInfo(sugestoes[0]).absolutePath(), QDir(home.path()).filePath(QStringLiteral("Relatorio")));
+    EXPECT_TRUE(sugestoes[0].endsWith(QStringLiteral(".pdf")));
+    EXPECT_EQ(QFileInfo(sugestoes[1]).absolutePath(), QDir(outra.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(outra.filePath(QStringLiteral("escolhido.pdf"))));
+}
+
+// The menu's stock and customer lists print a few columns under readable headings, not every
+// column of the table under its raw name.
+TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
+{
+    ConjuntoDados emp(ConjuntoEmpresa, { QStringLiteral("FANTASIA"), QStringLiteral("RAZAO") });
+    emp.adicionar({ QStringLiteral("LOJA"), QStringLiteral("LOJA LTDA") });
+    ConjuntoDados g(QStringLiteral("frxDBEstoqueGrade"), { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("GRADE"),
+                                                           QStringLiteral("QTD"), QStringLiteral("PRECO"), QStringLiteral("QTD_ATUAL") });
+    g.adicionar({ 1, QStringLiteral("CAMISA"), QStringLiteral("P AZUL"), 3.0, 49.9, 10.0 });
+    Dados d;
+    d.adicionar(emp);
+    d.adicionar(g);
+    const Definicao def = carregarModelo(QStringLiteral("RelEstoqueGrade.fr3"), d, QDir::tempPath() + QStringLiteral("/nao-existe")).definicao;
+    ASSERT_TRUE(def.cabecalhoColunas.has_value());
+    QStringList cabecalhos;
+    for (const Elemento& e : def.cabecalhoColunas->elementos)
+        if (e.tipo == TipoElemento::Texto)
+            cabecalhos << e.texto;
+    EXPECT_EQ(cabecalhos, (QStringList { QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Tamanho / Cor"),
+                                         QStringLiteral("Estoque"), QStringLiteral("Preço") }));
+    // With QUOREL_CAPTURA naming a folder, the first page of each list as it prints, to be looked at.
+    if (const QString pasta = qEnvironmentVariable("QUOREL_CAPTURA"); !pasta.isEmpty()) {
+        const std::pair<const char*, const char*> listas[] = {
+            { "RelRestricoes.fr3", "frxDBRestricoes" },         { "RelEstoqueNegativoR.fr3", "frxDBEstoqueNegativoR" },
+            { "RelEstoqueMinimo.fr3", "frxDBEstoqueMinimo" },   { "RelEstoqueConf.fr3", "frxDBConferencia" },
+            { "RelEstoqueGrade.fr3", "frxDBEstoqueGrade" },     { "RelEstoqueComposicao.fr3", "frxDBComposicao_M" },
+        };
+        // A row of each list's own columns, as the shop's data would fill them.
+        const QHash<QString, QVariant> exemplo {
+            { QStringLiteral("CODIGO"), 1027 },
+            { QStringLiteral("RAZAO"), QStringLiteral("JOSÉ DA SILVA COMÉRCIO DE ALIMENTOS") },
+            { QStringLiteral("CNPJ"), QStringLiteral("123.456.789-09") },
+            { QStringLiteral("FONE1"), QStringLiteral("(11) 99999-0000") },
+            { QStringLiteral("MUNICIPIO"), QStringLiteral("SÃO PAULO") },
+            { QStringLiteral("UF"), QStringLiteral("SP") },
+            { QStringLiteral("SPC"), QStringLiteral("S") },
+            { QStringLiteral("CCF"), QStringLiteral("N") },
+            { QStringLiteral("REFERENCIA"), QStringLiteral("REF-0091") },
+            { QStringLiteral("CODBARRA"), QStringLiteral("7891000100103") },
+            { QStringLiteral("DESCRICAO"), QStringLiteral("ARROZ AGULHINHA TIPO 1 PACOTE 5KG") },
+            { QStringLiteral("UNIDADE"), QStringLiteral("UN") },
+            { QStringLiteral("LOCALIZACAO"), QStringLiteral("CORREDOR 3") },
+            { QStringLiteral("GRADE"), QStringLiteral("P AZUL") },
+            { QStringLiteral("QTD"), -3.0 },
+            { QStringLiteral("QTD_ATUAL"), -3.0 },
+            { QStringLiteral("QTD_MIN"), 12.0 },
+            { QStringLiteral("PR_CUSTO"), 18.35 },
+            { QStringLiteral("PR_VENDA"), 25.9 },
+            { QStringLiteral("PRECO"), 49.9 },
+            { QStringLiteral("CONFERIDO"), QStringLiteral("____________") },
+        };
+        for (const auto& [arquivo, conjunto] : listas) {
+            const ModeloRegistrado* m = RegistroRelatorios::padrao().modelo(QString::fromLatin1(arquivo));
+            ASSERT_NE(m, nullptr) << arquivo;
+            QStringList campos;
+            QVariantList linha;
+            for (const auto& [campo, cabecalho] : m->colunas) {
+                campos << campo;
+                linha << exemplo.value(campo, campo);
+            }
+            ConjuntoDados r(QString::fromLatin1(conjunto), campos);
+            for (int n = 0; n < 3; ++n)
+                r.adicionar(linha);
+            Dados dr;
+            dr.adicionar(emp);
+            dr.adicionar(r);
+            const QString nome = QString::fromLatin1(arquivo).chopped(4).toLower();
+            imagemPagina(prepararRelatorio(QString::fromLatin1(arquivo), dr, respostas(), QDir::tempPath() + QStringLiteral("/nao-existe")), 0, 110)
+                .save(pasta + QStringLiteral("/relatorio-") + nome + QStringLiteral(".png"));
+        }
+    }
+    const ModeloRegistrado* spc = RegistroRelatorios::padrao().modelo(QStringLiteral("RelRestricoes.fr3"));
+    ASSERT_NE(spc, nullptr);
+    EXPECT_EQ(spc->titulo, QStringLiteral("CLIENTES COM RESTRIÇÃO - SPC/CCF"));
+    for (const char* nome : { "RelRestricoes.fr3", "RelEstoqueNegativoR.fr3", "RelEstoqueMinimo.fr3", "RelEstoqueConf.fr3",
+                              "RelEstoqueComposicao.fr3" }) {
+        const ModeloRegistrado* m = RegistroRelatorios::padrao().modelo(QString::fromLatin1(nome));
+        ASSERT_NE(m, nullptr) << nome;
+        EXPECT_GE(m->colunas.size(), 4) << nome;
+        for (const auto& [campo, cabecalho] : m->colunas)
+            EXPECT_FALSE(cabecalho.contains(u'_')) << nome << " " << campo.toStdString();
+    }
 }

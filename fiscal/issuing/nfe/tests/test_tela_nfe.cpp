@@ -195,6 +195,7 @@ TEST_F(AmbienteNFe, TelaNFePeloMouse)
     editor->selectAll();
     digitar(editor, QStringLiteral("3"));
     tecla(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the cell hands its value over from the event loop
     EXPECT_EQ(tela.logica().itens().at(0).qtd, V("3"));
     EXPECT_EQ(valor("SELECT CODBARRA FROM PRODUTO WHERE CODIGO = ?", { tela.logica().itens().at(0).produto }).toString(),
               QStringLiteral("7891000000011"));
@@ -205,6 +206,60 @@ TEST_F(AmbienteNFe, TelaNFePeloMouse)
     EXPECT_FALSE(f2->isEnabled()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND QTD = 3", { tela.logica().codigo() }), 1);
     EXPECT_TRUE(tela.botao(QStringLiteral("F4"))->isEnabled());
+}
+
+// A quantity typed into an item's cell and confirmed with Enter: the item is recalculated and the
+// cashier stays in the grid on that cell; the focus never jumps to "Nº Nota" with its text
+// selected (a digit typed next would have replaced the note's number).
+TEST_F(AmbienteNFe, QuantidadeEditadaNaGradeMantemOFocoNaGrade)
+{
+    TfrmCadNFe tela(dados, dialogos);
+    tela.novaNFe();
+    tela.resize(1000, 720);
+    ASSERT_TRUE(exibir(&tela));
+    tela.destinatario()->setFocus();
+    digitar(tela.destinatario(), QStringLiteral("MAR"));
+    tecla(tela.destinatario(), Qt::Key_Return);
+    tecla(&tela, Qt::Key_F11);
+    digitar(tela.codigoBarras(), QStringLiteral("7891000000011"));
+    tecla(tela.codigoBarras(), Qt::Key_Return);
+    ASSERT_EQ(tela.logica().itens().size(), 1) << dialogos.mensagens().join(u'|').toStdString();
+
+    QTableWidget* g = tela.grade();
+    int qtd = -1;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (g->horizontalHeaderItem(c)->text() == QStringLiteral("Qtd."))
+            qtd = c;
+    ASSERT_GE(qtd, 0);
+    auto* numero = qobject_cast<QLineEdit*>(tela.campo(QStringLiteral("NUMERO")));
+    ASSERT_NE(numero, nullptr);
+    const QString numeroAntes = numero->text();
+
+    g->setFocus();
+    g->setCurrentCell(0, qtd);
+    QCoreApplication::processEvents();
+    // Typing on the cell opens its editor with the digit; Enter confirms.
+    digitar(g, QStringLiteral("4"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(g->isAncestorOf(editor)) << "the cell's editor is open";
+    tecla(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.logica().itens().at(0).qtd, V("4")) << dialogos.mensagens().join(u'|').toStdString();
+    QWidget* focado = QApplication::focusWidget();
+    ASSERT_NE(focado, nullptr);
+    EXPECT_TRUE(focado == g || g->isAncestorOf(focado)) << focado->objectName().toStdString();
+    EXPECT_NE(focado, numero);
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(g->currentColumn(), qtd);
+    // The next digit goes into the grid, never into the note's number.
+    digitar(focado, QStringLiteral("7"));
+    EXPECT_EQ(numero->text(), numeroAntes);
+    // Esc drops that digit with its editor.
+    if (QWidget* aberto = QApplication::focusWidget(); aberto && g->isAncestorOf(aberto))
+        tecla(aberto, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.logica().itens().at(0).qtd, V("4"));
 }
 
 TEST_F(AmbienteNFe, MenuNFeAbreONavegadorDeNFe)
