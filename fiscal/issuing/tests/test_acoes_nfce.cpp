@@ -462,8 +462,10 @@ TEST_F(LoteNFCe, DoisPedidosNumCupomAutorizado)
     EXPECT_EQ(itens.join(u' '), QStringLiteral("1:10 2:11 3:10 4:11 5:10"));
     EXPECT_EQ(Currency::fromDouble(coluna(cupom, "TOTAL").toDouble()), c("136.00"));
     EXPECT_EQ(Currency::fromDouble(coluna(cupom, "DINHEIRO").toDouble()), c("136.00"));
-    // 4.20 % federal, line by line: 0.84 + 1.01 + 2.52 + 0.50 + 0.84.
-    EXPECT_EQ(Currency::fromDouble(coluna(cupom, "TRIB_FED").toDouble()), c("5.71"));
+    // Line by line, the federal rate of each product's origin: product 10 national at 4.20 %
+    // (0.84 + 2.52 + 0.84), product 11 imported at 13.45 % (3.228 -> 3.23, 1.614 -> 1.61).
+    EXPECT_EQ(Currency::fromDouble(coluna(cupom, "TRIB_FED").toDouble()), c("4.20"));
+    EXPECT_EQ(Currency::fromDouble(coluna(cupom, "TRIB_IMP").toDouble()), c("4.84"));
 
     // Sent from "Gravados": authorised, paid in cash for its total.
     modulo().ConfiguraNFCe();

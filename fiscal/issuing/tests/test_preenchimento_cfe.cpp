@@ -74,7 +74,7 @@ struct Base {
         l.tribFed = m("1.00");
         l.tribEst = m("2.00");
         l.tribMun = m("0.25");
-        l.tribImp = m("5.00");
+        l.tribImp = m("0.00"); // a stored line holds the federal share of one origin only
         return l;
     }
 };
@@ -128,12 +128,13 @@ TEST(PreenchimentoCFe, TabelaDeCasos)
               EXPECT_EQ(a.Imposto.PIS.CST, TpcnCstPis::pis01);
               EXPECT_EQ(a.Imposto.PIS.pPIS, m("0.0065"));
               EXPECT_EQ(a.Imposto.COFINS.pCOFINS, m("0.03"));
-              EXPECT_EQ(a.Imposto.vItem12741, m("3.25"));   // federal, state and municipal; not imported
+              EXPECT_EQ(a.Imposto.vItem12741, m("3.25"));   // federal, state and municipal
               // "SEM GTIN" holds no digits: no bar code, no check.
               EXPECT_TRUE(c.Det[1].Prod.cEAN.isEmpty());
               EXPECT_EQ(c.Det[1].Imposto.ICMS.orig, TpcnOrigemMercadoria::oeEstrangeiraImportacaoDireta);
               EXPECT_EQ(c.Det[1].nItem, 2);
-              EXPECT_EQ(c.Total.vCFeLei12741, m("9.00"));
+              // The federal share of the national (3.10) and of the imported goods (9.99), state, municipal.
+              EXPECT_EQ(c.Total.vCFeLei12741, m("18.99"));
               // The discount the lines carry is not given again on the subtotal.
               EXPECT_TRUE(c.Total.DescAcrEntr.vDescSubtot.isZero());
               ASSERT_EQ(c.Pagto.Count(), 1);

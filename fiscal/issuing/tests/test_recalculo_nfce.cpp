@@ -101,7 +101,7 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     EXPECT_EQ(dinheiroLinha(1, "TRIB_FED"), c("0.42"));          // 0.4221
     EXPECT_EQ(dinheiroLinha(1, "TRIB_EST"), c("1.81"));
     EXPECT_EQ(dinheiroLinha(1, "TRIB_MUN"), c("0"));
-    EXPECT_EQ(dinheiroLinha(1, "TRIB_IMP"), c("1.35"));          // 1.351725
+    EXPECT_EQ(dinheiroLinha(1, "TRIB_IMP"), c("0"));             // national goods: the national rate alone
 
     // Line 2: 25.00 (24 + 1 of other charges, kept), no rate: base and amount 0; the product's
     // unit and its 17-digit bar code and punctuated CEST fit.
@@ -114,7 +114,9 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     EXPECT_EQ(dinheiroLinha(2, "BASE_ICMS"), c("0"));
     EXPECT_EQ(dinheiroLinha(2, "VALOR_ICMS"), c("0"));
     EXPECT_EQ(dinheiroLinha(2, "BASE_PIS_ICMS"), c("0"));
-    EXPECT_EQ(dinheiroLinha(2, "TRIB_FED"), c("1.96"));  // 1.9625, a comma in the table
+    // Product 11 is imported (origin 1): the imported rate alone, 25.00 x 13,45 % = 3.3625.
+    EXPECT_EQ(dinheiroLinha(2, "TRIB_FED"), c("0"));
+    EXPECT_EQ(dinheiroLinha(2, "TRIB_IMP"), c("3.36"));
     EXPECT_EQ(dinheiroLinha(2, "TRIB_MUN"), c("0.38"));  // 0.375
     EXPECT_EQ(dinheiroLinha(2, "BASE_ISS"), c("0"));
 
@@ -127,9 +129,9 @@ TEST_F(RecalculoNFCeBanco, LinhasETotaisDoCadastroDeProdutos)
     EXPECT_EQ(mestre("TOTALICMS"), c("1.81"));
     EXPECT_EQ(mestre("TOTALICMSPIS"), c("0.17"));
     EXPECT_EQ(mestre("TOTALICMSCOFINS"), c("0.76"));
-    EXPECT_EQ(mestre("TRIB_FED"), c("2.38"));
+    EXPECT_EQ(mestre("TRIB_FED"), c("0.42"));
     EXPECT_EQ(mestre("TRIB_EST"), c("6.31"));  // 1.81 + 4.50
-    EXPECT_EQ(mestre("TRIB_IMP"), c("4.71"));  // 1.35 + 3.36
+    EXPECT_EQ(mestre("TRIB_IMP"), c("3.36"));
     EXPECT_EQ(mestre("TOTALISS"), c("0"));
 }
 
@@ -244,7 +246,9 @@ TEST_F(ReconstrucaoNFCeBanco, LinhasETotaisDoXml)
 
     // The next recalculation fills the product codes and approximate taxes again.
     AtualizaImpostosNFCe(dados, 7);
-    EXPECT_EQ(Currency::fromDouble(valor("SELECT SUM(TRIB_FED) FROM NFCE_DETALHE WHERE FKVENDA = 7").toDouble()), c("2.64"));
+    // The federal share by origin: product 10 national, product 11 imported.
+    EXPECT_EQ(Currency::fromDouble(valor("SELECT SUM(TRIB_FED) FROM NFCE_DETALHE WHERE FKVENDA = 7").toDouble()), c("0.76"));
+    EXPECT_EQ(Currency::fromDouble(valor("SELECT SUM(TRIB_IMP) FROM NFCE_DETALHE WHERE FKVENDA = 7").toDouble()), c("3.23"));
 }
 
 TEST_F(ReconstrucaoNFCeBanco, XmlEmBrancoNaoMudaNada)

@@ -135,8 +135,10 @@ TEST_F(TransmissaoNFCe, GravadoRecalculadoEPreenchido)
     dialogos.confirmacoes = { false };
     EXPECT_TRUE(tela->transmitir());
     EXPECT_EQ(situacao(7), QStringLiteral("T")) << mensagens().join(u'|').toStdString();
-    // Recalculated: 18.00 and 24.00 at 4.20 % federal, 18 % state.
-    EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_FED").toDouble()), c("1.77"));  // 0.76 + 1.01
+    // Recalculated: 18.00 of national goods at 4.20 % federal, 24.00 of imported goods at 13.45 %
+    // imported federal, both at 18 % state.
+    EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_FED").toDouble()), c("0.76"));
+    EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_IMP").toDouble()), c("3.23")); // 3.228
     EXPECT_EQ(Currency::fromDouble(coluna(7, "TRIB_EST").toDouble()), c("7.56"));  // 3.24 + 4.32
     const QString xml = coluna(7, "XML").toString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<tpEmis>1</tpEmis>")));

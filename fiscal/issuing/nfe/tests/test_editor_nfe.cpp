@@ -112,13 +112,14 @@ TEST_F(EditorNFeBanco, EntradaRuimNaoGravaOItemNemMudaANota)
     auto e = nfeDaMaria();
     e->inserirPorCodigoBarras(QStringLiteral("7891000000011"));
     const Currency total = dinheiro("SELECT TOTAL FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() });
+    // A stored IBPT rate that is not a rate does not stop the item: it goes without its estimate.
     sql("UPDATE IBPT SET ESTADUAL = '1,8x' WHERE CODIGO = '84713012'");
-    try {
-        e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
-        ADD_FAILURE() << "uma alíquota do IBPT inválida passou";
-    } catch (const Erro& x) {
-        EXPECT_TRUE(x.mensagem().contains(QStringLiteral("CADERNO"))) << x.mensagem().toStdString();
-    }
+    e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
+    EXPECT_EQ(dinheiro("SELECT COALESCE(TRIB_FED, 0) + COALESCE(TRIB_IMP, 0) + COALESCE(TRIB_EST, 0) + COALESCE(TRIB_MUN, 0) "
+                       "FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2", { e->codigo() }),
+              Currency());
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(e->excluirItem(valor("SELECT CODIGO FROM NFE_DETALHE WHERE FKNFE = ? AND ITEM = 2", { e->codigo() }).toInt()));
     sql("UPDATE IBPT SET ESTADUAL = '18' WHERE CODIGO = '84713012'");
     // Rio's company row holds no column for the recipient's state "ZZ".
     sql("UPDATE PESSOA SET UF = 'ZZ' WHERE CODIGO = 2");
@@ -178,11 +179,11 @@ TEST_F(EditorNFeBanco, GravarComErroDeixaANotaComoEstava)
     e->inserirPorCodigoBarras(QStringLiteral("7891000000028"));
     e->inserirPorCodigoBarras(QStringLiteral("7891000000035"));
     e->definir(QStringLiteral("DESCONTO"), V("10"));
-    // The second item's product now has an IBPT rate that is not a number: the save stops there.
-    produto(4, "LAPIS", "7891000000042", "1.00", "99999999");
-    sql("INSERT INTO IBPT (CODIGO, NACIONALFEDERAL) VALUES ('99999999', 'abc')");
-    sql("UPDATE NFE_DETALHE SET ID_PRODUTO = 4 WHERE FKNFE = ? AND ITEM = 2", { e->codigo() });
-    EXPECT_THROW(e->gravarNFe(), Erro);
+    // The database refuses the second item's new values: the save stops there.
+    sql("CREATE EXCEPTION E_TESTE_ITEM 'item recusado pelo banco'");
+    sql("CREATE TRIGGER T_TESTE_ITEM FOR NFE_DETALHE BEFORE UPDATE AS BEGIN IF (NEW.ITEM = 2 AND NEW.DESCONTO <> 0) THEN "
+        "EXCEPTION E_TESTE_ITEM; END");
+    EXPECT_ANY_THROW(e->gravarNFe());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NFE_DETALHE WHERE FKNFE = ? AND DESCONTO <> 0", { e->codigo() }), 0);
     EXPECT_EQ(dinheiro("SELECT DESCONTO FROM NFE_MASTER WHERE CODIGO = ?", { e->codigo() }), Currency());
 }
