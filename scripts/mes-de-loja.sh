@@ -218,6 +218,19 @@ NO_DIA_SIM=(env FAKETIME_TIMESTAMP_FILE="$RELOGIO" FAKETIME_CACHE_DURATION=1 LD_
 relogio_do_dia() { # YYYY-MM-DD
   echo "$(( $(date -d "$1 08:00:00" +%s) - $(agora) ))" > "$RELOGIO.novo" && mv "$RELOGIO.novo" "$RELOGIO"
   sleep 1.1 # every process has read it
+  # A busy machine may keep the server on the day before for longer than the clock's cache: the
+  # day's first sale would then be dated the day before. Wait until the server itself answers
+  # with the new date.
+  [ -n "$SERVIDOR_PID" ] || return 0
+  local hoje="" limite=$(( $(agora) + 60 ))
+  while [ "$(agora)" -le "$limite" ]; do
+    hoje=$(echo "SET HEADING OFF; SELECT CAST(CURRENT_DATE AS VARCHAR(10)) FROM RDB\$DATABASE;" \
+      | isql-fb -q -user SYSDBA -password "$SENHA" "127.0.0.1/$PORTA:$BANCO" 2>/dev/null | tr -d '[:space:]')
+    [ "$hoje" = "$1" ] && return 0
+    sleep 0.5
+  done
+  echo "O servidor não passou para o dia $1 (responde \"$hoje\")." >&2
+  return 1
 }
 
 # --- private Firebird server ------------------------------------------------------------------------
@@ -376,7 +389,7 @@ iniciar_retaguarda() {
 INICIO_MES=$(agora)
 for DIA in $(seq 1 "$DIAS"); do
   DATA=$(data_do_dia "$DIA")
-  relogio_do_dia "$DATA"
+  relogio_do_dia "$DATA" || { echo "FALHOU: o relógio do dia $DIA"; exit 1; }
 
   # The day's faults, from the seed. Kills and outages are placed by the day's progress (sales
   # finished over the whole shop) so the same seed lands them at the same points.
