@@ -1,6 +1,6 @@
 #pragma once
 // The body of an answer from a web service, as the service meant it: under the same bound as
-// every other piece of outside data (descompactar.h). The network side is resposta_rede.h.
+// everything else that comes from outside (descompactar.h). The network side is resposta_rede.h.
 #include "base/descompactar.h"
 
 #include <QByteArray>

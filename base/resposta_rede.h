@@ -1,6 +1,6 @@
 #pragma once
-// Answers of web services read under the same bound as every other piece of outside data. Qt's
-// network layer inflates a gzip answer by itself, past any budget of ours, and readAll() takes a
+// Answers of web services read under the same bound as everything else that comes from outside.
+// Qt's network layer inflates a gzip answer by itself, past any budget of ours, and readAll() takes a
 // body of any length: here the request asks for compressed answers itself (so Qt leaves them as
 // they arrive), the body is read as it comes and the transfer aborted once it passes the bound,
 // and the program's own bounded inflater (descompactar.h) opens it, under the same bound.

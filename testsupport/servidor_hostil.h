@@ -71,7 +71,7 @@ private:
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
                      "Connection: close\r\n\r\n");
             const QByteArray pedaco = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'a') + "\r\n";
-            // Another piece each time the last one left, until the client goes or the cap is met.
+            // Another chunk each time the last one left, until the client goes or the cap is met.
             QObject::connect(s, &QTcpSocket::bytesWritten, s, [this, s, pedaco] {
                 if (s->bytesToWrite() > 0 || s->state() != QAbstractSocket::ConnectedState)
                     return;
