@@ -30,10 +30,10 @@ constexpr QFile::Permissions kSoODono = QFile::ReadOwner | QFile::WriteOwner | Q
 // A backup is the whole database: a folder made for it opens to the program's user only.
 void criarPastaPrivada(const QString& pasta)
 {
-    if (QFileInfo(pasta).isDir())
+    if (QFileInfo::exists(pasta))
         return;
-    QDir().mkpath(pasta);
-    QFile::setPermissions(pasta, kSoODono);
+    if (QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, kSoODono);
 }
 } // namespace
 
@@ -42,7 +42,8 @@ QString BackupLogica::destinoPadrao(const QDateTime& agora)
     const QString pasta = Home::caminho(QStringLiteral("backup"));
     criarPastaPrivada(pasta);
     // The installation's own backup folder is closed even when an older version made it open.
-    QFile::setPermissions(pasta, kSoODono);
+    if (QFileInfo(pasta).isDir())
+        QFile::setPermissions(pasta, kSoODono);
     return destinoNaPasta(pasta, agora);
 }
 
