@@ -12,6 +12,7 @@
 #include "app/data/rotinas.h"
 #include "app/shell/usuarios.h"
 #include "base/errors.h"
+#include "base/senhas.h"
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/xml/validador.h"
 
@@ -391,7 +392,7 @@ bool AssistenteLogica::finalizar()
         TControllerEmpresa::ConfigImpostosDefault(m_dados, *m_empresa);
         if (m_empresa->editando())
             m_empresa->gravar();
-        u.definir(QStringLiteral("SENHA"), TDados::Crypt(QStringLiteral("C"), m_senha));
+        u.definir(QStringLiteral("SENHA"), senhaUsuario::gerar(m_senha));
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
         // The shop's first user is its owner: the one who authorises discounts and cancellations.
         u.definir(QStringLiteral("SUPERVISOR"), QStringLiteral("S"));

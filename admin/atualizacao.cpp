@@ -2,7 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/logwriter.h"
-#include "base/segredo.h"
+#include "base/senhas.h"
 #include "db/migracoes.h"
 
 #include <QFileInfo>
@@ -64,8 +64,10 @@ ConfigAtualizacao ConfigAtualizacao::ler(const QString& bancoIni)
     c.usuario = ini.value(QStringLiteral("Usuario")).toString();
     const QString senha = ini.value(QStringLiteral("Senha")).toString();
     try {
-        c.senha = segredo::decifrar(senha, QFileInfo(bancoIni).absolutePath());
-    } catch (...) {
+        // Typed in clear, in the old cipher or under the key (the start enciphers the first two).
+        c.senha = segredo::decifrarDigitado(senha, QFileInfo(bancoIni).absolutePath());
+    } catch (const std::exception& e) {
+        LogWriter::padrao().error(QStringLiteral("update"), QString::fromUtf8(e.what()));
         c.senha.clear();
     }
     return c;

@@ -1,9 +1,10 @@
 #include "admin/atualizador.h"
 
+#include "admin/atualizacao.h"
 #include "app/data/dados.h"
 #include "app/data/rotinas.h"
 #include "base/errors.h"
-#include "base/segredo.h"
+#include "base/senhas.h"
 #include "base/home.h"
 #include "base/libcurl.h"
 #include "base/logwriter.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -75,9 +77,8 @@ CurlPacote abrirCurlPacote(const ConfigPacote& config, const QString& endereco)
     return c;
 }
 
-void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
+void verificarCurl(CURLcode r, const QString& endereco, const char* bufferErro)
 {
-    const CURLcode r = libcurl::easy_perform(c);
     if (r != CURLE_OK) {
         const QString detalhe = bufferErro && *bufferErro ? QString::fromUtf8(bufferErro)
                                                           : QString::fromUtf8(libcurl::easy_strerror(r));
@@ -85,10 +86,32 @@ void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
     }
 }
 
+void executarCurl(CURL* c, const QString& endereco, const char* bufferErro)
+{
+    verificarCurl(libcurl::easy_perform(c), endereco, bufferErro);
+}
+
+// The package's file and how much of it may arrive.
+struct DestinoPacote {
+    QFile* arquivo;
+    qint64 limite;
+    bool excedeu = false;
+};
+
 size_t paraArquivoPacote(char* dados, size_t tamanho, size_t n, void* alvo)
 {
-    auto* f = static_cast<QFile*>(alvo);
-    return size_t(f->write(dados, qint64(tamanho * n)));
+    auto* d = static_cast<DestinoPacote*>(alvo);
+    if (d->limite >= 0 && d->arquivo->size() + qint64(tamanho * n) > d->limite) {
+        // Returning less than was handed over ends the transfer here.
+        d->excedeu = true;
+        return 0;
+    }
+    return size_t(d->arquivo->write(dados, qint64(tamanho * n)));
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1).replace(u'.', u',');
 }
 
 size_t paraMemoriaPacote(char* dados, size_t tamanho, size_t n, void* alvo)
@@ -141,6 +164,24 @@ QHash<QString, QFile::Permissions> execucaoNoPacote(const QString& pacote)
 }
 
 constexpr QFile::Permissions kExecucao = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+// The version a package's manifest names ("Versao=1.2.3.4"); empty when it names none.
+QString versaoDoManifesto(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> linhas = f.read(4096).split('\n');
+    for (const QByteArray& linha : linhas) {
+        const QByteArray l = linha.trimmed();
+        if (!l.toLower().startsWith("versao="))
+            continue;
+        const QString v = QString::fromLatin1(l.mid(7)).trimmed();
+        static const QRegularExpression formato(QStringLiteral("^\\d{1,6}(\\.\\d{1,6}){0,3}$"));
+        return formato.match(v).hasMatch() ? v : QString();
+    }
+    return {};
+}
 } // namespace
 
 ConfigPacote ConfigPacote::ler(const QString& bancoIni)
@@ -154,8 +195,10 @@ ConfigPacote ConfigPacote::ler(const QString& bancoIni)
     const QString semCriptografia = ini.value(QStringLiteral("PacoteFtpSemCriptografia")).toString().trimmed().toUpper();
     c.ftpSemCriptografia = semCriptografia == u"S" || semCriptografia == u"SIM" || semCriptografia == u"TRUE" || semCriptografia == u"1";
     try {
-        c.senha = segredo::decifrar(senha, QFileInfo(bancoIni).absolutePath());
-    } catch (...) {
+        // Typed in clear, in the old cipher or under the key (the start enciphers the first two).
+        c.senha = segredo::decifrarDigitado(senha, QFileInfo(bancoIni).absolutePath());
+    } catch (const std::exception& e) {
+        LogWriter::padrao().error(QStringLiteral("update"), QString::fromUtf8(e.what()));
         c.senha.clear();
     }
     return c;
@@ -192,25 +235,32 @@ QDateTime TransferenciaPacote::dataRemota(const QString& endereco) const
 }
 
 void TransferenciaPacote::baixar(const QString& endereco, const QString& arquivo,
-                                 const std::function<void(qint64, qint64)>& progresso) const
+                                 const std::function<void(qint64, qint64)>& progresso, qint64 limite) const
 {
     CurlPacote c = abrirCurlPacote(m_config, endereco);
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
     char bufferErro[CURL_ERROR_SIZE] = {};
+    DestinoPacote destino { &f, limite };
     libcurl::easy_setopt(c.get(), CURLOPT_ERRORBUFFER, bufferErro);
     libcurl::easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, paraArquivoPacote);
-    libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &f);
+    libcurl::easy_setopt(c.get(), CURLOPT_WRITEDATA, &destino);
+    // A size the host declares beyond the bound refuses the file before a byte of it arrives.
+    if (limite >= 0)
+        libcurl::easy_setopt(c.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limite));
     libcurl::easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, aoProgredirPacote);
     libcurl::easy_setopt(c.get(), CURLOPT_XFERINFODATA, &progresso);
     libcurl::easy_setopt(c.get(), CURLOPT_NOPROGRESS, progresso ? 0L : 1L);
-    try {
-        executarCurl(c.get(), endereco, bufferErro);
-    } catch (...) {
+    const CURLcode r = libcurl::easy_perform(c.get());
+    if (r != CURLE_OK) {
         f.close();
         f.remove();
-        throw;
+        if (destino.excedeu || r == CURLE_FILESIZE_EXCEEDED)
+            throw Erro(QStringLiteral("O pacote de atualização %1 passa de %2 MB: o download foi interrompido e nada foi "
+                                      "instalado.")
+                           .arg(QUrl(endereco).fileName(), megabytes(limite)));
+        verificarCurl(r, endereco, bufferErro);
     }
     if (!f.flush())
         throw Erro(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
@@ -236,6 +286,7 @@ TModelUpdate::TModelUpdate(Conexao& conexao, ConfigPacote config, QString pasta,
     , m_pasta(QDir::cleanPath(std::move(pasta)))
     , m_terminal(std::move(terminal))
 {
+    versaoAtual = TDados::GetBuildInfo();
 }
 
 QString TModelUpdate::mensagemNaoConfigurado()
@@ -309,16 +360,36 @@ void TModelUpdate::instalar(const QString& pacote)
         arquivos << QDir(novo).relativeFilePath(it.next());
     if (arquivos.isEmpty())
         throw Erro(QStringLiteral("O pacote de atualização está vazio: nada foi instalado."));
-    // The installation's own files (which database, which key) are never a package's to change.
+    const auto recusar = [&novo](const QString& motivo) {
+        QDir(novo).removeRecursively();
+        throw Erro(motivo);
+    };
+    // The version the package's own signed bytes name: never one the program already has or passed.
+    const QString versao = versaoDoManifesto(novo + u'/' + nomeManifesto());
+    if (versao.isEmpty())
+        recusar(QStringLiteral("O pacote de atualização não informa sua versão (arquivo %1): nada foi instalado.")
+                    .arg(nomeManifesto()));
+    if (compararVersoes(versao, versaoAtual) <= 0)
+        recusar(QStringLiteral("O pacote de atualização é da versão %1, e este programa já está na versão %2: só uma versão "
+                               "mais nova é instalada. Nada foi instalado.")
+                    .arg(versao, versaoAtual));
+    arquivos.removeAll(nomeManifesto());
+    // The shop's files (which database, which key, its documents and backups) are never a
+    // package's to change: only the program's own paths are installed.
     for (const QString& rel : std::as_const(arquivos)) {
         if (rel.compare(QStringLiteral("Banco.ini"), Qt::CaseInsensitive) == 0
-            || rel.compare(ChaveInstalacao::nomeArquivo(), Qt::CaseInsensitive) == 0) {
-            QDir(novo).removeRecursively();
-            throw Erro(QStringLiteral("O pacote de atualização traz o arquivo %1, que pertence a esta instalação: nada foi "
-                                      "instalado.")
-                           .arg(rel));
-        }
+            || rel.compare(ChaveInstalacao::nomeArquivo(), Qt::CaseInsensitive) == 0)
+            recusar(QStringLiteral("O pacote de atualização traz o arquivo %1, que pertence a esta instalação: nada foi "
+                                   "instalado.")
+                        .arg(rel));
+        if (!caminhoDoPrograma(rel))
+            recusar(QStringLiteral("O pacote de atualização traz o arquivo %1, que não é do programa (os dados da loja "
+                                   "nunca vêm num pacote): nada foi instalado.")
+                        .arg(rel));
     }
+    if (arquivos.isEmpty())
+        recusar(QStringLiteral("O pacote de atualização está vazio: nada foi instalado."));
+    infoAtualizador(QStringLiteral("Pacote da versão %1 (programa na versão %2)").arg(versao, versaoAtual));
     arquivos.sort();
     // The extraction writes plain files: a program that was executable must stay so, or the next
     // start finds nothing it can run. A replaced file passes its execute bits on; the package's
@@ -371,6 +442,23 @@ void TModelUpdate::instalar(const QString& pacote)
     QDir(trabalho).removeRecursively();
 }
 
+bool TModelUpdate::caminhoDoPrograma(const QString& relativo) const
+{
+    const QString rel = QDir::cleanPath(relativo);
+    if (rel.isEmpty() || rel.startsWith(u'/') || rel == u".." || rel.startsWith(QStringLiteral("../")))
+        return false;
+    static const QStringList pastas { QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("plugins"),
+                                      QStringLiteral("share"), QStringLiteral("translations"), QStringLiteral("Relatorio") };
+    const qsizetype barra = rel.indexOf(u'/');
+    if (barra >= 0)
+        return pastas.contains(rel.left(barra), Qt::CaseInsensitive);
+    // A file at the top of the folder: a program or a library, never the shop's texts and settings.
+    static const QStringList proprios { QStringLiteral("PDV_SPLASH.png") };
+    return executaveis.contains(rel, Qt::CaseInsensitive) || proprios.contains(rel, Qt::CaseInsensitive)
+        || rel.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) || rel.endsWith(QStringLiteral(".dll"), Qt::CaseInsensitive)
+        || rel.endsWith(QStringLiteral(".so")) || rel.contains(QStringLiteral(".so."));
+}
+
 void TModelUpdate::gravarDataVersao()
 {
     Transacao t(m_conexao);
@@ -413,14 +501,17 @@ TModelUpdate::Resultado TModelUpdate::AtualizaSistema()
         QDir(trabalho).removeRecursively();
         if (!QDir().mkpath(trabalho))
             throw Erro(QStringLiteral("Não foi possível criar a pasta %1").arg(trabalho));
-        ftp.baixar(m_config.endereco, temporario, progresso);
-        infoAtualizador(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
+        // The signature first: an unsigned package is never downloaded.
         QByteArray assinatura;
         try {
             assinatura = ftp.ler(m_config.endereco + QStringLiteral(".sig"));
         } catch (const std::exception& e) {
             erroAtualizador(QString::fromUtf8(e.what()));
         }
+        if (assinatura.trimmed().isEmpty())
+            throw Erro(QStringLiteral("O pacote de atualização não tem assinatura publicada: nada foi baixado nem instalado."));
+        ftp.baixar(m_config.endereco, temporario, progresso, tamanhoMaximo);
+        infoAtualizador(QStringLiteral("Arquivo: ") + temporario + QStringLiteral(" baixado."));
         verificarAssinaturaPacote(temporario, assinatura, chavesPublicas);
         QByteArray resumo;
         try {

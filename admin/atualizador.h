@@ -14,13 +14,20 @@
 //
 // Installing is careful because a half-installed program does not start, and because whoever
 // holds the update host (or the network path to it) could otherwise install anything:
-// - the package is downloaded to a temporary file; its signature, published beside it
-//   ("<address>.sig"), must check against a release key built into the program
+// - the signature, published beside the package ("<address>.sig"), is fetched first: without one
+//   nothing is downloaded. The package is then downloaded to a temporary file, stopping at
+//   tamanhoMaximo bytes, and must check against a release key built into the program
 //   (assinatura_pacote.h); then the SHA-256 digest published beside it (the address followed by
 //   ".sha256", "sha256sum" format) is checked as a second guard. A missing or wrong signature or
 //   digest refuses the package;
-// - every entry is checked before anything is written: absolute names and ".." are refused, and
-//   so is a package that carries the installation's own files (Banco.ini, the key file);
+// - the package names its version in its own signed bytes: the manifest "Quorel.versao" at its
+//   root, a line "Versao=1.2.3.4" (not installed). Only a version above the running program's is
+//   installed, so an older package, however well signed and freshly dated, is refused;
+// - every entry is checked before anything reaches the installation: absolute names and ".." are
+//   refused, and so is any file that is not the program's own (caminhoDoPrograma: the
+//   executables, libraries, and the bin/, lib/, plugins/, share/, translations/ and Relatorio/
+//   folders). The shop's data (Dados/, Fiscal/, backup/, Banco.ini, the key file...) is never a
+//   package's to change: one such entry refuses the whole package;
 // - the package is unpacked into a staging folder, and only then is each file renamed over the
 //   live one; the running executables are kept beside as "<name>(a)" (the loader keeps the old
 //   image mapped), other replaced files are put back if a later rename fails; a file keeps the
@@ -57,8 +64,10 @@ public:
     // The remote file's modification time; throws when the host does not report it.
     QDateTime dataRemota(const QString& endereco) const;
     // Downloads into `arquivo` (replaced); `progresso(recebidos, total)` with total 0 when unknown.
+    // A file past `limite` bytes (declared by the host or counted while arriving) stops the
+    // transfer there and throws; the partial file is removed.
     void baixar(const QString& endereco, const QString& arquivo,
-                const std::function<void(qint64, qint64)>& progresso = {}) const;
+                const std::function<void(qint64, qint64)>& progresso = {}, qint64 limite = -1) const;
     // A small file (the digest) into memory.
     QByteArray ler(const QString& endereco) const;
 
@@ -77,7 +86,13 @@ public:
     // keys of its own here.
     ChavesPublicas chavesPublicas = chavesDeLiberacao();
     // Names kept as "<name>(a)" when the package replaces them.
-    QStringList executaveis { QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe") };
+    QStringList executaveis { QStringLiteral("PDV.exe"), QStringLiteral("Quorel.exe"), QStringLiteral("quorel") };
+    // The running program's version: a package must name a higher one.
+    QString versaoAtual;
+    // The largest package downloaded (the archive reader's whole-archive budget).
+    qint64 tamanhoMaximo = kTamanhoMaximoPacote;
+    static constexpr qint64 kTamanhoMaximoPacote = 512LL * 1024 * 1024;
+    static QString nomeManifesto() { return QStringLiteral("Quorel.versao"); }
     // Progress texts (FEvento) and transfer progress.
     std::function<void(const QString&)> FEvento;
     std::function<void(qint64, qint64)> progresso;
@@ -93,8 +108,11 @@ public:
 
     // The steps, for tests and the dialog: throws Erro.
     void verificarResumo(const QString& arquivo, const QByteArray& publicado) const;
-    // Unpacks `pacote` into the staging folder and swaps its files over the live ones.
+    // Unpacks `pacote` into the staging folder, checks its version and paths, and swaps its files
+    // over the live ones.
     void instalar(const QString& pacote);
+    // True for a path (relative, '/'-separated) that an installation of the program owns.
+    bool caminhoDoPrograma(const QString& relativo) const;
 
     static QString mensagemNaoConfigurado();
     static QString mensagemAtualizada() { return QStringLiteral("Versão já está atualizada!"); }

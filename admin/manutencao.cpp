@@ -10,7 +10,11 @@
 #include "db/migracoes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quorel {
 
@@ -19,10 +23,27 @@ QString BackupLogica::destinoNaPasta(const QString& pasta, const QDateTime& agor
     return QDir::cleanPath(pasta + u'/' + agora.toString(QStringLiteral("dd MM hh mm ss")) + QStringLiteral(".fbk"));
 }
 
+namespace {
+constexpr QFile::Permissions kSoODono = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+    | QFile::WriteUser | QFile::ExeUser;
+
+// A backup is the whole database: a folder made for it opens to the program's user only.
+void criarPastaPrivada(const QString& pasta)
+{
+    if (QFileInfo::exists(pasta))
+        return;
+    if (QDir().mkpath(pasta))
+        QFile::setPermissions(pasta, kSoODono);
+}
+} // namespace
+
 QString BackupLogica::destinoPadrao(const QDateTime& agora)
 {
     const QString pasta = Home::caminho(QStringLiteral("backup"));
-    QDir().mkpath(pasta);
+    criarPastaPrivada(pasta);
+    // The installation's own backup folder is closed even when an older version made it open.
+    if (QFileInfo(pasta).isDir())
+        QFile::setPermissions(pasta, kSoODono);
     return destinoNaPasta(pasta, agora);
 }
 
@@ -36,11 +57,27 @@ bool BackupLogica::executar(const ConfigBanco& banco, const QString& destino,
     try {
         if (destino.trimmed().isEmpty())
             throw Erro(QStringLiteral("Escolha a pasta de destino do backup."));
-        // On the embedded engine the file is ours to place: a missing folder is made. A server
-        // writes on its own disk, where only it can say.
+        // On the embedded engine the file is ours to place: a missing folder is made, and the file
+        // exists for the program's user alone (0600) before the engine writes a byte into it. A
+        // server writes on its own disk, where only it can say.
+        bool criado = false;
+        if (banco.embarcado()) {
+            criarPastaPrivada(QFileInfo(destino).absolutePath());
+            const int fd = ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                criado = true;
+                ::close(fd);
+            }
+        }
+        try {
+            backupBanco(banco, destino, dizer);
+        } catch (...) {
+            if (criado)
+                QFile::remove(destino);
+            throw;
+        }
         if (banco.embarcado())
-            QDir().mkpath(QFileInfo(destino).absolutePath());
-        backupBanco(banco, destino, dizer);
+            QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         dizer(sucesso());
         return true;
     } catch (const std::exception& e) {

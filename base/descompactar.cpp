@@ -1,4 +1,5 @@
 #include "base/descompactar.h"
+#include "base/corpo_resposta.h"
 
 #include <zlib.h>
 
@@ -53,6 +54,40 @@ QByteArray inflarLimitado(QByteArrayView dados, FormatoDeflate formato, Orcament
             throw Erro(mensagemInvalido);
     }
     return saida;
+}
+
+QString mensagemRespostaGrande(const QString& servico, qint64 limite)
+{
+    return QStringLiteral("A resposta de %1 passa de %2 MB (ou passaria, descompactada): foi recusada sem ser lida.")
+        .arg(servico)
+        .arg(limite / (1024 * 1024));
+}
+
+QByteArray decodificarCorpo(const QByteArray& corpo, const QByteArray& codificacao, const QString& servico, qint64 limite)
+{
+    const QByteArray c = codificacao.trimmed().toLower();
+    if (c.isEmpty() || c == "identity") {
+        if (corpo.size() > limite)
+            throw ErroLimiteDescompactacao(mensagemRespostaGrande(servico, limite), limite);
+        return corpo;
+    }
+    OrcamentoDescompactacao orcamento(limite, [servico, limite] { return mensagemRespostaGrande(servico, limite); });
+    const QString invalido = QStringLiteral("A resposta de %1 veio compactada e danificada.").arg(servico);
+    if (c == "gzip" || c == "x-gzip")
+        return inflarLimitado(corpo, FormatoDeflate::Gzip, orcamento, nullptr, invalido);
+    if (c == "deflate") {
+        // The name says zlib; some servers send the raw stream.
+        try {
+            return inflarLimitado(corpo, FormatoDeflate::Zlib, orcamento, nullptr, invalido);
+        } catch (const ErroLimiteDescompactacao&) {
+            throw;
+        } catch (const Erro&) {
+            OrcamentoDescompactacao cru(limite, [servico, limite] { return mensagemRespostaGrande(servico, limite); });
+            return inflarLimitado(corpo, FormatoDeflate::Cru, cru, nullptr, invalido);
+        }
+    }
+    throw Erro(QStringLiteral("A resposta de %1 veio numa codificação que o sistema não lê (%2).")
+                   .arg(servico, QString::fromLatin1(codificacao)));
 }
 
 } // namespace quorel

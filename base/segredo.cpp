@@ -1,4 +1,5 @@
 #include "base/segredo.h"
+#include "base/senhas.h"
 
 #include "base/crypt.h"
 #include "base/home.h"
@@ -10,8 +11,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
@@ -244,6 +247,81 @@ QString decifrar(const QString& guardado, const QString& pasta)
     return QString::fromUtf8(texto);
 }
 
+QString decifrarDigitado(const QString& guardado, const QString& pasta)
+{
+    if (cifradoComChave(guardado))
+        return decifrar(guardado, pasta);
+    static const QRegularExpression formaAntiga(QStringLiteral("^80([0-9A-F]{2})+$"));
+    if (formaAntiga.match(guardado).hasMatch()) {
+        try {
+            return Crypt(QStringLiteral("D"), guardado);
+        } catch (const Erro&) {
+        }
+    }
+    return guardado;
+}
+
 } // namespace segredo
+
+namespace senhaUsuario {
+
+namespace {
+constexpr int kIteracoes = 60000;
+constexpr int kSal = 16;
+constexpr int kResumo = 32;
+
+QByteArray derivar(const QString& senha, const QByteArray& sal, int iteracoes)
+{
+    const QByteArray texto = senha.toUtf8();
+    QByteArray r(kResumo, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(texto.constData(), int(texto.size()), reinterpret_cast<const unsigned char*>(sal.constData()),
+                          int(sal.size()), iteracoes, EVP_sha256(), kResumo, reinterpret_cast<unsigned char*>(r.data()))
+        != 1)
+        throw Erro(QStringLiteral("Não foi possível calcular o resumo da senha."));
+    return r;
+}
+} // namespace
+
+QString gerar(const QString& senha)
+{
+    QByteArray sal(kSal, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), kSal) != 1)
+        throw Erro(QStringLiteral("Não foi possível gravar a senha: gerador aleatório indisponível."));
+    return QStringLiteral("%1%2$%3$%4")
+        .arg(kPrefixo)
+        .arg(kIteracoes)
+        .arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(derivar(senha, sal, kIteracoes).toBase64()));
+}
+
+bool precisaRefazer(const QString& guardada)
+{
+    return !guardada.startsWith(kPrefixo);
+}
+
+bool confere(const QString& digitada, const QString& guardada)
+{
+    if (precisaRefazer(guardada)) {
+        // The old cipher, compared cipher text to cipher text as before; a text it cannot take
+        // (codes 0 and 255 up) never matches.
+        try {
+            return Crypt(QStringLiteral("C"), digitada) == guardada && Crypt(QStringLiteral("D"), guardada) == digitada;
+        } catch (const Erro&) {
+            return false;
+        }
+    }
+    const QStringList partes = guardada.mid(kPrefixo.size()).split(u'$');
+    bool ok = false;
+    const int iteracoes = partes.value(0).toInt(&ok);
+    if (partes.size() != 3 || !ok || iteracoes < 1 || iteracoes > 10000000)
+        return false;
+    const auto sal = QByteArray::fromBase64Encoding(partes[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto resumo = QByteArray::fromBase64Encoding(partes[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!sal || !resumo || resumo.decoded.size() != kResumo)
+        return false;
+    const QByteArray calculado = derivar(digitada, sal.decoded, iteracoes);
+    return CRYPTO_memcmp(calculado.constData(), resumo.decoded.constData(), kResumo) == 0;
+}
+
+} // namespace senhaUsuario
 
 } // namespace quorel

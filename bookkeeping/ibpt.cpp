@@ -1,5 +1,6 @@
 #include "bookkeeping/ibpt.h"
 
+#include "base/resposta_rede.h"
 #include "base/textcodec.h"
 #include "bookkeeping/txt.h"
 #include "fiscal/core/fiscalutil.h"
@@ -210,15 +211,25 @@ void TVORaHTTP::HTTPGet(const QString& AURL)
     QNetworkAccessManager rede;
     QNetworkRequest pedido { QUrl(AURL) };
     pedido.setTransferTimeout(TimeOutMs);
+    // Compressed answers are inflated here, under the bound of every answer from outside.
+    redeLimitada::pedirSemDescompactar(pedido);
     QNetworkReply* r = rede.get(pedido);
+    const auto lido = redeLimitada::lerLimitado(r);
     QEventLoop espera;
     QObject::connect(r, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray corpo = r->readAll();
+    if (!r->isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> dono(r, [](QNetworkReply* x) { x->deleteLater(); });
+    const QString servico = QStringLiteral("%1 (IBPT)").arg(QUrl(AURL).host());
+    QByteArray corpo;
+    try {
+        corpo = redeLimitada::corpoDaResposta(r, *lido, servico);
+    } catch (const Erro& e) {
+        throw EVORaIBPTax(e.mensagem());
+    }
     const QString falha = r->error() == QNetworkReply::NoError ? QString() : r->errorString();
     // An answer that names its encoding is read in it; otherwise as a file (signature or ANSI).
     const bool utf8 = r->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("utf-8"), Qt::CaseInsensitive);
-    r->deleteLater();
     if (!falha.isEmpty() && corpo.isEmpty())
         throw EVORaIBPTax(QStringLiteral("Falha ao acessar %1: %2").arg(AURL, falha));
     RespHTTP = linhasDe(utf8 ? QString::fromUtf8(corpo) : textoDoArquivo(corpo));

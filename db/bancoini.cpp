@@ -3,8 +3,9 @@
 #include "base/home.h"
 #include "base/iniliteral.h"
 #include "base/errors.h"
-#include "base/segredo.h"
+#include "base/senhas.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -46,25 +47,27 @@ ConfigBanco BancoIni::ler(const QString& arquivo)
     return c;
 }
 
-bool BancoIni::protegerSenha(const QString& arquivo)
-{
-    const IniLiteral ini = IniLiteral::lerArquivo(arquivo);
-    const QString bd = QStringLiteral("BD");
-    const QString senha = ini.valor(bd, QStringLiteral("Senha"));
-    if (senha.isEmpty() || segredo::cifradoComChave(senha))
-        return false;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Não foi possível ler %1: %2").arg(arquivo, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    f.close();
+namespace {
+// The secrets Banco.ini may hold: the database password (in clear as the owner typed it, or
+// under the key) and the update services' passwords (which older versions wrote in the old
+// cipher).
+struct SegredoIni {
+    const char* secao;
+    const char* chave;
+    bool formaAntiga;
+};
+constexpr SegredoIni kSegredosIni[] = {
+    { "BD", "Senha", false },
+    { "Atualizacao", "Senha", true },
+    { "Atualizacao", "PacoteSenha", true },
+};
 
-    // The line IniLiteral reads the value from: the first "Senha=" of the first [BD] section that
-    // has one, names compared without case.
-    QList<QByteArray> linhas = bytes.split('\n');
+// The line IniLiteral reads a value from: the first "chave=" of the first section of that name
+// that has one, names compared without case; -1 when none.
+qsizetype linhaDoValor(const QList<QByteArray>& linhas, const QString& secao, const QString& chave)
+{
     bool naSecao = false;
-    qsizetype alvo = -1;
-    for (qsizetype i = 0; i < linhas.size() && alvo < 0; ++i) {
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
         QByteArray l = linhas[i].trimmed();
         if (i == 0 && l.startsWith("\xEF\xBB\xBF"))
             l = l.mid(3).trimmed();
@@ -73,19 +76,77 @@ bool BancoIni::protegerSenha(const QString& arquivo)
         if (l.startsWith('[')) {
             const qsizetype fecha = l.indexOf(']');
             if (fecha > 0)
-                naSecao = QString::fromUtf8(l.mid(1, fecha - 1).trimmed()).compare(bd, Qt::CaseInsensitive) == 0;
+                naSecao = QString::fromUtf8(l.mid(1, fecha - 1).trimmed()).compare(secao, Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype igual = l.indexOf('=');
-        if (naSecao && igual > 0 && QString::fromUtf8(l.left(igual).trimmed()).compare(u"Senha", Qt::CaseInsensitive) == 0)
-            alvo = i;
+        if (naSecao && igual > 0 && QString::fromUtf8(l.left(igual).trimmed()).compare(chave, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    if (alvo < 0)
+    return -1;
+}
+} // namespace
+
+QString BancoIni::segredoQueFaltaChave(const QString& arquivo)
+{
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    if (ChaveInstalacao::existe(pasta) || !QFileInfo::exists(arquivo))
+        return {};
+    const IniLiteral ini = IniLiteral::lerArquivo(arquivo);
+    for (const SegredoIni& s : kSegredosIni) {
+        const QString secao = QString::fromLatin1(s.secao);
+        const QString chave = QString::fromLatin1(s.chave);
+        if (segredo::cifradoComChave(ini.valor(secao, chave)))
+            return QStringLiteral("[%1] %2").arg(secao, chave);
+    }
+    return {};
+}
+
+QString BancoIni::mensagemSemChave(const QString& arquivo, const QString& segredo)
+{
+    return QStringLiteral("A senha %1 de %2 foi gravada com a chave de instalação da loja, e este computador não tem o "
+                          "arquivo de chave. Copie o arquivo %3 do terminal onde ela foi gravada para %4 e abra o "
+                          "sistema novamente.")
+        .arg(segredo, QDir::toNativeSeparators(arquivo), ChaveInstalacao::nomeArquivo(),
+             QDir::toNativeSeparators(ChaveInstalacao::arquivoNaPasta(QFileInfo(arquivo).absolutePath())));
+}
+
+bool BancoIni::protegerSenha(const QString& arquivo)
+{
+    // A file that needs the shop's copied key gets no key of this computer's, which would then
+    // stand in the way of the copy.
+    if (!segredoQueFaltaChave(arquivo).isEmpty())
         return false;
-    QByteArray& linha = linhas[alvo];
-    const bool cr = linha.endsWith('\r');
-    linha = linha.left(linha.indexOf('=') + 1) + segredo::cifrar(senha, QFileInfo(arquivo).absolutePath()).toLatin1()
-        + (cr ? "\r" : "");
+    const IniLiteral ini = IniLiteral::lerArquivo(arquivo);
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    QList<std::pair<const SegredoIni*, QString>> pendentes;
+    for (const SegredoIni& s : kSegredosIni) {
+        const QString valor = ini.valor(QString::fromLatin1(s.secao), QString::fromLatin1(s.chave));
+        if (!valor.isEmpty() && !segredo::cifradoComChave(valor))
+            pendentes.append({ &s, valor });
+    }
+    if (pendentes.isEmpty())
+        return false;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Erro(QStringLiteral("Não foi possível ler %1: %2").arg(arquivo, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    QList<QByteArray> linhas = bytes.split('\n');
+    bool mudou = false;
+    for (const auto& [s, valor] : std::as_const(pendentes)) {
+        const qsizetype alvo = linhaDoValor(linhas, QString::fromLatin1(s->secao), QString::fromLatin1(s->chave));
+        if (alvo < 0)
+            continue;
+        const QString claro = s->formaAntiga ? segredo::decifrarDigitado(valor, pasta) : valor;
+        QByteArray& linha = linhas[alvo];
+        const bool cr = linha.endsWith('\r');
+        linha = linha.left(linha.indexOf('=') + 1) + segredo::cifrar(claro, pasta).toLatin1() + (cr ? "\r" : "");
+        mudou = true;
+    }
+    if (!mudou)
+        return false;
 
     QSaveFile novo(arquivo);
     if (!novo.open(QIODevice::WriteOnly) || novo.write(linhas.join('\n')) < 0

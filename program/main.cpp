@@ -182,7 +182,18 @@ bool pararNoLogin(TDados& dados, Dialogos& dialogos, QWidget* pai)
 // The first-run wizard's restart, once this run's windows, threads and connections are gone: the
 // database engine is let go last, and the program's own image starts over in this same process,
 // with the arguments it was given and "--reiniciado". Only a failed exec returns.
-int executarDeNovo(const std::vector<std::string>& originais)
+// The program's own file, as the system started it: read before anything runs, so that an update
+// that puts a new file under the same name is what the restart finds.
+std::string caminhoDoPrograma()
+{
+    char caminho[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    if (n <= 0)
+        return {};
+    return std::string(caminho, std::size_t(n));
+}
+
+int executarDeNovo(const std::string& programa, const std::vector<std::string>& originais)
 {
     liberarMotorDoBanco();
     std::vector<std::string> argumentos;
@@ -195,6 +206,10 @@ int executarDeNovo(const std::vector<std::string>& originais)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    // Under its own path and name: the system then calls the process by the program's name (what
+    // pgrep, pidof and top show), as the first start did. /proc/self/exe would name it "exe".
+    if (!programa.empty() && ::access(programa.c_str(), X_OK) == 0)
+        ::execv(programa.c_str(), argv.data());
     ::execv("/proc/self/exe", argv.data());
     const int erro = errno;
     escrever(QStringLiteral("Quorel: não foi possível iniciar o sistema novamente (%1). Abra o Quorel outra vez.")
@@ -208,6 +223,7 @@ int executar(int& argc, char** argv, const QStringList& args);
 
 int main(int argc, char** argv)
 {
+    const std::string programa = caminhoDoPrograma();
     prepararMemoria();
     fixarFusoHorario();
     tratarTermino();
@@ -228,7 +244,7 @@ int main(int argc, char** argv)
     const int codigo = executar(argc, argv, args);
     if (!reinicioPadrao().pedido)
         return codigo;
-    return executarDeNovo(originais);
+    return executarDeNovo(programa, originais);
 }
 
 namespace {
@@ -245,9 +261,12 @@ int executar(int& argc, char** argv, const QStringList& args)
     if (args.contains(QStringLiteral("--reiniciado")))
         esperarBancoLiberado(30000);
     // The installation's key, beside Banco.ini, is made on the first run, so that a second
-    // terminal can be given a copy before it stores anything of its own.
+    // terminal can be given a copy before it stores anything of its own. Banco.ini is read first:
+    // one that holds a password under the shop's key waits for that key's copy (the start says
+    // where it goes), and a key made here would only stand in its way.
     try {
-        ChaveInstalacao::daPasta(Home::pasta());
+        if (BancoIni::segredoQueFaltaChave(BancoIni::caminhoPadrao()).isEmpty())
+            ChaveInstalacao::daPasta(Home::pasta());
     } catch (const Erro& e) {
         LogWriter::padrao().error(QStringLiteral("conexao"), e.mensagem());
     }

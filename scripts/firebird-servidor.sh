@@ -4,7 +4,7 @@
 # script ends only when the server itself answers, printing the address the terminals must write
 # in their Banco.ini. Idempotent: a server already running as configured is left running.
 #
-#   sudo bash scripts/firebird-servidor.sh [--endereco ENDERECO]
+#   bash scripts/firebird-servidor.sh [--endereco ENDERECO]      (as root, or with sudo)
 #
 #   --endereco ENDERECO   listen on this address of the machine only (the server takes one);
 #                         without it, on all of them
@@ -14,6 +14,14 @@
 #   QUOREL_TEST_FB_DIR       a folder the server's user may write, prepared for the test suite
 #   QUOREL_FB_ESPERA         seconds to wait for the server to answer (default 60)
 set -euo pipefail
+# Root is needed: as another user the script asks sudo for it when there is one.
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    exec sudo -E bash "$0" "$@"
+  fi
+  echo "Rode como root (entre como root, ou use su -, e rode: bash $0), ou instale o sudo." >&2
+  exit 2
+fi
 SENHA="${QUOREL_TEST_FB_PASSWORD:-masterkey}"
 ESPERA="${QUOREL_FB_ESPERA:-60}"
 CONF=/etc/firebird/3.0/firebird.conf
@@ -34,7 +42,6 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-[ "$(id -u)" -eq 0 ] || { echo "Rode como root: sudo bash scripts/firebird-servidor.sh" >&2; exit 2; }
 
 # What this script uses, named when missing: the set-up installs all of it.
 falta=()
@@ -44,7 +51,7 @@ done
 [ -f "$CONF" ] || falta+=("$CONF")
 if [ ${#falta[@]} -gt 0 ]; then
   echo "Faltam programas ou arquivos do servidor Firebird: ${falta[*]}." >&2
-  echo "Instale-os com: sudo bash scripts/setup.sh" >&2
+  echo "Instale-os com: bash scripts/setup.sh (como root, ou com sudo)" >&2
   exit 2
 fi
 

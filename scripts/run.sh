@@ -78,7 +78,7 @@ if [ -n "$DB_PATH" ] && [ ! -f "$DB_PATH" ] && esta_maquina "$IP"; then
     # private server of some test, in a network of its own or on a port of its own.
     if [ -z "$(ss -Hltn 'sport = :3050' 2>/dev/null)" ]; then
       echo "O servidor Firebird desta máquina não está rodando (IP=$IP no Banco.ini)." >&2
-      echo "Inicie-o (sudo bash scripts/firebird-servidor.sh) e rode este comando de novo." >&2
+      echo "Inicie-o (bash scripts/firebird-servidor.sh, como root ou com sudo) e rode este comando de novo." >&2
       exit 1
     fi
     pasta=$(dirname "$DB_PATH")

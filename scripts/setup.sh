@@ -79,6 +79,13 @@ if [ "$(id -u)" -ne 0 ]; then
 else
   SUDO=
 fi
+# Root installs the packages; another user needs sudo for it (a minimal Debian has none).
+precisa_de_root() {
+  if [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "Para instalar $1, rode como root (entre como root, ou use su -, e rode: bash $0), ou instale o sudo." >&2
+    exit 2
+  fi
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -95,6 +102,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Instalando pacotes: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   # The server package asks for a SYSDBA password through debconf; keep the default.
+  precisa_de_root "os pacotes ${missing[*]}"
   echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections || true
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

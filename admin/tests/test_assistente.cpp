@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include "base/senhas.h"
+
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -226,7 +228,8 @@ TEST(Assistente, FinalizarGravaEmpresaUsuarioEImpostosEReinicia)
     QSqlQuery u = t.banco.conexao().executar(QStringLiteral("SELECT LOGIN, SENHA, ECAIXA, ATIVO, SUPERVISOR FROM USUARIOS"));
     ASSERT_TRUE(u.next());
     EXPECT_EQ(u.value(0).toString(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(u.value(1).toString(), TDados::Crypt(QStringLiteral("C"), QStringLiteral("segredo")));
+    EXPECT_TRUE(u.value(1).toString().startsWith(senhaUsuario::kPrefixo)) << u.value(1).toString().toStdString();
+    EXPECT_TRUE(senhaUsuario::confere(QStringLiteral("segredo"), u.value(1).toString()));
     EXPECT_NE(u.value(1).toString(), QStringLiteral("segredo"));
     EXPECT_EQ(u.value(2).toString().trimmed(), QStringLiteral("C"));
     EXPECT_EQ(u.value(3).toString().trimmed(), QStringLiteral("S"));

@@ -4,6 +4,7 @@
 #include "app/tests/ambiente.h"
 #include "base/libcurl.h"
 #include "base/segredo.h"
+#include "db/bancoini.h"
 #include "testsupport/espera.h"
 
 #include <QCryptographicHash>
@@ -34,7 +35,9 @@ void gravar(const QString& caminho, const QByteArray& bytes, const QDateTime& da
     teste::gravarArquivoDatado(caminho, bytes, data);
 }
 
-const Entradas kPacoteBom = { { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
+// The signed manifest that names a package's version (above any build's).
+const std::pair<QByteArray, QByteArray> kManifesto { "Quorel.versao", "Versao=99.1.0.0\n" };
+const Entradas kPacoteBom = { kManifesto, { "Quorel.exe", "novo-quorel" }, { "PDV.exe", "novo-pdv" },
                               { "Relatorio/vendas.fr3", "layout-novo" }, { "Relatorio/novo.fr3", "layout-extra" } };
 
 struct Instalacao : teste::DadosConectados {
@@ -57,6 +60,10 @@ struct Instalacao : teste::DadosConectados {
         gravar(pasta.filePath(QStringLiteral("PDV.exe")), "velho-pdv");
         gravar(pasta.filePath(QStringLiteral("PDV.exe(a)")), "muito-velho-pdv");
         gravar(pasta.filePath(QStringLiteral("Relatorio/vendas.fr3")), "layout-velho");
+        // The shop's data beside the program: never a package's to replace.
+        gravar(pasta.filePath(QStringLiteral("Dados/DADOS.FDB")), "banco-da-loja");
+        gravar(pasta.filePath(QStringLiteral("Fiscal/NFe/autorizada.xml")), "<nfeProc/>");
+        gravar(pasta.filePath(QStringLiteral("backup/copia.fbk")), "copia-da-loja");
     }
     // The program's own installation (the home folder) as the start-up run finds it: Banco.ini
     // naming the database and the package, this computer's terminal row, an old executable, and
@@ -81,10 +88,17 @@ struct Instalacao : teste::DadosConectados {
         return dados.Conexao.valor(QStringLiteral("SELECT DT_VERSAO FROM VENDAS_TERMINAIS WHERE NOME = ?"), { terminal })
             .toString();
     }
-    TModelUpdate::Resultado rodar(QString* mensagem = nullptr, QStringList* eventos = nullptr)
+    TModelUpdate::Resultado rodar(QString* mensagem = nullptr, QStringList* eventos = nullptr, qint64* recebidos = nullptr,
+                                  qint64 tamanhoMaximo = TModelUpdate::kTamanhoMaximoPacote)
     {
         TModelUpdate m(dados.Conexao, config, pasta.path(), terminal);
         m.chavesPublicas = { ftp.chave.publica() };
+        m.versaoAtual = QStringLiteral("2.3.0.0");
+        m.tamanhoMaximo = tamanhoMaximo;
+        if (recebidos) {
+            *recebidos = -1;
+            m.progresso = [recebidos](qint64 r, qint64) { *recebidos = std::max(*recebidos, r); };
+        }
         m.FEvento = [eventos](const QString& t) {
             if (eventos)
                 *eventos << t;
@@ -136,7 +150,7 @@ TEST(Atualizador, PacoteBomInstaladoUmaVez)
     EXPECT_EQ(depois.value(QStringLiteral("PDV.exe(a)")), "velho-pdv");
     EXPECT_EQ(depois.value(QStringLiteral("Relatorio/vendas.fr3")), "layout-novo");
     EXPECT_EQ(depois.value(QStringLiteral("Relatorio/novo.fr3")), "layout-extra");
-    EXPECT_EQ(depois.size(), 6) << "nothing of the download or the staging stays behind: "
+    EXPECT_EQ(depois.size(), 9) << "nothing of the download, the manifest or the staging stays behind: "
                                 << QStringList(depois.keys()).join(u',').toStdString();
 
     const QDateTime carimbo = QDateTime::fromString(t.dtVersao(), Qt::ISODate);
@@ -171,7 +185,7 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     corrompido[corrompido.size() / 2] = char(corrompido[corrompido.size() / 2] ^ 0x55);
     const QString foraAbsoluto = t.home.filePath(QStringLiteral("absoluto.txt"));
     // Whoever holds the host: their own program and Banco.ini, with a digest that matches.
-    const QByteArray invasor = zipEmMemoria({ { "Quorel.exe", "programa-do-invasor" },
+    const QByteArray invasor = zipEmMemoria({ kManifesto, { "Quorel.exe", "programa-do-invasor" },
                                               { "Banco.ini", "[BD]\nIP=servidor-do-invasor\n" } },
                                             t.pasta.path());
     const QByteArray resumoInvasor = QCryptographicHash::hash(invasor, QCryptographicHash::Sha256).toHex();
@@ -185,8 +199,26 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
           outraChave.assinar(bom).toBase64() + '\n' },
         // Signed by the release key and all: the installation's own files are still not a package's.
         { "traz Banco.ini", invasor, resumoInvasor, true, "Banco.ini, que pertence a esta instalação" },
-        { "traz a chave", zipEmMemoria({ { "Quorel.chave", "x" } }, t.pasta.path()), std::nullopt, true,
+        { "traz a chave", zipEmMemoria({ kManifesto, { "Quorel.chave", "x" } }, t.pasta.path()), std::nullopt, true,
           "pertence a esta instalação" },
+        // Signed, newer, and carrying the shop's data beside the program: the whole package is refused.
+        { "traz o banco", zipEmMemoria({ kManifesto, { "Quorel.exe", "q" }, { "Dados/DADOS.FDB", "vazio" } }, t.pasta.path()),
+          std::nullopt, true, "Dados/DADOS.FDB, que não é do programa" },
+        { "traz XML autorizado", zipEmMemoria({ kManifesto, { "Fiscal/NFe/autorizada.xml", "<x/>" } }, t.pasta.path()),
+          std::nullopt, true, "Fiscal/NFe/autorizada.xml, que não é do programa" },
+        { "traz cópia de segurança", zipEmMemoria({ kManifesto, { "backup/copia.fbk", "x" } }, t.pasta.path()), std::nullopt,
+          true, "backup/copia.fbk, que não é do programa" },
+        { "traz texto da loja", zipEmMemoria({ kManifesto, { "caixa.txt", "x" } }, t.pasta.path()), std::nullopt, true,
+          "caixa.txt, que não é do programa" },
+        // Well signed and freshly dated, but not newer than the program (2.3.0.0): no going back.
+        { "versão antiga", zipEmMemoria({ { "Quorel.versao", "Versao=2.2.9.9\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
+          std::nullopt, true, "versão 2.2.9.9, e este programa já está na versão 2.3.0.0" },
+        { "mesma versão", zipEmMemoria({ { "Quorel.versao", "Versao=2.3\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
+          std::nullopt, true, "versão 2.3, e este programa já está na versão 2.3.0.0" },
+        { "sem versão", zipEmMemoria({ { "Quorel.exe", "q" } }, t.pasta.path()), std::nullopt, true,
+          "não informa sua versão (arquivo Quorel.versao)" },
+        { "versão ilegível", zipEmMemoria({ { "Quorel.versao", "Versao=nova\n" }, { "Quorel.exe", "q" } }, t.pasta.path()),
+          std::nullopt, true, "não informa sua versão" },
         { "sem resumo", bom, std::nullopt, false, "resumo SHA-256" },
         { "resumo de outro arquivo", bom, QByteArray(64, 'a') + "  update.zip\n", true, "não confere" },
         { "resumo ilegível", bom, QByteArray("nada aqui\n"), true, "resumo SHA-256" },
@@ -194,11 +226,12 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
         { "corrompido", corrompido, QCryptographicHash::hash(bom, QCryptographicHash::Sha256).toHex(), true, "não confere",
           t.ftp.chave.assinar(bom) },
         { "não é ZIP", QByteArray("isto não é um pacote"), std::nullopt, true, "Arquivo compactado inválido" },
-        { "sai da pasta", zipEmMemoria({ { "Quorel.exe", "x" }, { "../fora.txt", "x" } }, t.pasta.path()), std::nullopt,
+        { "sai da pasta", zipEmMemoria({ kManifesto, { "Quorel.exe", "x" }, { "../fora.txt", "x" } }, t.pasta.path()), std::nullopt,
           true, "caminho inválido" },
-        { "caminho absoluto", zipEmMemoria({ { foraAbsoluto.toUtf8(), "x" } }, t.pasta.path()), std::nullopt, true,
+        { "caminho absoluto", zipEmMemoria({ kManifesto, { foraAbsoluto.toUtf8(), "x" } }, t.pasta.path()), std::nullopt, true,
           "caminho inválido" },
         { "vazio", zipEmMemoria({}, t.pasta.path()), std::nullopt, true, "" },
+        { "só o manifesto", zipEmMemoria({ kManifesto }, t.pasta.path()), std::nullopt, true, "vazio" },
     };
     const auto antes = t.arquivos();
     for (const Caso& c : casos) {
@@ -217,6 +250,49 @@ TEST(Atualizador, PacotesRecusadosNaoMudamNada)
     }
 }
 
+// The signature is fetched before the package: an unsigned one is never downloaded, however large.
+// A signed package past the bound stops arriving at the bound. Nothing is installed either way.
+TEST(Atualizador, PacoteLimitadoEAssinaturaAntes)
+{
+    Instalacao t;
+    ASSERT_GT(t.ftp.porta, 0);
+    QByteArray grande(4 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < grande.size(); ++i)
+        grande[i] = char((i * 2654435761u) >> 13);
+    const auto antes = t.arquivos();
+    const qint64 limite = 512 * 1024;
+
+    t.ftp.publicar(grande, t.ontem, std::nullopt, true, std::nullopt, false);
+    QString msg;
+    qint64 recebidos = 0;
+    QStringList eventos;
+    EXPECT_EQ(t.rodar(&msg, &eventos, &recebidos), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("não tem assinatura publicada: nada foi baixado"))) << msg.toStdString();
+    EXPECT_EQ(recebidos, -1) << "no byte of the package was asked for";
+
+    t.ftp.publicar(grande, t.ontem);
+    EXPECT_EQ(t.rodar(&msg, nullptr, &recebidos, limite), TModelUpdate::Resultado::Falhou);
+    EXPECT_TRUE(msg.contains(QStringLiteral("O pacote de atualização update.zip passa de 0,5 MB: o download foi "
+                                            "interrompido e nada foi instalado.")))
+        << msg.toStdString();
+    EXPECT_LE(recebidos, limite);
+    EXPECT_EQ(t.arquivos(), antes);
+    EXPECT_TRUE(t.dtVersao().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(t.pasta.filePath(QStringLiteral(".atualizacao"))));
+
+    // The transfer alone refuses it too, and leaves no partial file.
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("update.zip"));
+    TransferenciaPacote transferencia(t.config);
+    try {
+        transferencia.baixar(t.ftp.endereco(), arquivo, {}, limite);
+        ADD_FAILURE() << "a file past the bound was accepted";
+    } catch (const Erro& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("passa de"))) << e.mensagem().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+}
+
 // The installed programs can still be started: a replaced executable passes its execute bits to
 // the new file, a new program gets those the package records, and other files get none.
 TEST(Atualizador, ProgramasContinuamExecutaveis)
@@ -226,15 +302,16 @@ TEST(Atualizador, ProgramasContinuamExecutaveis)
     const QString vivo = t.pasta.filePath(QStringLiteral("Quorel.exe"));
     const QFile::Permissions execucao = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(vivo, QFile::permissions(vivo) | execucao));
-    t.ftp.publicar(zipEmMemoria({ { "Quorel.exe", "novo-quorel" }, { "bin/ferramenta", "#!/bin/sh\n" }, { "leia.txt", "x" } },
-                                t.pasta.path(), { { "bin/ferramenta", 0755 }, { "leia.txt", 0644 } }),
+    t.ftp.publicar(zipEmMemoria({ kManifesto, { "Quorel.exe", "novo-quorel" }, { "bin/ferramenta", "#!/bin/sh\n" },
+                                  { "share/leia.txt", "x" } },
+                                t.pasta.path(), { { "bin/ferramenta", 0755 }, { "share/leia.txt", 0644 } }),
                    t.ontem);
     QString msg;
     ASSERT_EQ(t.rodar(&msg), TModelUpdate::Resultado::Instalada) << msg.toStdString();
     EXPECT_EQ(lerArquivoPacote(vivo), "novo-quorel");
     EXPECT_EQ(QFile::permissions(vivo) & execucao, execucao);
     EXPECT_EQ(QFile::permissions(t.pasta.filePath(QStringLiteral("bin/ferramenta"))) & execucao, execucao);
-    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("leia.txt"))) & execucao);
+    EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("share/leia.txt"))) & execucao);
     EXPECT_FALSE(QFile::permissions(t.pasta.filePath(QStringLiteral("PDV.exe"))) & execucao) << "untouched";
 }
 
@@ -243,12 +320,13 @@ TEST(Atualizador, TrocaInterrompidaDevolveOsArquivos)
 {
     Instalacao t;
     ASSERT_GT(t.ftp.porta, 0);
-    // "b" is a file in the installation, so "b/c.txt" cannot be placed; "a.txt" comes first.
-    gravar(t.pasta.filePath(QStringLiteral("a.txt")), "a-velho");
-    gravar(t.pasta.filePath(QStringLiteral("b")), "b-arquivo");
+    // "share" is a file in the installation, so "share/c.txt" cannot be placed; "lib/a.so" comes first.
+    gravar(t.pasta.filePath(QStringLiteral("lib/a.so")), "a-velho");
+    gravar(t.pasta.filePath(QStringLiteral("share")), "b-arquivo");
     const auto antes = t.arquivos();
     // The leftover "PDV.exe(a)" gives way to the current PDV.exe and must come back too.
-    t.ftp.publicar(zipEmMemoria({ { "a.txt", "a-novo" }, { "PDV.exe", "p-novo" }, { "Quorel.exe", "q-novo" }, { "b/c.txt", "c" } },
+    t.ftp.publicar(zipEmMemoria({ kManifesto, { "lib/a.so", "a-novo" }, { "PDV.exe", "p-novo" }, { "Quorel.exe", "q-novo" },
+                                  { "share/c.txt", "c" } },
                                 t.pasta.path()),
                    t.ontem);
     QString msg;
@@ -311,6 +389,15 @@ TEST(Atualizador, ConfiguracaoDoBancoIni)
     const ConfigPacote novo = ConfigPacote::ler(ini);
     EXPECT_EQ(novo.senha, QStringLiteral("s3nha|ftp"));
     EXPECT_TRUE(novo.ftpSemCriptografia);
+    // Typed in clear by the owner: read as typed, and enciphered under the key at the next start.
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Atualizacao/PacoteSenha"), QStringLiteral("digitada em claro"));
+    }
+    EXPECT_EQ(ConfigPacote::ler(ini).senha, QStringLiteral("digitada em claro"));
+    ASSERT_TRUE(BancoIni::protegerSenha(ini));
+    EXPECT_EQ(lerArquivoPacote(ini).indexOf("digitada em claro"), -1);
+    EXPECT_EQ(ConfigPacote::ler(ini).senha, QStringLiteral("digitada em claro"));
 
     // A fresh installation's Banco.ini names no host.
     const QString semEndereco = t.home.filePath(QStringLiteral("Novo.ini"));
@@ -495,6 +582,16 @@ TEST(Atualizador, PacoteAssinadoPeloScriptInstala)
     TModelUpdate liberacao(t.dados.Conexao, t.config, t.pasta.path(), t.terminal);
     EXPECT_EQ(liberacao.AtualizaSistema(), TModelUpdate::Resultado::Falhou);
     EXPECT_TRUE(liberacao.mensagem().contains(QStringLiteral("não confere com a chave"))) << liberacao.mensagem().toStdString();
+
+    // A package that does not name its version is not signed at all.
+    const QString semVersao = chaves.filePath(QStringLiteral("sem-versao.zip"));
+    gravar(semVersao, zipEmMemoria({ { "Quorel.exe", "q" } }, t.pasta.path()));
+    QProcess recusar;
+    recusar.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), privada, semVersao });
+    ASSERT_TRUE(recusar.waitForFinished(60000));
+    EXPECT_NE(recusar.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(recusar.readAllStandardError()).contains(QStringLiteral("manifesto Quorel.versao")));
+    EXPECT_FALSE(QFileInfo::exists(semVersao + QStringLiteral(".sig")));
 
     QProcess dentro;
     dentro.start(QStringLiteral("bash"), { caminhoFonte(u"/scripts/assinar-pacote.sh"), QStringLiteral("--gerar-chave"),

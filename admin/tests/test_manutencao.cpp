@@ -66,6 +66,13 @@ TEST(Backup, CopiaRestauradaPeloGbakTemAsMesmasLinhas)
     ASSERT_FALSE(memo.isEmpty());
     EXPECT_EQ(memo.last(), QStringLiteral("Backup concluído com sucesso!"));
     EXPECT_GT(memo.size(), 10) << "the service's verbose lines reach the memo";
+    if (!servidor) {
+        // The whole database: readable by the program's user only, in a folder closed to others.
+        const QFile::Permissions outros = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFile::permissions(arquivo) & outros, QFile::Permissions());
+        EXPECT_EQ(QFile::permissions(pasta) & outros, QFile::Permissions());
+    }
 
     QStringList argumentos { QStringLiteral("-c"), arquivo, restaurado, QStringLiteral("-user"), t.banco.config().usuario,
                              QStringLiteral("-password"), t.banco.config().senha };
@@ -115,6 +122,9 @@ TEST(Backup, DestinoProposto)
     const QDateTime quando(QDate(2026, 3, 7), QTime(9, 5, 4));
     EXPECT_EQ(BackupLogica::destinoPadrao(quando), QDir::cleanPath(t.home.path()) + QStringLiteral("/backup/07 03 09 05 04.fbk"));
     EXPECT_TRUE(QFileInfo(t.home.filePath(QStringLiteral("backup"))).isDir());
+    EXPECT_EQ(QFile::permissions(t.home.filePath(QStringLiteral("backup")))
+                  & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
     EXPECT_EQ(BackupLogica::destinoNaPasta(QStringLiteral("/mnt/pen/"), quando), QStringLiteral("/mnt/pen/07 03 09 05 04.fbk"));
 }
 

@@ -1,4 +1,5 @@
 #include "app/data/dados.h"
+#include "app/data/segredos_guardados.h"
 #include "app/data/contexto.h"
 
 #include "app/data/configuracao_padrao.h"
@@ -6,7 +7,7 @@
 #include "app/forms/dialogos.h"
 #include "base/crypt.h"
 #include "base/errors.h"
-#include "base/segredo.h"
+#include "base/senhas.h"
 #include "base/home.h"
 #include "base/logwriter.h"
 #include "db/bancoini.h"
@@ -25,9 +26,18 @@
 namespace quorel {
 
 namespace {
-const QString kMsgConexao = QStringLiteral(
-    "Não foi possivel conectar na base de dados!\r\nVerifique a pasta %1.\r\n Se não encontrar esse arquivo restaure "
-    "um backup \r\n ou contate o suporte do sistema !");
+// Which file, on which server, and what the engine said: the three things to check.
+QString mensagemConexao(const ConfigBanco& config, const QString& causa)
+{
+    const QString onde = config.embarcado() ? QStringLiteral("neste computador")
+                                            : QStringLiteral("no servidor %1").arg(config.servidor);
+    QString motivo = causa.simplified();
+    if (motivo.size() > 400)
+        motivo = motivo.left(400) + QStringLiteral("...");
+    return QStringLiteral("Não foi possível conectar na base de dados!\r\nVerifique o arquivo %1 %2.\r\nMotivo: %3\r\n"
+                          " Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !")
+        .arg(config.caminho, onde, motivo);
+}
 }
 
 bool IsFireBirdRunning()
@@ -166,6 +176,13 @@ bool TDados::DataModuleCreate()
     // cannot be done (a folder the program may not write) it is said in the log and the start
     // goes on. A password this computer cannot decipher (Banco.ini copied without its key) ends
     // the start with the message that says what to copy.
+    if (const QString falta = BancoIni::segredoQueFaltaChave(ini); !falta.isEmpty()) {
+        const QString msg = BancoIni::mensagemSemChave(ini, falta);
+        LogWriter::padrao().error(QStringLiteral("conexao"), msg);
+        m_dialogos.mensagem(msg, Dialogos::Tipo::Erro);
+        vFechaPrograma = true;
+        return false;
+    }
     try {
         BancoIni::protegerSenha(ini);
     } catch (const Erro& e) {
@@ -217,7 +234,7 @@ bool TDados::DataModuleCreate()
         const auto* banco = dynamic_cast<const ErroBanco*>(&e);
         const QString causa = banco ? banco->mensagem() : QString::fromUtf8(e.what());
         LogWriter::padrao().error(QStringLiteral("conexao"), causa);
-        m_dialogos.mensagemDetalhada(kMsgConexao.arg(config.caminho), causa, Dialogos::Tipo::Erro);
+        m_dialogos.mensagemDetalhada(mensagemConexao(config, causa), causa, Dialogos::Tipo::Erro);
         vFechaPrograma = true;
         return false;
     }
@@ -278,13 +295,22 @@ void TDados::ConexaoAfterConnect()
     if (aoConectar)
         aoConectar(*this);
     CriptografaSenha();
+    // Failing here costs only the rewrite: the secrets stay readable in their old form.
+    try {
+        cifrarSegredosAntigos(*this);
+    } catch (const std::exception& e) {
+        LogWriter::padrao().error(QStringLiteral("conexao"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TDados::CriptografaSenha()
 {
-    // Nearly every start finds every password encrypted already: a read-only look says so
-    // without a transaction that writes.
-    const QString pendentesSql = QStringLiteral("FROM USUARIOS WHERE ECAIXA IS NULL OR ECAIXA <> 'C'");
+    // Every login password not yet kept as a hash: typed in clear by an older version (ECAIXA not
+    // 'C') or in the old cipher. Nearly every start finds none: a read-only look says so without
+    // a transaction that writes.
+    const QString pendentesSql = QStringLiteral("FROM USUARIOS WHERE ECAIXA IS NULL OR ECAIXA <> 'C' OR SENHA IS NULL "
+                                                "OR SENHA NOT STARTING WITH '%1'")
+                                     .arg(senhaUsuario::kPrefixo);
     bool algum = false;
     Conexao.emTransacao([&] { algum = Conexao.valor(QStringLiteral("SELECT FIRST 1 1 ") + pendentesSql).isValid(); }, 1,
                         ModoTransacao::Leitura);
@@ -292,16 +318,118 @@ void TDados::CriptografaSenha()
         return;
     // All users in one transaction: a failure leaves every password as it was.
     Conexao.emTransacao([this, &pendentesSql] {
-        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA ") + pendentesSql + QStringLiteral(" ORDER BY LOGIN"));
+        QSqlQuery q = Conexao.executar(QStringLiteral("SELECT CODIGO, SENHA, ECAIXA ") + pendentesSql
+                                       + QStringLiteral(" ORDER BY LOGIN"));
         QList<std::pair<QVariant, QString>> pendentes;
-        while (q.next())
-            pendentes.append({ q.value(0), q.value(1).toString() });
+        while (q.next()) {
+            const QString guardada = q.value(1).toString();
+            const bool cifrada = q.value(2).toString().trimmed() == QLatin1String("C");
+            try {
+                // A hash whose flag was lost keeps its value; the rest becomes one.
+                pendentes.append({ q.value(0), !senhaUsuario::precisaRefazer(guardada)
+                                       ? guardada
+                                       : senhaUsuario::gerar(cifrada ? Crypt(QStringLiteral("D"), guardada) : guardada) });
+            } catch (const Erro& e) {
+                // Unreadable in the old form: left as it is (it never matched a login either).
+                LogWriter::padrao().error(QStringLiteral("conexao"),
+                                          QStringLiteral("Senha do usuário %1 ilegível: %2").arg(q.value(0).toString(), e.mensagem()));
+            }
+        }
         q.finish();
         for (const auto& [codigo, senha] : pendentes) {
-            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
-                             { Crypt(QStringLiteral("C"), senha), codigo });
+            Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"), { senha, codigo });
         }
     });
+}
+
+namespace {
+// The secrets the database keeps for the installation, by table: each is read in either form, and
+// kept under the installation's key from the first start that has one.
+struct SegredosDaTabela {
+    const char* tabela;
+    const char* chave; // the primary key
+    std::initializer_list<const char*> colunas;
+};
+const SegredosDaTabela kSegredosGuardados[] = {
+    { "VENDAS_PARAMETROS", "EMPRESA", { "EMAILSENHA", "SENHACERTIFICADO", "TOKEN", "PROXY_SENHA", "CODIGO_ATIVACAO" } },
+    { "CONFIG", "VERSAO", { "USUARIO_APP", "SENHA_APP", "DATABASE_APP" } },
+};
+} // namespace
+
+int cifrarSegredosAntigos(TDados& dados)
+{
+    auto& conexao = dados.Conexao;
+    // Without the key nothing is enciphered: a terminal waiting for the shop's copied key must not
+    // make one of its own here.
+    if (!ChaveInstalacao::existe(Home::pasta()))
+        return 0;
+    const auto condicao = [](const SegredosDaTabela& t) {
+        QStringList c;
+        for (const char* col : t.colunas)
+            c << QStringLiteral("(%1 <> '' AND %1 NOT STARTING WITH '%2')").arg(QString::fromLatin1(col), segredo::kPrefixo);
+        return c.join(QStringLiteral(" OR "));
+    };
+    bool algum = false;
+    conexao.emTransacao(
+        [&] {
+            for (const SegredosDaTabela& t : kSegredosGuardados)
+                algum = algum
+                    || conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2").arg(QString::fromLatin1(t.tabela), condicao(t)))
+                           .isValid();
+        },
+        1, ModoTransacao::Leitura);
+    if (!algum)
+        return 0;
+    // Every table in one transaction: a failure leaves every secret as it was.
+    int refeitos = 0;
+    conexao.emTransacao([&] {
+        refeitos = 0;
+        for (const SegredosDaTabela& t : kSegredosGuardados) {
+            QStringList colunas;
+            for (const char* col : t.colunas)
+                colunas << QString::fromLatin1(col);
+            QSqlQuery q = conexao.executar(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                                               .arg(QString::fromLatin1(t.chave), colunas.join(QStringLiteral(", ")),
+                                                    QString::fromLatin1(t.tabela), condicao(t)));
+            QList<std::pair<QVariant, QList<std::pair<QString, QString>>>> linhas;
+            while (q.next()) {
+                QList<std::pair<QString, QString>> novos;
+                for (int i = 0; i < colunas.size(); ++i) {
+                    const QString guardado = q.value(i + 1).toString().trimmed();
+                    if (guardado.isEmpty() || segredo::cifradoComChave(guardado))
+                        continue;
+                    try {
+                        novos.append({ colunas[i], segredo::cifrar(segredo::decifrar(guardado)) });
+                    } catch (const Erro& e) {
+                        // Not readable in the old form: left as it is; the screen asks for it again.
+                        LogWriter::padrao().error(QStringLiteral("conexao"), QStringLiteral("%1.%2 ilegível: %3")
+                                                                                  .arg(QString::fromLatin1(t.tabela), colunas[i], e.mensagem()));
+                    }
+                }
+                if (!novos.isEmpty())
+                    linhas.append({ q.value(0), novos });
+            }
+            q.finish();
+            for (const auto& [chave, novos] : linhas) {
+                QStringList sets;
+                QVariantList valores;
+                for (const auto& [col, valor] : novos) {
+                    sets << col + QStringLiteral(" = ?");
+                    valores << valor;
+                }
+                valores << chave;
+                conexao.executar(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                     .arg(QString::fromLatin1(t.tabela), sets.join(QStringLiteral(", ")), QString::fromLatin1(t.chave)),
+                                 valores);
+                refeitos += int(novos.size());
+            }
+        }
+    });
+    if (refeitos > 0)
+        LogWriter::padrao().info(QStringLiteral("conexao"),
+                                 QStringLiteral("%1 senha(s) guardada(s) na forma antiga cifrada(s) com a chave desta instalação.")
+                                     .arg(refeitos));
+    return refeitos;
 }
 
 QString TDados::Getcomputer()

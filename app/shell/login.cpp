@@ -4,6 +4,8 @@
 
 #include "app/forms/dialogos.h"
 #include "app/shell/usuarios.h"
+#include "base/logwriter.h"
+#include "base/senhas.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -72,12 +74,23 @@ LoginLogica::Resultado LoginLogica::acessar(const QString& login, const QString&
     const QString guardada = q.value(2).toString();
     const bool supervisor = q.value(4).toString().trimmed() == QLatin1String("S");
     q.finish();
-    // Compared enciphered: exact in case and length. A password the cipher cannot take never
-    // matches.
-    if (senha.size() > kTamanhoMaximoSenha || TDados::Crypt(QStringLiteral("C"), senha) != guardada) {
+    // Exact in case and length; the old stored form is still understood.
+    if (senha.size() > kTamanhoMaximoSenha || !senhaUsuario::confere(senha, guardada)) {
         QCoreApplication::processEvents();
         m_dialogos.mensagem(QStringLiteral("Senha incorreta!"));
         return Resultado::Fica;
+    }
+    // A password still in the old form (a database restored from an older version) is kept as a
+    // hash from this login on; failing that only costs the rewrite, never the login.
+    if (senhaUsuario::precisaRefazer(guardada)) {
+        try {
+            Transacao t(m_dados.Conexao);
+            m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
+                                     { senhaUsuario::gerar(senha), codigo });
+            t.commit();
+        } catch (const std::exception& e) {
+            LogWriter::padrao().error(QStringLiteral("conexao"), QString::fromUtf8(e.what()));
+        }
     }
 
     if (!m_dados.vRetaguarda) {

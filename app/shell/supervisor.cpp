@@ -3,6 +3,7 @@
 #include "app/shell/supervisor.h"
 
 #include "app/forms/dialogos.h"
+#include "base/senhas.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -44,8 +45,8 @@ bool SupervisorLogica::liberar(int codigo, const QString& senha)
     const bool achou = q.next();
     const QString guardada = achou ? q.value(0).toString() : QString();
     q.finish();
-    // Compared enciphered, so the comparison is exact (case included).
-    if (!achou || TDados::Crypt(QStringLiteral("C"), senha) != guardada) {
+    // Exact, case included; the old stored form is still understood.
+    if (!achou || !senhaUsuario::confere(senha, guardada)) {
         m_dialogos.mensagem(QStringLiteral("Senha inválida!"));
         return false;
     }

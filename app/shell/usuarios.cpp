@@ -5,6 +5,7 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/permissoes.h"
 #include "base/errors.h"
+#include "base/senhas.h"
 
 #include <QSqlQuery>
 
@@ -178,7 +179,7 @@ bool UsuariosLogica::gravar()
         Transacao t(m_dados.Conexao);
         u.definir(QStringLiteral("LOGIN"), m_campos.login.toUpper());
         if (!mantem)
-            u.definir(QStringLiteral("SENHA"), TDados::Crypt(QStringLiteral("C"), senha));
+            u.definir(QStringLiteral("SENHA"), senhaUsuario::gerar(senha));
         u.definir(QStringLiteral("ECAIXA"), QStringLiteral("C"));
         u.definir(QStringLiteral("FK_VENDEDOR"), m_campos.vendedor);
         u.definir(QStringLiteral("SENHA_APP"), m_campos.senhaApp.toUpper().left(10));
@@ -255,15 +256,11 @@ TrocaSenhaLogica::TrocaSenhaLogica(TDados& dados, Dialogos& dialogos)
 
 bool TrocaSenhaLogica::alterar(const QString& atual, const QString& nova, const QString& confirma)
 {
-    const QVariant ok = m_dados.Conexao.valor(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE CODIGO = ? AND SENHA = ?"),
-                                              { m_dados.idUsuario, TDados::Crypt(QStringLiteral("C"), atual.toUpper()) });
+    const QVariant guardada = m_dados.Conexao.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"),
+                                                    { m_dados.idUsuario });
     // A stored empty password is NULL or '' depending on who wrote it: both match an empty one.
-    const bool vaziaConfere = atual.isEmpty()
-        && m_dados.Conexao
-               .valor(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE CODIGO = ? AND (SENHA IS NULL OR SENHA = '')"),
-                      { m_dados.idUsuario })
-               .isValid();
-    if (!ok.isValid() && !vaziaConfere) {
+    const bool vaziaConfere = atual.isEmpty() && guardada.toString().isEmpty();
+    if (!vaziaConfere && !senhaUsuario::confere(atual.toUpper(), guardada.toString())) {
         m_dialogos.mensagem(QStringLiteral("Senha atual incorreta!"));
         return false;
     }
@@ -277,7 +274,7 @@ bool TrocaSenhaLogica::alterar(const QString& atual, const QString& nova, const 
     }
     Transacao t(m_dados.Conexao);
     m_dados.Conexao.executar(QStringLiteral("UPDATE USUARIOS SET SENHA = ?, ECAIXA = 'C' WHERE CODIGO = ?"),
-                             { TDados::Crypt(QStringLiteral("C"), nova.toUpper()), m_dados.idUsuario });
+                             { senhaUsuario::gerar(nova.toUpper()), m_dados.idUsuario });
     t.commit();
     Dataset& u = m_dados.qry(QStringLiteral("qryUsuarios"));
     if (u.ativo() && !u.editando())

@@ -1,8 +1,10 @@
 #include "app/data/contexto.h"
 #include "app/data/dados.h"
+#include "app/data/segredos_guardados.h"
 #include "app/forms/dialogos.h"
 #include "app/shell/estilo.h"
 #include "base/home.h"
+#include "base/senhas.h"
 #include "db/criarbanco.h"
 #include "db/dataset.h"
 #include "testsupport/testdatabase.h"
@@ -16,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -55,12 +58,15 @@ TEST(Inicio, CaminhoErradoNaoCriaBancoEMostraAMensagemDeConexao)
     EXPECT_FALSE(dados.DataModuleCreate());
     EXPECT_EQ(esperas, 0) << "the embedded engine needs no server";
     ASSERT_EQ(d.mensagens().size(), 1);
+    ASSERT_EQ(d.detalhes.size(), 1);
+    // The file (never "a pasta"), where it was looked for, and the engine's reason, on the screen.
     EXPECT_EQ(d.mensagens().first(),
-              QStringLiteral("Não foi possivel conectar na base de dados!\r\nVerifique a pasta ") + c.caminho
-                  + QStringLiteral(".\r\n Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !"));
+              QStringLiteral("Não foi possível conectar na base de dados!\r\nVerifique o arquivo ") + c.caminho
+                  + QStringLiteral(" neste computador.\r\nMotivo: ") + d.detalhes.first().simplified().left(400)
+                  + (d.detalhes.first().simplified().size() > 400 ? QStringLiteral("...") : QString())
+                  + QStringLiteral("\r\n Se não encontrar esse arquivo restaure um backup \r\n ou contate o suporte do sistema !"));
     EXPECT_FALSE(QFile::exists(c.caminho));
     // The engine's own words: under the message as its detail, and in the log.
-    ASSERT_EQ(d.detalhes.size(), 1);
     EXPECT_TRUE(d.detalhes.first().contains(c.caminho)) << d.detalhes.first().toStdString();
     QFile log(home.dir.filePath(QStringLiteral("Log/%1.00.conexao.log").arg(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName())));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
@@ -119,6 +125,34 @@ TEST(Inicio, CausaDaFalhaDeConexaoDistingueOsCasos)
               << "\nfora do ar: " << foraDoAr.toStdString() << std::endl;
 }
 
+// A database missing on the shop's server: the screen names the server asked, the file and the
+// engine's reason (the log has them too).
+TEST(Inicio, BancoAusenteNoServidorNomeiaServidorArquivoEMotivo)
+{
+    if (!teste::BancoTeste::noServidor())
+        GTEST_SKIP() << "needs the Firebird server";
+    PastaInstalacao home;
+    teste::BancoTeste banco;
+    ConfigBanco c = banco.config();
+    banco.conexao().fechar();
+    c.caminho = QFileInfo(c.caminho).absolutePath() + QStringLiteral("/NAOEXISTE.FDB");
+    teste::escreverBancoIni(home.dir.path(), c);
+    DialogosRoteiro d;
+    TDados dados(d);
+    dados.dormir = [](int) {};
+    dados.servidorRodando = [] { return true; };
+    EXPECT_FALSE(dados.DataModuleCreate());
+    ASSERT_EQ(d.mensagens().size(), 1);
+    const QString msg = d.mensagens().first();
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Não foi possível conectar na base de dados!\r\nVerifique o arquivo %1 no "
+                                              "servidor %2.\r\nMotivo: ")
+                                   .arg(c.caminho, c.servidor)))
+        << msg.toStdString();
+    ASSERT_EQ(d.detalhes.size(), 1);
+    EXPECT_TRUE(msg.contains(d.detalhes.first().simplified().left(60))) << msg.toStdString();
+    EXPECT_FALSE(msg.contains(QStringLiteral("pasta")));
+}
+
 TEST(Inicio, EsperaOServidorLocalAteDozeVezes)
 {
     PastaInstalacao home;
@@ -165,7 +199,9 @@ TEST(Inicio, BancoIniSemSecaoUsaLocalhostECaminhoPadrao)
     EXPECT_EQ(e.caminho, QStringLiteral("/x/DADOS.FDB"));
 }
 
-TEST(Inicio, CifraSenhasEmClaroUmaVezSo)
+// Every login password in clear or in the old cipher becomes a salted hash at start, once: the
+// second start writes nothing, and each still opens with the same password.
+TEST(Inicio, SenhasViramResumoUmaVezSo)
 {
     teste::BancoTeste b;
     Conexao& c = b.conexao();
@@ -173,19 +209,87 @@ TEST(Inicio, CifraSenhasEmClaroUmaVezSo)
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (2, 'BIA', 'xyz', 'N')"));
     const QString cifrada = TDados::Crypt(QStringLiteral("C"), QStringLiteral("123"));
     c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (3, 'CAU', ?, 'C')"), { cifrada });
+    // Unreadable in the old form: left as it is.
+    c.executar(QStringLiteral("INSERT INTO USUARIOS (CODIGO, LOGIN, SENHA, ECAIXA) VALUES (4, 'DUDA', '80ZZ', 'C')"));
 
-    DialogosRoteiro d;
-    for (int vez = 0; vez < 2; ++vez) {
-        TDados dados(d);
-        dados.conectar(b.config());
-    }
     auto senha = [&](int codigo) {
         return c.valor(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), { codigo }).toString();
     };
-    EXPECT_EQ(senha(1), TDados::Crypt(QStringLiteral("C"), QStringLiteral("abc")));
-    EXPECT_EQ(senha(2), TDados::Crypt(QStringLiteral("C"), QStringLiteral("xyz")));
-    EXPECT_EQ(senha(3), cifrada);
-    EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ECAIXA = 'C'")).toInt(), 3);
+    DialogosRoteiro d;
+    QStringList depoisDaPrimeira;
+    for (int vez = 0; vez < 2; ++vez) {
+        TDados dados(d);
+        dados.conectar(b.config());
+        if (vez == 0)
+            depoisDaPrimeira = { senha(1), senha(2), senha(3) };
+    }
+    EXPECT_EQ((QStringList { senha(1), senha(2), senha(3) }), depoisDaPrimeira) << "the second start rewrites nothing";
+    const std::pair<int, const char*> esperadas[] = { { 1, "abc" }, { 2, "xyz" }, { 3, "123" } };
+    for (const auto& [codigo, texto] : esperadas) {
+        EXPECT_TRUE(senha(codigo).startsWith(senhaUsuario::kPrefixo)) << senha(codigo).toStdString();
+        EXPECT_TRUE(senhaUsuario::confere(QString::fromLatin1(texto), senha(codigo))) << codigo;
+        EXPECT_FALSE(senhaUsuario::confere(QStringLiteral("outra"), senha(codigo))) << codigo;
+    }
+    EXPECT_NE(senha(1), senha(2));
+    EXPECT_EQ(senha(4), QStringLiteral("80ZZ"));
+    EXPECT_EQ(c.valor(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ECAIXA = 'C'")).toInt(), 4);
+}
+
+// With the installation's key present, every secret stored in the old cipher is enciphered again
+// under it at start, all at once; the values read the same, a second start changes nothing, and
+// without the key nothing is touched.
+TEST(Inicio, SegredosAntigosCifradosComAChaveUmaVezSo)
+{
+    PastaInstalacao home;
+    teste::BancoTeste b;
+    Conexao& c = b.conexao();
+    const auto antiga = [](const char* t) { return TDados::Crypt(QStringLiteral("C"), QString::fromUtf8(t)); };
+    c.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_PARAMETROS (EMPRESA, SENHACERTIFICADO, TOKEN, EMAILSENHA) "
+                              "VALUES (1, ?, ?, ?) MATCHING (EMPRESA)"),
+               { antiga("senha-do-pfx"), antiga("CSC-123456"), antiga("smtp") });
+    c.executar(QStringLiteral("UPDATE CONFIG SET SENHA_APP = ?, USUARIO_APP = ?"), { antiga("app"), antiga("loja") });
+    const bool temConfig = c.valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG")).toInt() > 0;
+    const auto lidos = [&] {
+        QStringList r;
+        QSqlQuery q = c.executar(QStringLiteral("SELECT SENHACERTIFICADO, TOKEN, EMAILSENHA FROM VENDAS_PARAMETROS WHERE EMPRESA = 1"));
+        EXPECT_TRUE(q.next());
+        for (int i = 0; i < 3; ++i)
+            r << q.value(i).toString();
+        if (temConfig) {
+            QSqlQuery k = c.executar(QStringLiteral("SELECT SENHA_APP, USUARIO_APP FROM CONFIG"));
+            while (k.next())
+                r << k.value(0).toString() << k.value(1).toString();
+        }
+        return r;
+    };
+    const QStringList antes = lidos();
+    DialogosRoteiro d;
+    {
+        // No key yet: nothing is touched, and no key is made here.
+        TDados dados(d);
+        dados.conectar(b.config());
+        EXPECT_EQ(cifrarSegredosAntigos(dados), 0);
+    }
+    EXPECT_EQ(lidos(), antes);
+    EXPECT_FALSE(ChaveInstalacao::existe(home.dir.path()));
+
+    ChaveInstalacao::daPasta(home.dir.path());
+    {
+        TDados dados(d);
+        dados.conectar(b.config());
+    }
+    const QStringList depois = lidos();
+    ASSERT_EQ(depois.size(), antes.size());
+    for (qsizetype i = 0; i < depois.size(); ++i) {
+        EXPECT_TRUE(segredo::cifradoComChave(depois[i])) << depois[i].toStdString();
+        EXPECT_EQ(segredo::decifrar(depois[i], home.dir.path()), segredo::decifrar(antes[i], home.dir.path()));
+    }
+    {
+        TDados dados(d);
+        dados.conectar(b.config());
+        EXPECT_EQ(cifrarSegredosAntigos(dados), 0);
+    }
+    EXPECT_EQ(lidos(), depois);
 }
 
 // Start-up on a database in use: the company and the parameters arrive as they are stored, and

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include "base/senhas.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -114,6 +116,29 @@ TEST_F(Login, EntradaDefineASessaoEMarcaOTerminal)
     // An empty stored password takes only an empty field.
     ASSERT_EQ(l.acessar(QStringLiteral("VAZIO"), QString(), 1), LoginLogica::Resultado::Entrou);
     EXPECT_EQ(l.acessar(QStringLiteral("VAZIO"), QStringLiteral("A"), 1), LoginLogica::Resultado::Fica);
+}
+
+// A password still in the old cipher (a database restored from an older version) opens as before
+// and is kept as a salted hash from that login on; a wrong password rewrites nothing.
+TEST_F(Login, SenhaNaFormaAntigaViraResumoNoLogin)
+{
+    const QString antiga = valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString();
+    ASSERT_EQ(antiga, TDados::Crypt(QStringLiteral("C"), QStringLiteral("Segredo1")));
+    LoginLogica l(dados, dialogos);
+    l.carregar();
+    EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("errada"), 1), LoginLogica::Resultado::Fica);
+    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), antiga);
+
+    ASSERT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Entrou);
+    const QString nova = valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString();
+    EXPECT_TRUE(nova.startsWith(senhaUsuario::kPrefixo)) << nova.toStdString();
+    EXPECT_TRUE(senhaUsuario::confere(QStringLiteral("Segredo1"), nova));
+    EXPECT_EQ(nova.indexOf(antiga), -1);
+
+    // The hash opens the next login, exactly as the old form did, and stays as it is.
+    EXPECT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("segredo1"), 1), LoginLogica::Resultado::Fica);
+    ASSERT_EQ(l.acessar(QStringLiteral("ANA"), QStringLiteral("Segredo1"), 1), LoginLogica::Resultado::Entrou);
+    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), nova);
 }
 
 TEST_F(Login, ForaDoRetaguardaSoCaixaEntra)

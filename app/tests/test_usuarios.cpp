@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include "base/senhas.h"
+
 #include <gtest/gtest.h>
 
 using namespace quorel;
@@ -21,6 +23,15 @@ using teste::tecla;
 namespace {
 
 QString cifra(const QString& s) { return TDados::Crypt(QStringLiteral("C"), s); }
+// A password written now: a salted hash of the text, never the old cipher.
+::testing::AssertionResult guardadaComoResumo(const QString& guardada, const QString& senha)
+{
+    if (!guardada.startsWith(senhaUsuario::kPrefixo))
+        return ::testing::AssertionFailure() << "not a hash: " << guardada.toStdString();
+    if (!senhaUsuario::confere(senha, guardada))
+        return ::testing::AssertionFailure() << "the hash does not match " << senha.toStdString();
+    return ::testing::AssertionSuccess();
+}
 
 class Usuarios : public teste::AmbienteDados {
 protected:
@@ -72,7 +83,7 @@ TEST_F(Usuarios, PrimeiroUsuarioEhSupervisorAtivoEOProgramaTermina)
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT LOGIN, SENHA, ECAIXA, SUPERVISOR, ATIVO, FK_VENDEDOR FROM USUARIOS"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(q.value(1).toString(), cifra(QStringLiteral("ABC")));
+    EXPECT_TRUE(guardadaComoResumo(q.value(1).toString(), QStringLiteral("ABC")));
     EXPECT_EQ(q.value(2).toString().trimmed(), QStringLiteral("C"));
     EXPECT_EQ(q.value(3).toString().trimmed(), QStringLiteral("S"));
     EXPECT_EQ(q.value(4).toString().trimmed(), QStringLiteral("S"));
@@ -121,7 +132,7 @@ TEST_F(Usuarios, SenhaGuardadaNuncaApareceEFicaSeNaoForDigitada)
     l.campos().senha = QStringLiteral("nova1");
     l.campos().confirma = QStringLiteral("NOVA1");
     ASSERT_TRUE(l.gravar());
-    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), cifra(QStringLiteral("NOVA1")));
+    EXPECT_TRUE(guardadaComoResumo(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), QStringLiteral("NOVA1")));
     // No new permission rows on an edit.
     EXPECT_EQ(valor("SELECT COUNT(*) FROM PEMISSOES").toInt(), 1);
 }
@@ -166,7 +177,7 @@ TEST_F(Usuarios, ChecagensDaGravacao)
     l.campos().senha = maxima;
     l.campos().confirma = maxima;
     ASSERT_TRUE(l.gravar());
-    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE LOGIN = 'BIA'").toString(), cifra(maxima));
+    EXPECT_TRUE(guardadaComoResumo(valor("SELECT SENHA FROM USUARIOS WHERE LOGIN = 'BIA'").toString(), maxima));
     // The second user starts without rights.
     EXPECT_EQ(valor("SELECT P.VISUALIZAR FROM PEMISSOES P JOIN USUARIOS U ON U.CODIGO = P.FKUSUARIO WHERE U.LOGIN = 'BIA'").toString().trimmed(),
               QStringLiteral("N"));
@@ -205,7 +216,7 @@ TEST_F(Usuarios, TrocaDeSenha)
 
     // The current password typed in lower case is compared in upper case.
     EXPECT_TRUE(t.alterar(QStringLiteral("velha"), QStringLiteral("nova"), QStringLiteral("NOVA")));
-    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3").toString(), cifra(QStringLiteral("NOVA")));
+    EXPECT_TRUE(guardadaComoResumo(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3").toString(), QStringLiteral("NOVA")));
     // An empty new password is allowed, and is then the current one.
     EXPECT_TRUE(t.alterar(QStringLiteral("NOVA"), QString(), QString()));
     EXPECT_TRUE(t.alterar(QString(), QStringLiteral("OUTRA"), QStringLiteral("OUTRA")));
@@ -260,7 +271,7 @@ TEST_F(Usuarios, JanelaAbreUsuarioComSenhaVaziaEExibirMostraSoODigitado)
     digitar(f.edtConfirma(), QStringLiteral("novo"));
     tecla(&f, Qt::Key_F10);
     EXPECT_EQ(f.paginas()->currentIndex(), 0);
-    EXPECT_EQ(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), cifra(QStringLiteral("NOVO")));
+    EXPECT_TRUE(guardadaComoResumo(valor("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1").toString(), QStringLiteral("NOVO")));
 }
 
 TEST_F(Usuarios, JanelaSemDireitoDeIncluirIgnoraF2)

@@ -3,6 +3,7 @@
 #include "app/data/rotinas.h"
 #include "base/errors.h"
 #include "base/iniliteral.h"
+#include "base/resposta_rede.h"
 #include "db/bancoini.h"
 
 #include <QEventLoop>
@@ -46,7 +47,10 @@ RespostaHttp obterHttp(const QUrl& url, int tempoLimiteMs)
     pedido.setRawHeader("Accept", "application/json, text/plain; q=0.9");
     pedido.setRawHeader("Accept-Charset", "utf-8");
     pedido.setTransferTimeout(tempoLimiteMs);
+    // Compressed answers are inflated here, under the bound of every answer from outside.
+    redeLimitada::pedirSemDescompactar(pedido);
     QNetworkReply* resposta = rede.get(pedido);
+    const auto lido = redeLimitada::lerLimitado(resposta);
     QEventLoop laco;
     QTimer limite;
     limite.setSingleShot(true);
@@ -57,10 +61,17 @@ RespostaHttp obterHttp(const QUrl& url, int tempoLimiteMs)
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     const QVariant status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     r.status = status.isValid() ? status.toInt() : 0;
-    if (resposta->error() == QNetworkReply::NoError || status.isValid())
-        r.corpo = resposta->readAll();
-    else
-        r.erro = resposta->errorString();
+    try {
+        if (lido->excedeu || resposta->error() == QNetworkReply::NoError || status.isValid())
+            r.corpo = redeLimitada::corpoDaResposta(resposta, *lido, url.host());
+        else
+            r.erro = resposta->errorString();
+    } catch (const Erro& e) {
+        // Refused whole: nothing of it is handed on.
+        r.corpo.clear();
+        r.status = 0;
+        r.erro = e.mensagem();
+    }
     resposta->deleteLater();
     return r;
 }

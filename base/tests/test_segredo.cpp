@@ -1,5 +1,5 @@
 #include "base/crypt.h"
-#include "base/segredo.h"
+#include "base/senhas.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,4 +165,38 @@ TEST(Segredo, CriacaoSimultaneaDaUmaSoChave)
         EXPECT_EQ(segredo::decifrar(QString::fromLatin1(r), pasta.path()), QStringLiteral("segredo %1").arg(i)) << r.constData();
     }
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+}
+
+// Login passwords: a salted one-way hash (two of the same text differ, neither holds the text nor
+// the old cipher of it), checked exactly; the old cipher of older databases still checks; a
+// damaged hash never matches.
+TEST(SenhaUsuario, ResumoComSalEFormaAntiga)
+{
+    const QString senha = QStringLiteral("Café|1234 ñ");
+    const QString a = senhaUsuario::gerar(senha);
+    const QString b = senhaUsuario::gerar(senha);
+    EXPECT_TRUE(a.startsWith(senhaUsuario::kPrefixo)) << a.toStdString();
+    EXPECT_NE(a, b);
+    EXPECT_LE(a.size(), 90);
+    EXPECT_FALSE(a.contains(Crypt(QStringLiteral("C"), QStringLiteral("1234"))));
+    EXPECT_FALSE(senhaUsuario::precisaRefazer(a));
+    for (const QString& guardada : { a, b }) {
+        EXPECT_TRUE(senhaUsuario::confere(senha, guardada));
+        EXPECT_FALSE(senhaUsuario::confere(senha.toUpper(), guardada));
+        EXPECT_FALSE(senhaUsuario::confere(senha + u' ', guardada));
+        EXPECT_FALSE(senhaUsuario::confere(QString(), guardada));
+    }
+    EXPECT_TRUE(senhaUsuario::confere(QString(), senhaUsuario::gerar(QString())));
+
+    const QString antiga = Crypt(QStringLiteral("C"), QStringLiteral("1234"));
+    EXPECT_TRUE(senhaUsuario::precisaRefazer(antiga));
+    EXPECT_TRUE(senhaUsuario::confere(QStringLiteral("1234"), antiga));
+    EXPECT_FALSE(senhaUsuario::confere(QStringLiteral("12345"), antiga));
+    EXPECT_TRUE(senhaUsuario::confere(QString(), QString())) << "an empty password stored empty, as before";
+
+    const QString danificados[] = { a.left(a.size() - 4), a + QStringLiteral("$x"), QStringLiteral("$QH1$0$AAAA$AAAA"),
+                                   QStringLiteral("$QH1$abc$%1$%2").arg(a.section(u'$', 3, 3), a.section(u'$', 4, 4)),
+                                   QStringLiteral("$QH1$") };
+    for (const QString& d : danificados)
+        EXPECT_FALSE(senhaUsuario::confere(senha, d)) << d.toStdString();
 }

@@ -5,6 +5,9 @@
 #include "base/textcodec.h"
 #include "bookkeeping/ibpt.h"
 
+#include "base/corpo_resposta.h"
+#include "testsupport/servidor_hostil.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace quorel;
+using teste::ServidorHostil;
 
 namespace {
 
@@ -256,6 +260,37 @@ TEST(IBPTExportacao, CincoFormatos)
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Tabela Imposto no Cupom</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>13,456</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<td>Arroz &amp; &lt;feijão&gt;</td>")));
+}
+
+// The table's web service on a hostile host: the gzip bomb and the endless body are refused at the
+// bound of every outside answer; an honest gzip answer is read line by line.
+TEST(IBPTServico, RespostasHostisRecusadasNoLimite)
+{
+    teste::ServidorHostil servidor;
+    const QString url = servidor.endereco() + QStringLiteral("/api/v1/produtos?ncm=10063021");
+    const auto falha = [&](ServidorHostil::Modo modo) {
+        servidor.modo = modo;
+        TVORaHTTP http;
+        try {
+            http.HTTPGet(url);
+        } catch (const EVORaIBPTax& e) {
+            EXPECT_TRUE(http.RespHTTP.isEmpty());
+            return e.mensagem();
+        }
+        return QString();
+    };
+    const QString recusa = QStringLiteral("A resposta de 127.0.0.1 (IBPT) passa de %1 MB").arg(kLimiteRespostaRede / (1024 * 1024));
+    for (const auto modo : { ServidorHostil::Modo::Bomba, ServidorHostil::Modo::SemFim }) {
+        const QString msg = falha(modo);
+        EXPECT_TRUE(msg.startsWith(recusa)) << msg.toStdString();
+    }
+    EXPECT_LT(servidor.enviadosSemFim, 4 * kLimiteRespostaRede);
+
+    servidor.modo = ServidorHostil::Modo::Gzip;
+    servidor.corpoHonesto = "{\"Codigo\":\"10063021\",\"Descricao\":\"Arroz\"}";
+    TVORaHTTP http;
+    http.HTTPGet(url);
+    EXPECT_EQ(http.RespHTTP, QStringList { QString::fromUtf8(servidor.corpoHonesto) });
 }
 
 namespace {

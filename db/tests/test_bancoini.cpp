@@ -1,6 +1,8 @@
 // Banco.ini: the values reach the connection settings exactly as written.
-#include "base/segredo.h"
+#include "base/senhas.h"
 #include "db/bancoini.h"
+#include "base/iniliteral.h"
+#include "base/crypt.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,6 +80,10 @@ TEST(BancoIni, SenhaEmClaroCifradaNoLugar)
         if (i == 6) {
             EXPECT_TRUE(ld[i].startsWith("  senha =$QC1$")) << ld[i].constData();
             EXPECT_TRUE(ld[i].endsWith('\r'));
+        } else if (i == 2) {
+            // The update service's password typed in clear: under the key too.
+            EXPECT_TRUE(ld[i].startsWith("Senha=$QC1$")) << ld[i].constData();
+            EXPECT_TRUE(ld[i].endsWith('\r'));
         } else {
             EXPECT_EQ(ld[i], la[i]) << i;
         }
@@ -111,4 +117,72 @@ TEST(BancoIni, SemSenhaNadaMuda)
         EXPECT_EQ(f.readAll(), texto);
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Quorel.chave"))));
     }
+}
+
+// The update services' passwords, in clear or in the old cipher as older versions wrote them, are
+// enciphered under the key at start like the database's, and read back the same.
+TEST(BancoIni, SenhasDeAtualizacaoCifradasComAChave)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Banco.ini"));
+    const QByteArray antiga = Crypt(QStringLiteral("C"), QStringLiteral("s3nha|ftp")).toLatin1();
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[BD]\nIP=\nPath=/x.fdb\n[Atualizacao]\nSenha=servico em claro\nPacote=ftps://h/update.zip\nPacoteSenha="
+                + antiga + "\n");
+    }
+    ASSERT_TRUE(BancoIni::protegerSenha(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray depois = f.readAll();
+    EXPECT_EQ(depois.indexOf(antiga), -1) << depois.constData();
+    EXPECT_EQ(depois.indexOf("servico em claro"), -1) << depois.constData();
+    EXPECT_EQ(depois.count("=$QC1$"), 2) << depois.constData();
+    const IniLiteral ini = IniLiteral::lerArquivo(arquivo);
+    EXPECT_EQ(segredo::decifrarDigitado(ini.valor(QStringLiteral("Atualizacao"), QStringLiteral("PacoteSenha")), dir.path()),
+              QStringLiteral("s3nha|ftp"));
+    EXPECT_EQ(segredo::decifrarDigitado(ini.valor(QStringLiteral("Atualizacao"), QStringLiteral("Senha")), dir.path()),
+              QStringLiteral("servico em claro"));
+    EXPECT_FALSE(BancoIni::protegerSenha(arquivo));
+    // The three forms a setting may be found in.
+    EXPECT_EQ(segredo::decifrarDigitado(QString::fromLatin1(antiga), dir.path()), QStringLiteral("s3nha|ftp"));
+    EXPECT_EQ(segredo::decifrarDigitado(QStringLiteral("digitada"), dir.path()), QStringLiteral("digitada"));
+}
+
+// A Banco.ini copied from the shop's terminal without its key: nothing is enciphered and no key is
+// made (it would stand in the way of the copy); the message names the password and the full path
+// where the key must go.
+TEST(BancoIni, ChaveQueFaltaNaoECriada)
+{
+    QTemporaryDir loja;
+    QTemporaryDir caixa;
+    const QString origem = loja.filePath(QStringLiteral("Banco.ini"));
+    {
+        QFile f(origem);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[BD]\nIP=servidor\nPath=/x.fdb\nSenha=masterkey\n[Atualizacao]\nPacoteSenha=em claro\n");
+    }
+    ASSERT_TRUE(BancoIni::protegerSenha(origem));
+    EXPECT_TRUE(BancoIni::segredoQueFaltaChave(origem).isEmpty());
+    const QString copia = caixa.filePath(QStringLiteral("Banco.ini"));
+    ASSERT_TRUE(QFile::copy(origem, copia));
+    QFile c(copia);
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    const QByteArray bytes = c.readAll();
+    c.close();
+
+    EXPECT_EQ(BancoIni::segredoQueFaltaChave(copia), QStringLiteral("[BD] Senha"));
+    EXPECT_FALSE(BancoIni::protegerSenha(copia));
+    EXPECT_FALSE(QFile::exists(caixa.filePath(QStringLiteral("Quorel.chave"))));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), bytes);
+    c.close();
+    const QString msg = BancoIni::mensagemSemChave(copia, BancoIni::segredoQueFaltaChave(copia));
+    EXPECT_TRUE(msg.contains(caixa.filePath(QStringLiteral("Quorel.chave")))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("[BD] Senha"))) << msg.toStdString();
+
+    ASSERT_TRUE(QFile::copy(loja.filePath(QStringLiteral("Quorel.chave")), caixa.filePath(QStringLiteral("Quorel.chave"))));
+    EXPECT_TRUE(BancoIni::segredoQueFaltaChave(copia).isEmpty());
+    EXPECT_EQ(BancoIni::ler(copia).senha, QStringLiteral("masterkey"));
 }

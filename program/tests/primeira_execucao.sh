@@ -5,6 +5,7 @@
 # on the display (xdotool): the wizard's pages, then "Finalizar". The program must come back in
 # the same process, so that the display stays up and the login appears: the login window must
 # belong to the process xvfb-run started, take the new user's password and open the main window.
+# The restarted process keeps the program's name (/proc/PID/comm).
 #
 #   bash program/tests/primeira_execucao.sh <quorel program>
 #
@@ -41,6 +42,8 @@ if [ "${1:-}" = --operador ]; then
   w=$(achar "Bem vindo de volta")
   [ -n "$w" ] || { echo "a tela de acesso não apareceu depois de Finalizar" > "$T/operador.erro"; exit 1; }
   xdotool getwindowpid "$w" > "$T/acesso.pid" 2>/dev/null
+  # The name the system gives the restarted process (what pgrep -x, pidof and top show).
+  cat "/proc/$programa/comm" > "$T/comm.txt" 2>/dev/null
   if [ -n "${QUOREL_CAPTURA_TELA:-}" ]; then
     mkdir -p "$QUOREL_CAPTURA_TELA"
     /usr/bin/python3 -c 'import os, sys; from PIL import ImageGrab; ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).save(sys.argv[1])' \
@@ -96,6 +99,10 @@ acesso=$(cat "$T/acesso.pid" 2>/dev/null)
 [ -n "$acesso" ] && [ "$acesso" = "$programa" ] \
   || falha "a tela de acesso é do processo '${acesso:-nenhum}', não do que o xvfb-run iniciou ($programa)"
 grep -q "inicialização concluída" "$T/saida.txt" || falha "o programa não passou da tela de acesso"
+# The kernel keeps the first 15 bytes of the file's name.
+nome=$(basename "$BIN" | cut -c1-15)
+comm=$(cat "$T/comm.txt" 2>/dev/null)
+[ "$comm" = "$nome" ] || falha "depois de Finalizar o processo se chama '${comm:-?}', não '$nome'"
 # Ended by the operator's SIGTERM (128 + 15) once the main window was open.
 [ "$rc" -eq 143 ] || falha "código de saída $rc (esperado 143, o término pedido pelo operador)"
 if [ "$falhou" -ne 0 ]; then

@@ -81,6 +81,18 @@ ip netns exec "$NS" unshare --uts sh -c 'hostname caixa-dois && exec "$0" --home
 grep -q "inicialização concluída ($SERVIDOR/$PORTA:$BANCO)" "$T/caixa2.txt" \
   || falha "o segundo terminal não chegou ao fim da inicialização pelo endereço $SERVIDOR: $(cat "$T/caixa2.txt")"
 
+# A database missing on the server, asked for from the other machine: the message names the
+# server, the file (not "a pasta") and the engine's reason, with its accents.
+mkdir -p "$T/caixa3"
+printf '[BD]\nIP=%s\nPath=%s\nUsuario=SYSDBA\nSenha=%s\n' "$SERVIDOR/$PORTA" "$PASTA/NAOEXISTE-$N.FDB" "$SENHA" > "$T/caixa3/Banco.ini"
+ip netns exec "$NS" "$BIN" --home "$T/caixa3" --sair-apos-iniciar > "$T/caixa3.txt" 2>&1 \
+  && falha "iniciou com um banco que não existe no servidor"
+grep -qF "Não foi possível conectar na base de dados!" "$T/caixa3.txt" || falha "mensagem sem o acento: $(cat "$T/caixa3.txt")"
+grep -qF "Verifique o arquivo $PASTA/NAOEXISTE-$N.FDB no servidor $SERVIDOR/$PORTA." "$T/caixa3.txt" \
+  || falha "a mensagem não nomeia o arquivo e o servidor: $(cat "$T/caixa3.txt")"
+grep -q "Motivo: ..*" "$T/caixa3.txt" || falha "a mensagem não traz o motivo do servidor: $(cat "$T/caixa3.txt")"
+grep -q "Verifique a pasta" "$T/caixa3.txt" && falha "a mensagem chama o arquivo de pasta"
+
 # Both terminals registered in the one database, as the server sees it.
 terminais=$(isql-fb -q -user SYSDBA -password "$SENHA" "localhost/$PORTA:$BANCO" 2>&1 <<'SQL'
 SET HEADING OFF;

@@ -23,8 +23,10 @@ if [ "${1:-}" != --dentro ]; then
   for p in unshare ip ss fbsvcmgr isql-fb /usr/sbin/firebird; do
     command -v "$p" >/dev/null 2>&1 || { echo "FALHOU: falta $p (instale com scripts/setup.sh)." >&2; exit 1; }
   done
-  if ! unshare --mount --net --pid --fork --mount-proc true 2>/dev/null; then
-    echo "Pulado: sem permissão para criar namespaces (rode como root)."
+  # The cause the system gives is the one said: no rights is one, a sandbox that forbids changing
+  # the mounts' propagation or a kernel without namespaces are others.
+  if ! causa=$(unshare --mount --net --pid --fork --mount-proc true 2>&1); then
+    echo "Pulado: não foi possível criar namespaces: ${causa:-unshare falhou sem dizer por quê}"
     exit 77
   fi
   T=$(mktemp -d /tmp/qfbsrv.XXXXXX)
