@@ -184,7 +184,7 @@ bool codigoDeEntrada(const QString& c) { return c.size() == 2 && c[0] >= u'5' &&
 // A company of the Simples Nacional (CRT 1) appropriates no ICMS credit on what it buys nor any
 // PIS/COFINS credit: its entries carry no ICMS (base, rate, amount) in their lines and documents,
 // and a PIS/COFINS code of credit (50 to 56, 60 to 66) becomes 70, an acquisition without the
-// right to credit, with no base, rate or amount.
+// right to credit, with no base, rate or amount (the other codes of entry keep theirs).
 bool codigoDeCredito(const QString& c)
 {
     return c.size() == 2 && (c[0] == u'5' || c[0] == u'6') && c[1] >= u'0' && c[1] <= u'6';
@@ -193,18 +193,17 @@ bool codigoDeCredito(const QString& c)
 void semCreditoNaEntrada(TDadosSped::Item& it)
 {
     it.bcIcms = it.aliqIcms = it.icms = Currency();
-    for (QString* cst : { &it.cstPis, &it.cstCofins })
-        if (codigoDeCredito(*cst))
-            *cst = QStringLiteral("70");
-    it.bcPis = it.aliqPis = it.pis = Currency();
-    it.bcCofins = it.aliqCofins = it.cofins = Currency();
+    if (codigoDeCredito(it.cstPis)) {
+        it.cstPis = QStringLiteral("70");
+        it.bcPis = it.aliqPis = it.pis = Currency();
+    }
+    if (codigoDeCredito(it.cstCofins)) {
+        it.cstCofins = QStringLiteral("70");
+        it.bcCofins = it.aliqCofins = it.cofins = Currency();
+    }
 }
 
-void semCreditoNaEntrada(TDadosSped::Documento& d)
-{
-    d.bcIcms = d.icms = Currency();
-    d.pis = d.cofins = Currency();
-}
+void semCreditoNaEntrada(TDadosSped::Documento& d) { d.bcIcms = d.icms = Currency(); }
 
 } // namespace
 
