@@ -19,7 +19,7 @@
 
 namespace quorel::testes {
 
-// The texts cut from arbitrary bytes: pieces between zero bytes, read as UTF-8; at least one.
+// The texts cut from arbitrary bytes: chunks between zero bytes, read as UTF-8; at least one.
 inline QStringList textosDosBytes(const QByteArray& bytes)
 {
     QStringList r;
@@ -225,7 +225,7 @@ inline QStringList conferirSintegra(const QStringList& textos)
     }
     QStringList f;
     const QList<QByteArray> linhas = a.bytes().split('\n');
-    // Every line ends in CR LF: the last piece after the split is empty.
+    // Every line ends in CR LF: the last chunk after the split is empty.
     if (linhas.size() != a.quantidade() + 1 || !linhas.last().isEmpty())
         f << QStringLiteral("Sintegra: %1 linhas nos bytes, %2 escritas").arg(linhas.size() - 1).arg(a.quantidade());
     for (qsizetype k = 0; k + 1 < linhas.size(); ++k) {
