@@ -166,8 +166,36 @@ QDate dataSintegra(const char* registro, const Campo& c, const QVariant& v)
     return d;
 }
 
+// A character outside the 16-bit plane (an emoji in a name) is two units of the text but one
+// byte of the file: counted as two it would shorten its line. Each pair, or a unit left alone,
+// becomes one "?", the byte the code page writes for it anyway.
+bool temSubstituto(QStringView t)
+{
+    for (const QChar ch : t)
+        if (ch.isSurrogate())
+            return true;
+    return false;
+}
+QString semSubstitutos(QStringView t)
+{
+    QString r;
+    r.reserve(t.size());
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        if (!t[k].isSurrogate()) {
+            r.append(t[k]);
+            continue;
+        }
+        if (t[k].isHighSurrogate() && k + 1 < t.size() && t[k + 1].isLowSurrogate())
+            ++k;
+        r.append(u'?');
+    }
+    return r;
+}
+
 QString campoSintegra(const char* registro, const Campo& c, const QVariant& v)
 {
+    if (v.typeId() == QMetaType::QString && temSubstituto(v.toString()))
+        return campoSintegra(registro, c, QVariant(semSubstitutos(v.toString())));
     switch (c.p) {
     case P::Literal:
         return QString::fromLatin1(c.literal);
@@ -331,6 +359,11 @@ void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c
 {
     using T = ValorCampo::Tipo;
     const bool texto = v.tipo == T::Texto;
+    if (texto && temSubstituto(v.texto)) {
+        const QString limpo = semSubstitutos(v.texto);
+        acrescentarCampo(linha, registro, c, ValorCampo(limpo));
+        return;
+    }
     switch (c.p) {
     case P::Literal:
         linha += QLatin1StringView(c.literal);
@@ -430,10 +463,25 @@ void acrescentarCampo(LinhaSintegra& linha, const char* registro, const Campo& c
     linha += campoSintegra(registro, c, v.variante());
 }
 
+// A line break or another control character typed into a name would split the record's line:
+// each becomes a space, so every field keeps its width.
+void semControles(char16_t* c, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (c[k] < 0x20 || (c[k] >= 0x7F && c[k] <= 0x9F) || c[k] == 0x2028 || c[k] == 0x2029)
+            c[k] = u' ';
+}
+QString semControles(QString s)
+{
+    semControles(reinterpret_cast<char16_t*>(s.data()), s.size());
+    return s;
+}
+
 // The line of a record from its values, one per field that is not literal or blank, in order.
 void preencherSintegra(LinhaSintegra& linha, const char* registro, std::span<const Campo> campos,
                        std::initializer_list<ValorCampo> valores)
 {
+    const qsizetype inicio = linha.n;
     auto v = valores.begin();
     static const ValorCampo nenhum;
     for (const Campo& c : campos) {
@@ -442,6 +490,7 @@ void preencherSintegra(LinhaSintegra& linha, const char* registro, std::span<con
         else
             acrescentarCampo(linha, registro, c, *v++);
     }
+    semControles(linha.c + inicio, linha.n - inicio);
 }
 
 QString montarSintegra(const char* registro, std::span<const Campo> campos, std::initializer_list<ValorCampo> valores)
@@ -484,7 +533,7 @@ QString GerarReg54CampoACampo(const QString& CNPJ, const QString& Modelo, const 
     const QVariant* v = valores;
     for (const Campo& c : kReg54)
         linha += campoSintegra("54", c, c.p == P::Literal ? QVariant() : *v++);
-    return linha;
+    return semControles(linha);
 }
 
 } // namespace sintegra_layout
@@ -565,7 +614,7 @@ QString GerarReg90(const QString& CNPJ, const QString& IE, int Total50, int Tota
     static constexpr Campo kCnpj { "CNPJ", 14, P::LimpoZeros };
     static constexpr Campo kIE { "Inscrição Estadual", 14, P::LimpoTexto };
     static constexpr Campo kTotal { "Total", 8, P::Zeros };
-    const QString cabeca = QStringLiteral("90") + campoSintegra("90", kCnpj, CNPJ) + campoSintegra("90", kIE, IE);
+    const QString cabeca = semControles(QStringLiteral("90") + campoSintegra("90", kCnpj, CNPJ) + campoSintegra("90", kIE, IE));
     QString primeira = cabeca;
     const auto entrada = [&](const char* tipo, int total) {
         if (total > 0)

@@ -28,10 +28,17 @@ public:
         T(registro);
     }
 
+    // Text fields never carry the delimiter or a line break (LimparCampo), whatever the caller
+    // hands in.
     Linha& T(const QString& v)
     {
         if (m_t.ReplaceDelimitador) {
             anexar(m_t.LFill(v));
+            return *this;
+        }
+        if (!CampoLimpo(v, m_delim)) {
+            const QString limpo = LimparCampo(v, m_delim);
+            campoTexto(m_t.TrimString ? aparar(limpo) : QStringView(limpo));
             return *this;
         }
         campoTexto(m_t.TrimString ? aparar(v) : QStringView(v));
@@ -45,7 +52,10 @@ public:
         }
         delimitar();
         if (nulo && v.isEmpty()) return *this;
-        QStringView s = m_t.TrimString ? aparar(v) : QStringView(v);
+        const bool jaLimpo = CampoLimpo(v, m_delim);
+        const QString limpo = jaLimpo ? QString() : LimparCampo(v, m_delim);
+        const QString& t = jaLimpo ? v : limpo;
+        QStringView s = m_t.TrimString ? aparar(t) : QStringView(t);
         if (n > 0 && s.size() > n) s = s.left(n);
         for (qsizetype k = s.size(); k < n; ++k) m_b.append(u'0');
         anexar(s);
@@ -58,10 +68,16 @@ public:
         // One pass finds the length and whether it is all ASCII (codes are a few characters).
         qsizetype n = 0;
         unsigned char alto = 0;
+        bool proibido = false;   // a control byte or the delimiter: T cleans it
+        const char16_t d0 = m_delim.size() == 1 ? m_delim.front().unicode() : 0;
         if (codigo)
-            for (; codigo[n] != '\0'; ++n) alto |= static_cast<unsigned char>(codigo[n]);
+            for (; codigo[n] != '\0'; ++n) {
+                const unsigned char c = static_cast<unsigned char>(codigo[n]);
+                alto |= c;
+                proibido |= c < 0x20 || c == 0x7F || c == d0;
+            }
         if (alto >= 0x80) return T(QString::fromUtf8(codigo, n));
-        if (m_t.ReplaceDelimitador) return T(QString::fromLatin1(codigo, n));
+        if (m_t.ReplaceDelimitador || proibido || m_delim.size() > 1) return T(QString::fromLatin1(codigo, n));
         qsizetype a = 0;
         qsizetype b = n;
         if (m_t.TrimString) {

@@ -39,11 +39,43 @@ QString TVORaTXTClass::aparar(const QString& s) const
     return s.mid(a, b - a);
 }
 
+QString LimparCampo(QStringView s, QStringView delimitador)
+{
+    QString r;
+    r.reserve(s.size());
+    bool proibido = false;   // a forbidden character since the last word
+    qsizetype espacos = 0;   // spaces since the last word
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (ProibidoNoCampo(c, delimitador)) {
+            proibido = true;
+            continue;
+        }
+        if (c == u' ') {
+            ++espacos;
+            continue;
+        }
+        // A word: what came between it and the previous one goes in as it was, or as one space
+        // where it held a forbidden character (nothing before the first word).
+        if (proibido) {
+            if (!r.isEmpty()) r.append(u' ');
+        } else {
+            r.append(QString(espacos, u' '));
+        }
+        proibido = false;
+        espacos = 0;
+        r.append(ch);
+    }
+    if (!proibido) r.append(QString(espacos, u' '));
+    return r;
+}
+
 QString TVORaTXTClass::LFill(const QString& Value, int Size, bool Nulo, QChar Caracter) const
 {
     if (Nulo && Value.isEmpty()) return Delimitador;
     QString v = Value;
     if (ReplaceDelimitador && !Delimitador.isEmpty()) v.remove(Delimitador);
+    if (!CampoLimpo(v, Delimitador)) v = LimparCampo(v, Delimitador);
     if (TrimString) v = aparar(v);
     if (Size > 0 && v.size() > Size) v.truncate(Size);
     else if (Size > v.size()) v.prepend(QString(Size - v.size(), Caracter));
@@ -102,7 +134,8 @@ QString TVORaTXTClass::LFill(const QDate& Value, const QString& Mask, bool Nulo)
 
 QString TVORaTXTClass::RFill(const QString& Value, int Size, QChar Caracter) const
 {
-    QString v = TrimString ? aparar(Value) : Value;
+    QString v = CampoLimpo(Value, Delimitador) ? Value : LimparCampo(Value, Delimitador);
+    if (TrimString) v = aparar(v);
     if (Size > 0 && v.size() > Size) v.truncate(Size);
     else if (Size > v.size()) v.append(QString(Size - v.size(), Caracter));
     if (Caracter == u'?') v.replace(u' ', u'?');

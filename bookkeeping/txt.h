@@ -89,6 +89,39 @@ private:
     int m_linhasBytes = 0;
 };
 
+// Typed text may hold the file's delimiter or a line break, either of which splits its field or
+// its line and leaves the closing counts wrong: no field's text keeps them. A forbidden character
+// is the delimiter's, a control character (C0, DEL, C1) or a line or paragraph separator.
+inline bool ProibidoNoCampo(char16_t c, QStringView delimitador)
+{
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) return true;
+    for (const QChar d : delimitador)
+        if (d.unicode() == c) return true;
+    return false;
+}
+// True when the text needs no cleaning (one pass, no string made).
+inline bool CampoLimpo(QStringView s, QStringView delimitador)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.data());
+    const qsizetype n = s.size();
+    if (delimitador.size() == 1) {
+        const char16_t d = delimitador.front().unicode();
+        for (qsizetype k = 0; k < n; ++k) {
+            const char16_t c = p[k];
+            // Printable ASCII other than the delimiter is all most texts hold.
+            if ((c >= 0x20 && c < 0x7F && c != d) || (c >= 0xA0 && c != 0x2028 && c != 0x2029)) continue;
+            return false;
+        }
+        return true;
+    }
+    for (qsizetype k = 0; k < n; ++k)
+        if (ProibidoNoCampo(p[k], delimitador)) return false;
+    return true;
+}
+// The text without them: each run of forbidden characters, with the spaces around it, becomes one
+// space between words and nothing at either end ("CABO USB | 1M" gives "CABO USB 1M").
+QString LimparCampo(QStringView s, QStringView delimitador);
+
 // The number a nullable variant holds: unassigned counts as 0; null or a value that is not a
 // number raises EVORaTXTClassErro.
 double NumeroDoVariant(const QVariant& Value);

@@ -181,6 +181,30 @@ bool codigoDeSaida(const QString& c)
 }
 bool codigoDeEntrada(const QString& c) { return c.size() == 2 && c[0] >= u'5' && c[0] <= u'9' && c[1].isDigit(); }
 
+// A company of the Simples Nacional (CRT 1) appropriates no ICMS credit on what it buys nor any
+// PIS/COFINS credit: its entries carry no ICMS (base, rate, amount) in their lines and documents,
+// and a PIS/COFINS code of credit (50 to 56, 60 to 66) becomes 70, an acquisition without the
+// right to credit, with no base, rate or amount (the other codes of entry keep theirs).
+bool codigoDeCredito(const QString& c)
+{
+    return c.size() == 2 && (c[0] == u'5' || c[0] == u'6') && c[1] >= u'0' && c[1] <= u'6';
+}
+
+void semCreditoNaEntrada(TDadosSped::Item& it)
+{
+    it.bcIcms = it.aliqIcms = it.icms = Currency();
+    if (codigoDeCredito(it.cstPis)) {
+        it.cstPis = QStringLiteral("70");
+        it.bcPis = it.aliqPis = it.pis = Currency();
+    }
+    if (codigoDeCredito(it.cstCofins)) {
+        it.cstCofins = QStringLiteral("70");
+        it.bcCofins = it.aliqCofins = it.cofins = Currency();
+    }
+}
+
+void semCreditoNaEntrada(TDadosSped::Documento& d) { d.bcIcms = d.icms = Currency(); }
+
 } // namespace
 
 TDadosSped::TDadosSped(TDados& dados) : m_dados(dados) {}
@@ -595,6 +619,8 @@ private:
             Documento d = m_origem == Origem::Compra ? compra(m_docs, r) : nota(m_docs);
             if (!modeloDoArquivo(d.codMod))
                 continue;
+            if (m_s.m_simples && d.indOper == u"0")
+                semCreditoNaEntrada(d);
             d.ser = campo(d.ser, 3);
             d.chave = campo(d.chave, 50);
             if (d.comItens) {
@@ -688,6 +714,8 @@ private:
                 it.cfop = campo(it.cfop, 4);
                 it.cstIcms = campo(it.cstIcms, 3);
                 it.cstIpi = campo(it.cstIpi, 3);
+                if (!saida && m_s.m_simples)
+                    semCreditoNaEntrada(it);
                 it.qtd = Currency::fromDouble(it.qtd).toDouble();
                 it.unidade = m_s.unidadeDoItem(it.unidade);
                 itens.push_back(std::move(it));

@@ -8,7 +8,11 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace quorel {
+
+class TDados;
 
 // The folder of the tax files, created when missing.
 QString pastaArquivosFiscais();
@@ -22,6 +26,12 @@ void abrirPasta(const QString& pasta);
 struct PeriodoFiscal {
     QDate inicio, fim;
 };
+// For a company of the Simples Nacional (CRT 1), which of the tax files it delivers and that its
+// files take no credit on entries, in the owner's words; empty for the other regimes.
+QString ArquivosDoRegime(TDados& dados, int empresa);
+// That text as the screens show it, above their fields ("lbRegime"); none for the other regimes.
+QLabel* avisoDoRegime(TDados& dados, int empresa);
+
 // The last closed month before `hoje`.
 PeriodoFiscal periodoFiscalPadrao(const QDate& hoje);
 // The month of `dia`, ending on its last day or on `hoje` when the month is not over.

@@ -205,6 +205,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
         QFile::remove(provisorio);
         throw;
     }
+    etapa("registrado");
     // The conference's faults come before the writer's own messages.
     const ConferenciaSped conferencia = ConferirExecucao(m_dados, c, m_tipo == Arquivo::Contribuicoes, apuracao.faltasDasLinhas);
     for (qsizetype i = 0; i < conferencia.erros.size(); ++i)
@@ -246,10 +247,18 @@ GeracaoSped::Resultado GeracaoSped::gerar()
         m_dialogos.mensagem(QStringLiteral("Nenhum arquivo foi gravado."), Dialogos::Tipo::Informacao, titulo());
         return Resultado::Recusado;
     }
-    colocar(provisorio, caminho);
+    // The file to hand in and the balances the next month starts from are one step: the files of
+    // the period go first, then the balances are committed, and only then does the file take its
+    // name. A stop anywhere on the way leaves no file whose balances are missing: at worst the
+    // period has no file (the new one waits aside), and the next run of the month writes both.
     QFile::remove(comErros);
-    arquivoGerado = caminho;
+    QFile::remove(caminho);
+    etapa("arquivos anteriores removidos");
     guardarSaldos();
+    etapa("saldos guardados");
+    colocar(provisorio, caminho);
+    arquivoGerado = caminho;
+    etapa("arquivo colocado");
     m_dialogos.mensagem(pendencias.isEmpty()
                             ? QStringLiteral("%1 Gerado com sucesso\r%2").arg(titulo(), caminho)
                             : QStringLiteral("%1 gravado em %2.\rAs informações que ficam para o contador estão listadas na tela.").arg(titulo(), caminho),
@@ -280,7 +289,8 @@ void GeracaoSped::lerSaldosAnteriores()
                                                     dinheiroDe(q.value(3)), dinheiroDe(q.value(4)), saldo });
     }
     if (!achou)
-        pendencias << QStringLiteral("Não há %1 de %2 gerado neste sistema: %3 do mês anterior foi considerado zero; o contador confere.")
+        pendencias << QStringLiteral("Não há %1 de %2 gerado até o fim neste sistema: %3 do mês anterior foi considerado zero; gere aquele "
+                                     "mês de novo ou o contador confere.")
                           .arg(titulo(), anterior.toString(QStringLiteral("MM/yyyy")),
                                m_tipo == Arquivo::Fiscal ? QStringLiteral("o saldo credor de ICMS (E110)")
                                                          : QStringLiteral("o saldo de créditos de PIS/COFINS (registros 1100 e 1500)"));

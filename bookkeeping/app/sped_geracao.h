@@ -16,7 +16,8 @@
 // - otherwise it is saved and the screen says where.
 // Only one file of a period stays in the folder: the name of its state replaces the other.
 // Each run keeps the balances it leaves (the ICMS credit, the PIS/COFINS credits) for the next
-// month's file. Amounts carry the decimal comma through the writers' own separator: the
+// month's file: they are committed before the file takes its name, so a file in the folder always
+// has its balances. Amounts carry the decimal comma through the writers' own separator: the
 // process's decimal separator is never switched.
 #include "bookkeeping/app/sped_mapeamento.h"
 
@@ -71,6 +72,10 @@ public:
     std::function<void(int feitos, int total)> aoDocumentos;
     // Opens the accountant's register (Administrativo > Contador); set by the window.
     std::function<void()> abrirContador;
+    // Called at each point of a run where a stop leaves something behind (the run recorded, the
+    // period's old files removed, the balances committed, the file in place): the tests stop the
+    // run there by throwing, as a power cut would.
+    std::function<void(const char* ponto)> aoPonto;
 
     // The name a file with errors is saved under.
     static QString nomeComErros(const QString& nome);
@@ -81,6 +86,11 @@ private:
     void lerSaldosAnteriores();
     void guardarSaldos();
     void gravarArquivo(const QString& caminho);
+    void etapa(const char* ponto) const
+    {
+        if (aoPonto)
+            aoPonto(ponto);
+    }
     TDados& m_dados;
     Dialogos& m_dialogos;
     Arquivo m_tipo;

@@ -110,6 +110,9 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
     m_arquivo->setFocusPolicy(Qt::NoFocus);
     form->addRow(QStringLiteral("Arquivo"), m_arquivo);
     raiz->addLayout(form);
+    // Which files the company's regime delivers, before the owner generates one.
+    if (QLabel* aviso = avisoDoRegime(dados, dados.idEmpresa))
+        raiz->addWidget(aviso);
     // The last run: its figures and its conference (errors first, then what the accountant
     // completes).
     // The documents of the month written into the file, while it is written.

@@ -122,6 +122,9 @@ TfrmSintegra::TfrmSintegra(TDados& dados, Dialogos& dialogos, QWidget* pai, cons
     fc->addRow(QStringLiteral("Natureza das Operações Informadas"), natureza);
     fc->addRow(QStringLiteral("Finalidade"), m_finalidade);
     raiz->addWidget(cab);
+    // Which files the company's regime delivers.
+    if (QLabel* aviso = avisoDoRegime(dados, dados.idEmpresa))
+        raiz->addWidget(aviso);
 
     auto* linha = new QHBoxLayout;
     auto* per = new QGroupBox(QStringLiteral(" Período "));

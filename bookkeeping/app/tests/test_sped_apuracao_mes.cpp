@@ -5,6 +5,7 @@
 // bad input named by document, item and field and saved only when told, under a name that says
 // so; the accountant missing; the period of the current month; and the balances one month leaves
 // to the next.
+#include "base/errors.h"
 #include "bookkeeping/app/arquivos_do_mes.h"
 #include "bookkeeping/app/pasta_fiscal.h"
 #include "bookkeeping/app/sped_tela.h"
@@ -22,8 +23,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 namespace quorel::teste {
 namespace {
@@ -230,8 +233,11 @@ TEST_F(MesApurado, DescontoNoItemDoCupom)
               QStringLiteral("|C175|5102|20,00|2,00|01|18,00|1,65|||0,30|01|18,00|7,60|||1,37|01||"));
 }
 
-// Simples Nacional: the shop's documents carry the CSOSN, and so do its C190; its sales carry no
-// ICMS of their own, so E110 holds only the purchases' credits.
+// A company of the Simples Nacional (CRT 1): its own documents carry the CSOSN in C190, and it
+// appropriates no credit. The purchases' ICMS (162,00 on the month's entries) stays out of the
+// entries' C170, C190 and of E110, and their PIS/COFINS codes of credit become 70 with no amounts,
+// in both files; EFD-Contribuições has no credit (M100/M500). The tax files' screens say which
+// files such a company delivers.
 TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
 {
     sql("UPDATE EMPRESA SET CRT = 1 WHERE CODIGO = 1");
@@ -246,7 +252,56 @@ TEST_F(MesApurado, SimplesNacionalCsosnNoC190)
     EXPECT_TRUE(l.contains(QStringLiteral("|C190|102|5102|0,00|240,00|0,00|0,00|0,00|0,00|0,00|0,00||")));
     EXPECT_TRUE(l.contains(QStringLiteral("|C190|500|5405|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00||")));
     EXPECT_TRUE(l.contains(QStringLiteral("|C190|102|1202|0,00|45,00|0,00|0,00|0,00|0,00|0,00|0,00||")));
-    EXPECT_EQ(linhaDe(l, QStringLiteral("|E110|")), QStringLiteral("|E110|0,00|0,00|0,00|0,00|162,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|162,00|0,00|"));
+    EXPECT_EQ(linhaDe(l, QStringLiteral("|E110|")), QStringLiteral("|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"));
+    EXPECT_EQ(f.apuracao.saldoCredorIcms, Currency());
+
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
+    EXPECT_EQ(validarArquivoSped(c.arquivoGerado, ArquivoSped::Contribuicoes), QStringList());
+    const QStringList pc = linhasDoArquivo(c.arquivoGerado);
+    for (const QStringList& arquivo : { l, pc }) {
+        int entradas = 0;
+        for (const QString& x : doRegistro(arquivo, QStringLiteral("C170"))) {
+            if (!QStringLiteral("123").contains(x.section(u'|', 11, 11).left(1)))
+                continue;
+            ++entradas;
+            EXPECT_TRUE(x.section(u'|', 13, 15) == QStringLiteral("0,00|0,00|0,00") || x.section(u'|', 13, 15) == QStringLiteral("||"))
+                << "ICMS de entrada creditado: " << x.toStdString();
+            for (const int campo : { 25, 31 }) {
+                const QString cst = x.section(u'|', campo, campo);
+                EXPECT_FALSE(cst.size() == 2 && (cst[0] == u'5' || cst[0] == u'6')) << "código de crédito: " << x.toStdString();
+            }
+        }
+        EXPECT_GT(entradas, 0);
+        for (const QString& x : doRegistro(arquivo, QStringLiteral("C190")))
+            if (QStringLiteral("123").contains(x.section(u'|', 3, 3).left(1)) && arquivo == l) {
+                EXPECT_EQ(x.section(u'|', 7, 7), QStringLiteral("0,00")) << x.toStdString();
+            }
+    }
+    // Item 1 of the first purchase, taxed by its supplier (PIS/COFINS 01): no credit.
+    const QStringList itens = doRegistro(pc, QStringLiteral("C170"));
+    EXPECT_TRUE(std::any_of(itens.cbegin(), itens.cend(), [](const QString& x) {
+        return x.section(u'|', 11, 11) == u"1403" && x.section(u'|', 25, 25) == u"70" && x.section(u'|', 31, 31) == u"70";
+    })) << juntar(itens).toStdString();
+    EXPECT_EQ(doRegistro(pc, QStringLiteral("M100")), QStringList());
+    EXPECT_EQ(doRegistro(pc, QStringLiteral("M500")), QStringList());
+    EXPECT_TRUE(c.apuracao.creditos.empty());
+
+    // The screens say which files the company delivers; a company of another regime sees nothing.
+    for (const bool fiscal : { true, false }) {
+        std::unique_ptr<TelaSped> tela(fiscal ? static_cast<TelaSped*>(new TFrmSpedSf(dados, dialogos))
+                                              : static_cast<TelaSped*>(new TFrmSpedSP(dados, dialogos)));
+        ASSERT_TRUE(exibir(tela.get()));
+        auto* aviso = tela->findChild<QLabel*>(QStringLiteral("lbRegime"));
+        ASSERT_NE(aviso, nullptr);
+        EXPECT_TRUE(aviso->isVisible());
+        EXPECT_TRUE(aviso->text().contains(QStringLiteral("não entrega a EFD-Contribuições"))) << aviso->text().toStdString();
+        EXPECT_TRUE(aviso->text().contains(QStringLiteral("somente se o seu estado os exigir"))) << aviso->text().toStdString();
+        capturar(tela.get(), fiscal ? QStringLiteral("sped_fiscal_simples") : QStringLiteral("sped_contribuicoes_simples"));
+    }
+    sql("UPDATE EMPRESA SET CRT = 3 WHERE CODIGO = 1");
+    TFrmSpedSf outra(dados, dialogos);
+    EXPECT_EQ(outra.findChild<QLabel*>(QStringLiteral("lbRegime")), nullptr);
 }
 
 // Bad input: a product without its PIS/COFINS exit code, a CFOP of entry on a sale, a document
@@ -398,6 +453,86 @@ TEST_F(MesApurado, SaldosDeUmMesParaOutro)
     EXPECT_EQ(linhaDe(l, QStringLiteral("|1500|")),
               QStringLiteral("|1500|032023|01||101|49,02|0,00|49,02|19,76|0,00|0,00|29,26|7,60|0,00|0,00|0,00|0,00|21,66|"));
     EXPECT_EQ(linhaDe(l, QStringLiteral("|1001|")), QStringLiteral("|1001|0|"));
+}
+
+// Typed text holding the delimiter or a line break (a product's description, a supplier's name,
+// the receipt of the file being replaced) never splits a field or a line: both files pass the
+// outside checker (fields of every register, 9900/9990/9999 counts) and keep the text without
+// those characters.
+TEST_F(MesApurado, BarraEQuebraDeLinhaNoTextoDigitado)
+{
+    sql("UPDATE PRODUTO SET DESCRICAO = 'CABO USB | 1M' WHERE CODIGO = 1");
+    sql("UPDATE PESSOA SET RAZAO = ? WHERE CODIGO = 25", { QString::fromUtf8("DISTRIBUIDORA\r\n\xc3\x81GUA | LTDA") });
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+    EXPECT_EQ(validarArquivoSped(f.arquivoGerado, ArquivoSped::Fiscal), QStringList());
+    const QStringList l = linhasDoArquivo(f.arquivoGerado);
+    const QStringList itens = doRegistro(l, QStringLiteral("0200"));
+    EXPECT_TRUE(std::any_of(itens.cbegin(), itens.cend(), [](const QString& x) { return x.contains(QStringLiteral("|CABO USB 1M|")); }))
+        << juntar(itens).toStdString();
+    const QStringList participantes = doRegistro(l, QStringLiteral("0150"));
+    static const QRegularExpression nome(QString::fromUtf8("\\|DISTRIBUIDORA [\xc3\x81" "A]GUA LTDA\\|"));
+    EXPECT_TRUE(std::any_of(participantes.cbegin(), participantes.cend(), [](const QString& x) { return nome.match(x).hasMatch(); }))
+        << juntar(participantes).toStdString();
+
+    for (const char* recibo : { "12345|6789", "12345\r\n6789", "12345\n|9999|488|" }) {
+        SCOPED_TRACE(recibo);
+        GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+        c.campos.Tipo = QStringLiteral("SUBSTITUTO");
+        c.campos.Recibo = QString::fromLatin1(recibo);
+        ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
+        EXPECT_EQ(validarArquivoSped(c.arquivoGerado, ArquivoSped::Contribuicoes), QStringList());
+        const QStringList pc = linhasDoArquivo(c.arquivoGerado);
+        ASSERT_FALSE(pc.isEmpty());
+        EXPECT_EQ(pc.first().count(u'|'), 15) << pc.first().toStdString();   // REG and the 13 fields of 0000
+        EXPECT_TRUE(pc.first().section(u'|', 5, 5).startsWith(QStringLiteral("12345 "))) << pc.first().toStdString();
+        EXPECT_EQ(std::count_if(pc.cbegin(), pc.cend(), [](const QString& x) { return x.startsWith(QStringLiteral("|9999|")); }), 1);
+    }
+}
+
+// A run of March stopped at each point where it leaves something behind, as a power cut would: a
+// file in the folder always has its balances (its E110 credit to carry is the one kept), and once
+// the owner runs again a month left without a file, April starts from March's credit of 128,70.
+TEST_F(MesApurado, ParadaEmCadaPontoNaoPerdeOsSaldos)
+{
+    nfe(10, 200, "1", "2", "25", 5102, "100", "100", "18", "1.65", "7.60");
+    itemNfe(20, 10, 1, "UN", "1", "100", "000", "5102", "18", "18");
+    sql("UPDATE NFE_MASTER SET DATA_EMISSAO = '2023-04-12', DATA_SAIDA = '2023-04-12' WHERE CODIGO = 10");
+    QStringList pontos;   // the points of a whole run, in order
+    {
+        GeracaoSped g(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+        g.aoPonto = [&pontos](const char* p) { pontos << QString::fromUtf8(p); };
+        ASSERT_EQ(rodar(g), GeracaoSped::Resultado::Gerado);
+    }
+    ASSERT_GE(pontos.size(), 3) << juntar(pontos).toStdString();
+    for (const QString& ponto : pontos) {
+        SCOPED_TRACE(ponto.toStdString());
+        // March as never generated to the end: no balances, no file.
+        sql("DELETE FROM SPED_SALDOS WHERE PERIODO >= '2023-03-01'");
+        GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+        f.campos.dtIni = QDate(2023, 3, 1);
+        const QString arquivo = QDir(f.pasta()).filePath(f.NomeCaminho());
+        QFile::remove(arquivo);
+        f.aoPonto = [&ponto](const char* p) {
+            if (ponto == QString::fromUtf8(p))
+                throw Erro(QStringLiteral("queda de energia"));
+        };
+        EXPECT_EQ(rodar(f), GeracaoSped::Resultado::Falhou);
+        const QVariant saldo = valor("SELECT S.SALDO FROM SPED_SALDOS S JOIN SPED R ON R.CODIGO = S.FK_SPED WHERE R.FK_EMPRESA = 1 "
+                                     "AND R.DATA_INI = '2023-03-01' AND S.TRIBUTO = 'ICMS'");
+        if (QFile::exists(arquivo)) {
+            ASSERT_TRUE(saldo.isValid() && !saldo.isNull()) << "o arquivo do mês ficou sem os seus saldos";
+            EXPECT_EQ(QString::number(saldo.toDouble(), 'f', 2), QStringLiteral("128.70"));
+            EXPECT_EQ(linhaDe(linhasDoArquivo(arquivo), QStringLiteral("|E110|")).section(u'|', 14, 14), QStringLiteral("128,70"));
+        } else {
+            // The owner finds no file of March and runs it again.
+            f.aoPonto = nullptr;
+            ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+        }
+        GeracaoSped abril(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+        ASSERT_EQ(rodar(abril, QDate(2023, 4, 1), QDate(2023, 4, 30)), GeracaoSped::Resultado::Gerado) << juntar(abril.erros).toStdString();
+        EXPECT_EQ(linhaDe(linhasDoArquivo(abril.arquivoGerado), QStringLiteral("|E110|")).section(u'|', 10, 10), QStringLiteral("128,70"));
+    }
 }
 
 // The three files of a month without a window, as the simulated shop's day asks for them.
