@@ -2,6 +2,7 @@
 // instalments, the instalment text of receipts, the price update after a purchase and the
 // release of a sold serial number.
 #include "app/data/dados.h"
+#include "app/data/recebimentos_venda.h"
 
 #include "base/dinheiro.h"
 #include "base/errors.h"
@@ -82,12 +83,31 @@ QString EstornoVenda::texto() const
     return r.join(u'\n');
 }
 
+void ChecaRecebimentosDaVenda(TDados& dados, int venda)
+{
+    QSqlQuery q = dados.Conexao.executar(
+        QStringLiteral("SELECT FIRST 1 CR.CODIGO, COALESCE(CR.DOC, ''), "
+                       "CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)), MAX(R.DATA) "
+                       "FROM CRECEBER CR JOIN CRRECEBIMENTO R ON R.FKRECEBER = CR.CODIGO "
+                       "WHERE CR.FK_VENDA = ? GROUP BY CR.CODIGO, CR.DOC ORDER BY CR.CODIGO"),
+        { venda });
+    if (!q.next())
+        return;
+    const QString doc = q.value(1).toString().trimmed();
+    throw Erro(QStringLiteral("A conta a receber nº %1%2 desta venda já foi recebida: R$ %3 em %4.\n"
+                              "Estorne o recebimento em Contas à Receber antes de cancelar a venda.")
+                   .arg(q.value(0).toString(), doc.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(doc),
+                        dinheiroDe(q.value(2)).toStringBR(2), q.value(3).toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
 EstornoVenda TDados::EstornaFinanceiro(int venda)
 {
     QList<std::pair<QString, QString>> remessas;
     EstornoVenda estorno;
     Conexao.emTransacao([&] {
         remessas.clear();
+        // Deleting a received title would leave its receipts and their cash rows behind.
+        ChecaRecebimentosDaVenda(*this, venda);
         const auto soma = [&](const char* sql) {
             return dinheiroDe(Conexao.valor(QString::fromLatin1(sql), { venda }));
         };

@@ -321,6 +321,13 @@ bool ConsPagarLogica::excluir()
 
 bool ConsPagarLogica::baixar()
 {
+    // A paid payable is not settled again; what undoes its payment is said where F7 was pressed.
+    if (const LinhaPagar* c = corrente(); c && c->situacao == QLatin1String("T")) {
+        m_dialogos.mensagem(QStringLiteral("Conta já baixada!\nPara desfazer um pagamento: F8 | Estornar, "
+                                           "na aba \"Desdobramentos de Parcelas\"."),
+                            Dialogos::Tipo::Aviso);
+        return false;
+    }
     if (!baixaPermitida())
         return false;
     BaixaPagarLogica b(m_dados, m_dialogos);
@@ -351,25 +358,41 @@ bool ConsPagarLogica::baixarLote()
     return !l.pagamentos().isEmpty();
 }
 
+bool ConsPagarLogica::podeEstornar() const
+{
+    const LinhaPagar* c = corrente();
+    return c && (c->situacao == QLatin1String("P") || c->situacao == QLatin1String("T"));
+}
+
 bool ConsPagarLogica::estornar(int pagamento)
 {
     const LinhaPagar* c = corrente();
-    if (!c || pagamento <= 0)
+    if (!c) {
+        m_dialogos.mensagem(QStringLiteral("Não existem contas a serem estornadas"), Dialogos::Tipo::Aviso);
         return false;
+    }
     const int titulo = c->codigo;
+    if (pagamento <= 0) {
+        m_dialogos.mensagem(QStringLiteral("A conta %1 não tem pagamento a estornar!").arg(titulo), Dialogos::Tipo::Aviso);
+        return false;
+    }
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja ESTORNAR parcela paga?")))
         return false;
     const DescricaoTitulos& d = descricaoPagar();
+    QList<CaixaEstornado> estornado;
     try {
         // The payment's cash-book outflow goes with it (money that never left stays); the date of
         // the last payment stays as it was.
-        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, pagamento, true); });
+        m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, pagamento, true, &estornado); });
     } catch (const std::exception& e) {
         m_dialogos.mensagem(QStringLiteral("Erro ao Estornar parcela!\r\n") + mensagemErroBanco(e), Dialogos::Tipo::Erro);
         filtrar();
         return false;
     }
-    m_dialogos.mensagem(QStringLiteral("Estorno de título efetuado com sucesso!"));
+    QString msg = QStringLiteral("Estorno de título efetuado com sucesso!");
+    if (const QString caixa = textoEstornoBaixa(estornado); !caixa.isEmpty())
+        msg += QStringLiteral("\n\n") + caixa;
+    m_dialogos.mensagem(msg);
     // The reversal works on the loaded rows: the current one is read again.
     for (LinhaPagar& l : m_linhas)
         if (l.codigo == titulo) {

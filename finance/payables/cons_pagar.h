@@ -107,6 +107,7 @@ public:
     QList<PagamentoLinha> baixas() const { return pagamentos(); }
 
     bool podeBaixar() const; // the current payable is not 'T'
+    bool podeEstornar() const; // the current payable has payments ('P' or 'T')
     bool podeNovo() const { return m_incluir; }
     bool podeAlterar() const { return m_editar; }
 
@@ -116,10 +117,12 @@ public:
     bool novo(); // F2
     bool alterar(); // F3
     bool excluir(); // Delete: refusals raise Erro
-    bool baixar(); // F7
+    // F7: a paid payable ('T') is refused with "Conta já baixada!" and where its reversal is.
+    bool baixar();
     bool baixarLote(); // the batch button
     // F8 on the payment `pagamento` of the current payable: the payment, its cash-book outflow
-    // and the payable recomputed, in one transaction.
+    // and the payable recomputed, in one transaction; the message names what left the cash book
+    // (account and amount). No payment chosen: says so.
     bool estornar(int pagamento);
 
     // "RelPagar.fr3" over the listed payables and the company, with "PARAMETRO".

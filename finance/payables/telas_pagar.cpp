@@ -334,6 +334,16 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
         { Qt::Key_F10, "F8\nBaixar\nLote" },
     });
     m_botoes.value(Qt::Key_F10)->setMinimumHeight(54);
+    // Where the batch does not show (tabs "Todos" and "Pagas"), F8 on the list reverses the
+    // current payable's last payment, as on the payments page.
+    m_estornarLista = botaoAcao(this, botoes, QStringLiteral("F8\nEstornar"));
+    m_estornarLista->setObjectName(QStringLiteral("btnEstornarLista"));
+    connect(m_estornarLista, &QPushButton::clicked, this, [this] {
+        if (!m_estornarLista->isVisible() || !m_estornarLista->isEnabled())
+            return;
+        executar([this] { estornarDaLista(); });
+        atualizar();
+    });
     botoes->addStretch();
     m_layout->addLayout(botoes);
 
@@ -347,13 +357,9 @@ TfrmConsPagar::TfrmConsPagar(TDados& dados, Dialogos& dialogos, QWidget* pai)
         relatorio::visualizarRelatorio(this, QStringLiteral("RelPagar.fr3"), m_logica.dadosRelatorio(), m_logica.variaveisRelatorio());
     });
     ligar(Qt::Key_F5, [this] { m_logica.filtrar(); });
-    ligar(Qt::Key_F7, [this] { m_logica.baixar(); });
+    ligar(Qt::Key_F7, [this] { baixar(); });
     ligar(Qt::Key_F10, [this] { m_logica.baixarLote(); });
-    ligar(Qt::Key_F8, [this] {
-        const int p = baixaSelecionada();
-        if (p > 0 && m_logica.estornar(p))
-            m_modelo->linhaMudou(int(m_logica.atual));
-    });
+    ligar(Qt::Key_F8, [this] { m_logica.estornar(baixaSelecionada()); });
     ligar(Qt::Key_F9, [this] { m_logica.filtrarPeriodo(m_inicio->date(), m_fim->date(), m_periodo->isChecked()); });
     connect(m_pessoa, &QComboBox::activated, this, [this] { executar([this] { m_logica.escolherFornecedor(codigoEscolhido(m_pessoa)); }); });
     // F7 and F8 follow the page shown.
@@ -371,11 +377,33 @@ void TfrmConsPagar::atualizarBotoes()
     m_botoes.value(Qt::Key_F7)->setVisible(m_logica.podeAlterar() && lista);
     m_botoes.value(Qt::Key_F8)->setVisible(m_logica.podeAlterar() && !lista);
     m_botoes.value(Qt::Key_F10)->setVisible(m_logica.mostraFlags());
+    m_estornarLista->setVisible(m_logica.podeAlterar() && lista && !m_logica.mostraFlags());
 }
 
 void TfrmConsPagar::botoesDaLinha()
 {
     m_botoes.value(Qt::Key_F7)->setEnabled(m_logica.podeBaixar());
+    m_estornarLista->setEnabled(m_logica.podeEstornar());
+}
+
+void TfrmConsPagar::baixar()
+{
+    const bool paga = m_logica.corrente() && !m_logica.podeBaixar();
+    m_logica.baixar();
+    // A paid payable: its payments are shown, the last one chosen for F8 | Estornar.
+    if (paga && m_logica.podeAlterar()) {
+        m_paginas->setCurrentIndex(1);
+        m_baixas->setFocus();
+    }
+}
+
+void TfrmConsPagar::estornarDaLista()
+{
+    if (m_logica.corrente()) {
+        m_paginas->setCurrentIndex(1); // the payments, the last one chosen
+        m_baixas->setFocus();
+    }
+    m_logica.estornar(baixaSelecionada());
 }
 
 void TfrmConsPagar::keyPressEvent(QKeyEvent* e)
@@ -385,9 +413,24 @@ void TfrmConsPagar::keyPressEvent(QKeyEvent* e)
         m_pesquisa->setFocus();
         return;
     }
+    const bool lista = m_paginas->currentIndex() == 0;
+    if (k == Qt::Key_F7 && lista && m_logica.podeAlterar()) {
+        // F7 answers on a paid payable too (its button is off): why it is not settled again.
+        executar([this] { baixar(); });
+        atualizar();
+        return;
+    }
+    if (k == Qt::Key_F8 && lista && !m_logica.mostraFlags()) {
+        // F8 answers on every payable: the reversal, or why there is none to make.
+        if (m_estornarLista->isVisible()) {
+            executar([this] { estornarDaLista(); });
+            atualizar();
+        }
+        return;
+    }
     if (k >= Qt::Key_F2 && k <= Qt::Key_F9) {
         // F8 is the reversal on the payments page and the batch settlement on the list.
-        clicar(k == Qt::Key_F8 && m_paginas->currentIndex() == 0 ? int(Qt::Key_F10) : k);
+        clicar(k == Qt::Key_F8 && lista ? int(Qt::Key_F10) : k);
         return;
     }
     TelaListaTitulos::keyPressEvent(e);

@@ -91,11 +91,20 @@ public:
     QComboBox* cbFornecedor() const { return m_pessoa; }
     // botao(): Qt::Key_F2 ... Qt::Key_F9; the batch button under Qt::Key_F10
     QTableWidget* gradePagamentos() const { return m_baixas; }
+    // "F8 Estornar" of the list page (tabs without the batch).
+    QPushButton* btnEstornarLista() const { return m_estornarLista; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void atualizarBotoes() override;
     void botoesDaLinha() override;
+
+private:
+    // F7: settles; on a paid payable says so and shows its payments.
+    void baixar();
+    // F8 on the list: the payments page, and the reversal of the payment chosen there.
+    void estornarDaLista();
+    QPushButton* m_estornarLista = nullptr;
 };
 
 class TfrmTransferencia : public QDialog {

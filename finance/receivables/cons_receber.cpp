@@ -489,7 +489,7 @@ bool ConsReceberLogica::estornar(int recebimento)
     if (!m_dialogos.confirmar(QStringLiteral("Tem certeza que deseja ESTORNAR parcela recebida?")))
         return false;
     const DescricaoTitulos& d = descricaoReceber();
-    Currency estornado;
+    QList<CaixaEstornado> estornado;
     try {
         // The receipt's cash-book rows go with it.
         m_dados.Conexao.emTransacao([&] { estornarBaixa(m_dados, d, titulo, recebimento, false, &estornado); });
@@ -499,7 +499,7 @@ bool ConsReceberLogica::estornar(int recebimento)
         return false;
     }
     QString msg = QStringLiteral("Estorno de título efetuado com sucesso!");
-    if (const QString caixa = textoEstornoCaixa(estornado); !caixa.isEmpty())
+    if (const QString caixa = textoEstornoBaixa(estornado); !caixa.isEmpty())
         msg += QStringLiteral("\n\n") + caixa;
     m_dialogos.mensagem(msg);
     filtrar();

@@ -5,6 +5,7 @@
 #include "base/errors.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTime>
 #include <algorithm>
 #include <iterator>
@@ -156,20 +157,40 @@ TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int tit
     return t;
 }
 
-TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData, Currency* caixaEstornado)
+TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData,
+                           QList<CaixaEstornado>* caixaEstornado)
 {
     travarTitulo(dados, d, titulo);
-    if (caixaEstornado)
-        *caixaEstornado = dinheiroDe(dados.Conexao.valor(
-            QStringLiteral("SELECT CAST(COALESCE(SUM(COALESCE(ENTRADA, 0) - COALESCE(SAIDA, 0)), 0) AS VARCHAR(30)) FROM CAIXA WHERE %1 = ?")
+    if (caixaEstornado) {
+        caixaEstornado->clear();
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT COALESCE(MAX(CT.DESCRICAO), ''), "
+                           "CAST(COALESCE(SUM(COALESCE(C.ENTRADA, 0) - COALESCE(C.SAIDA, 0)), 0) AS VARCHAR(30)) "
+                           "FROM CAIXA C LEFT JOIN CONTAS CT ON CT.CODIGO = C.FKCONTA WHERE C.%1 = ? "
+                           "GROUP BY C.FKCONTA ORDER BY MIN(C.CODIGO)")
                 .arg(d.caixaBaixa),
-            { baixa }));
+            { baixa });
+        while (q.next())
+            caixaEstornado->append({ q.value(0).toString().trimmed(), dinheiroDe(q.value(1)) });
+    }
     dados.Conexao.executar(QStringLiteral("DELETE FROM CAIXA WHERE %1 = ?").arg(d.caixaBaixa), { baixa });
     QSqlQuery del = dados.Conexao.executar(QStringLiteral("DELETE FROM %1 WHERE CODIGO = ? AND %2 = ?").arg(d.baixas, d.baixaTitulo),
                                            { baixa, titulo });
     if (del.numRowsAffected() != 1)
         throw Erro(QStringLiteral("A baixa %1 não existe mais: foi estornada em outro terminal.").arg(baixa));
     return recalcularEstorno(dados, d, titulo, manterData);
+}
+
+QString textoEstornoBaixa(const QList<CaixaEstornado>& caixa)
+{
+    QStringList r;
+    for (const CaixaEstornado& c : caixa) {
+        const QString t = textoEstornoCaixa(c.liquido, c.conta.isEmpty() ? QStringLiteral("caixa")
+                                                                         : QStringLiteral("caixa, conta %1,").arg(c.conta));
+        if (!t.isEmpty())
+            r << t;
+    }
+    return r.join(u'\n');
 }
 
 TotaisTitulo travarTitulo(TDados& dados, const DescricaoTitulos& d, int titulo)

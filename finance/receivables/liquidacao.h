@@ -90,10 +90,17 @@ TotaisTitulo recalcularTitulo(TDados& dados, const DescricaoTitulos& d, int titu
 TotaisTitulo recalcularEstorno(TDados& dados, const DescricaoTitulos& d, int titulo, bool manterData = false);
 // The reversal of one payment `baixa` of a title, in the caller's transaction: the title locked,
 // the payment's cash-book rows deleted with it, the title recomputed as above. Raises Erro when
-// the payment is gone (reversed on another terminal). `caixaEstornado`, when given, receives the
-// deleted rows' entries less exits.
+// the payment is gone (reversed on another terminal). `caixaEstornado`, when given, receives what
+// the deleted rows held in each account.
+struct CaixaEstornado {
+    QString conta; // CONTAS.DESCRICAO of the rows' account (empty for rows without one)
+    Currency liquido; // entries less exits
+};
 TotaisTitulo estornarBaixa(TDados& dados, const DescricaoTitulos& d, int titulo, int baixa, bool manterData = false,
-                           Currency* caixaEstornado = nullptr);
+                           QList<CaixaEstornado>* caixaEstornado = nullptr);
+// What a reversal took from the cash book, one sentence per account, for its success message:
+// "Estornada do caixa, conta CAIXA GERAL, a saída de R$ 80,00."; empty when nothing.
+QString textoEstornoBaixa(const QList<CaixaEstornado>& caixa);
 
 // The title locked for this transaction (another terminal settling it at the same moment waits
 // or fails with an update conflict, which emTransacao retries): its remainder and status.

@@ -201,7 +201,9 @@ TEST_F(ConsPagar, RecusasDeAlterarBaixarEExcluir)
     l.atual = 2;
     EXPECT_FALSE(l.podeBaixar());
     EXPECT_FALSE(l.baixar());
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Conta já baixada!"));
+    // A paid payable says so and where its payment is undone.
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Conta já baixada!\nPara desfazer um pagamento: F8 | Estornar, na aba \"Desdobramentos de Parcelas\"."));
     EXPECT_FALSE(l.baixarLote());
     EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Selecione o fornecedor!"));
     l.atual = 3;
@@ -255,7 +257,9 @@ TEST_F(ConsPagar, EstornoLevaALinhaDoCaixa)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 2);
     dialogos.confirmacoes = { true, true };
     ASSERT_TRUE(l.estornar(p2));
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Estorno de título efetuado com sucesso!"));
+    // The message names what left the cash book: the account and the amount.
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a saída de R$ 60,00."));
     EXPECT_EQ(situacaoCP(1), QStringLiteral("P"));
     EXPECT_EQ(restanteCP(1), QStringLiteral("60.00"));
     EXPECT_EQ(l.corrente()->restante, din("60")) << "the loaded row follows";

@@ -239,8 +239,9 @@ TEST_F(ConsReceber, EstornoLevaAsLinhasDoCaixa)
     EXPECT_EQ(l.recebimentos().size(), 2);
     dialogos.confirmacoes = { true, true };
     ASSERT_TRUE(l.estornar(r2));
-    // The message says what left the cash book with the receipt.
-    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa a entrada de R$ 50,00."));
+    // The message says what left the cash book with the receipt: the account and the amount.
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a entrada de R$ 50,00."));
     EXPECT_EQ(situacao(2), QStringLiteral("P"));
     EXPECT_EQ(restante(2), QStringLiteral("150.00"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { r2 }), 0);

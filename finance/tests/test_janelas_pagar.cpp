@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -29,6 +30,19 @@ using financeiro::TfrmBaixaPagarLote;
 using financeiro::TfrmCadPagar;
 using financeiro::TfrmConsPagar;
 using financeiro::TfrmTransferencia;
+
+// A left click at the middle of `area` of `w`, pressed and released as the mouse does.
+void clicarMouse(QWidget* w, const QRect& area = {})
+{
+    ASSERT_NE(w, nullptr);
+    const QPoint p = area.isNull() ? w->rect().center() : area.center();
+    for (QEvent::Type tipo : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent e(tipo, p, w->mapToGlobal(p), Qt::LeftButton, tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    QCoreApplication::processEvents();
+}
 
 class JanelasPagar : public AmbientePagar {
 protected:
@@ -186,6 +200,82 @@ TEST_F(JanelasPagar, ListaNovoEBaixaPeloTeclado)
     tecla(lista.get(), Qt::Key_F8);
     EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+}
+
+// A paid payable where the owner looks at it: F7 says it is paid and shows its payments with the
+// last one chosen, F8 there reverses it; on the list (tabs without the batch) the "F8 Estornar"
+// button, by the mouse or by F8, reverses the current payable's last payment. Each reversal says
+// what left the cash book: the account and the amount.
+TEST_F(JanelasPagar, PagaPorF7EEstornoNaListaNomeiaContaEValor)
+{
+    const auto pagarPor = [&](int titulo, int conta, const char* valor) {
+        financeiro::BaixaPagarLogica b(dados, dialogos);
+        ASSERT_TRUE(b.abrir(titulo));
+        b.plano = 20;
+        b.contaDestino = conta;
+        b.valorPago = din(valor);
+        ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
+    };
+    pagarPor(1, 2, "100"); // BANCO DO BRASIL, in full
+    pagarPor(2, 1, "40"); // CAIXA GERAL, in part
+    ASSERT_EQ(situacaoCP(1), QStringLiteral("T"));
+    auto lista = abrirListaPagar();
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->logica().corrente()->codigo, 1);
+    EXPECT_FALSE(lista->botao(Qt::Key_F7)->isEnabled()) << "a paid payable is not settled again";
+
+    // F7 on the paid payable answers and leads to its payment.
+    const qsizetype antes = dialogos.mensagens().size();
+    tecla(lista.get(), Qt::Key_F7);
+    ASSERT_EQ(dialogos.mensagens().size(), antes + 1) << "F7 on a paid payable said nothing";
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Conta já baixada!\nPara desfazer um pagamento: F8 | Estornar, na aba \"Desdobramentos de Parcelas\"."));
+    EXPECT_EQ(lista->paginas()->currentIndex(), 1);
+    EXPECT_EQ(lista->gradePagamentos()->currentRow(), 0);
+    EXPECT_TRUE(lista->botao(Qt::Key_F8)->isVisible());
+    retrato(lista.get(), "titulos-pagar-f7-paga");
+    dialogos.confirmacoes = { true };
+    tecla(lista.get(), Qt::Key_F8);
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta BANCO DO BRASIL, a saída de R$ 100,00."));
+    EXPECT_EQ(situacaoCP(1), QStringLiteral("A"));
+    EXPECT_EQ(restanteCP(1), QStringLiteral("100.00"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKCONTA = 2"), 0);
+
+    // Back on the list with the mouse: payable 2 chosen by a click, its payment reversed by the
+    // list's own button.
+    clicarMouse(lista->paginas()->tabBar(), lista->paginas()->tabBar()->tabRect(0));
+    ASSERT_EQ(lista->paginas()->currentIndex(), 0);
+    QPushButton* estornar = lista->btnEstornarLista();
+    ASSERT_NE(estornar, nullptr);
+    EXPECT_TRUE(estornar->isVisible()) << "tab \"Todos\": no batch, the reversal shows";
+    EXPECT_FALSE(lista->botao(Qt::Key_F10)->isVisible());
+    clicarMouse(lista->grade()->viewport(), lista->grade()->visualRect(lista->grade()->model()->index(1, 3)));
+    ASSERT_EQ(lista->logica().corrente()->codigo, 2);
+    EXPECT_TRUE(estornar->isEnabled());
+    retrato(lista.get(), "titulos-pagar-lista-estornar");
+    dialogos.confirmacoes = { true };
+    clicarMouse(estornar);
+    EXPECT_EQ(dialogos.mensagens().last(),
+              QStringLiteral("Estorno de título efetuado com sucesso!\n\nEstornada do caixa, conta CAIXA GERAL, a saída de R$ 40,00."));
+    EXPECT_EQ(situacaoCP(2), QStringLiteral("A"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CPPAGAMENTO"), 0);
+
+    // F8 on the list on a payable with nothing paid says so, and changes nothing.
+    lista->paginas()->setCurrentIndex(0);
+    clicarMouse(lista->grade()->viewport(), lista->grade()->visualRect(lista->grade()->model()->index(2, 3)));
+    ASSERT_EQ(lista->logica().corrente()->codigo, 3);
+    EXPECT_FALSE(estornar->isEnabled());
+    tecla(lista.get(), Qt::Key_F8);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("A conta 3 não tem pagamento a estornar!"));
+
+    // On "À Pagar" F8 is the batch again and the list's reversal hides.
+    lista->paginas()->setCurrentIndex(0);
+    clicarMouse(lista->abasSituacao(), lista->abasSituacao()->tabRect(1));
+    EXPECT_EQ(lista->abasSituacao()->currentIndex(), 1);
+    EXPECT_FALSE(estornar->isVisible());
+    EXPECT_TRUE(lista->botao(Qt::Key_F10)->isVisible());
 }
 
 TEST_F(JanelasPagar, LotePorF8ComFornecedorEFlags)

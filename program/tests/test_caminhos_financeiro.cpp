@@ -129,11 +129,18 @@ TEST_F(CaminhosFinanceiros, ReceberLancadoRecebidoEEstornado)
     retratoLoja(lista, "caminho-receber-desdobramentos");
 
     // F11 on the receipt: the receivable is open again, the receipt and its cash-book rows gone.
+    const QString contaRecebida = valorLoja("SELECT C.DESCRICAO FROM CAIXA X JOIN CONTAS C ON C.CODIGO = X.FKCONTA WHERE X.FKRECEBER = ?",
+                                            { recebimento })
+                                      .toString()
+                                      .trimmed();
     dialogos.confirmacoes = { true };
     apertarLoja(Qt::Key_F11);
-    // The reversal says what it took back from the cash book, as every cancellation does.
+    // The reversal says what it took back from the cash book, as every cancellation does: the
+    // account and the amount.
     EXPECT_TRUE(ultimaMensagem().startsWith(QStringLiteral("Estorno de título efetuado com sucesso!"))) << ultimaMensagem().toStdString();
-    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estornada do caixa a entrada de R$"))) << ultimaMensagem().toStdString();
+    EXPECT_FALSE(contaRecebida.isEmpty());
+    EXPECT_TRUE(ultimaMensagem().contains(QStringLiteral("Estornada do caixa, conta %1, a entrada de R$ 150,00.").arg(contaRecebida)))
+        << ultimaMensagem().toStdString();
     EXPECT_EQ(valorLoja("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = ?", { conta }).toString().trimmed(), QStringLiteral("A"));
     EXPECT_EQ(dinheiroLoja("SELECT VL_RESTANTE FROM CRECEBER WHERE CODIGO = ?", { conta }), QStringLiteral("150,00"));
     EXPECT_TRUE(valorLoja("SELECT DATA_RECEBIMENTO FROM CRECEBER WHERE CODIGO = ?", { conta }).isNull());

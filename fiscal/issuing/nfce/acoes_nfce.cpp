@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "app/data/estoque.h"
 #include "app/data/fontes_estoque.h"
+#include "app/data/recebimentos_venda.h"
 #include "app/forms/dialogos.h"
 #include "app/forms/email.h"
 #include "base/dinheiro.h"
@@ -104,6 +105,17 @@ QString AcoesNFCe::xmlDe(int codigo, QString* situacao)
 
 bool AcoesNFCe::cancelar(const LinhaListaNFCe& linha)
 {
+    // The sale is reversed with its document: a sale that cannot be (a receivable already
+    // received) is refused before a reason is asked and the authority cancels the document.
+    try {
+        QSqlQuery q = m_dados.Conexao.executar(QStringLiteral("SELECT FK_VENDA, SITUACAO FROM NFCE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                               { linha.codigo, empresaEmUso(m_dados) });
+        if (q.next() && q.value(1).toString().trimmed() != QLatin1String("C") && q.value(0).toInt() > 0)
+            ChecaRecebimentosDaVenda(m_dados, q.value(0).toInt());
+    } catch (const std::exception& e) {
+        erro(e);
+        return false;
+    }
     const std::optional<QString> justificativa
         = m_dialogos.perguntar(QStringLiteral("Cancelamento"), QStringLiteral("Justificativa do Cancelamento"));
     // A closed box is the operator changing his mind: nothing is sent.

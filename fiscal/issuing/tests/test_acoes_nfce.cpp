@@ -12,6 +12,7 @@
 #include "fiscal/issuing/nfce/arquivo_mensal.h"
 #include "fiscal/issuing/nfce/cupom_lote.h"
 #include "fiscal/issuing/nfce/nfce_tela.h"
+#include "fiscal/issuing/nfce/nfce_tela_widget.h"
 #include "fiscal/issuing/retorno_nfce.h"
 #include "testsupport/servidor_smtp.h"
 
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QValidator>
 #include <QMutex>
@@ -616,6 +618,94 @@ TEST_F(LoteNFCe, JanelasPeloTeclado)
     am.show();
     EXPECT_EQ(am.contador->currentText(), QStringLiteral("zeca@contab.com.br"));
     capturar(am, "arquivo_mensal_nfce");
+}
+
+// A sale on credit whose receivable was then received: F2 on its NFC-e in the screen is refused
+// before a reason is asked or anything goes to the authority, naming the received title; the
+// document, the sale, the receivable, its receipt and their cash rows stay. (Before, the
+// cancellation deleted the receivable and left the receipt and its cash row without a title.)
+// Once the receipt is reversed, the same F2 cancels the document and reverses the sale.
+TEST_F(AcoesNFCeTeste, CancelamentoDeVendaComContaRecebidaRecusadoPelaTela)
+{
+    vendaFinalizada();
+    autorizado(7);
+    sql("UPDATE CRECEBER SET DOC = '000100/001', VRECEBIDO = 42, VL_RESTANTE = 0, SITUACAO = 'T', DATA_RECEBIMENTO = ? WHERE CODIGO = 900",
+        { QDate(2026, 12, 10) });
+    sql("INSERT INTO CRRECEBIMENTO (CODIGO, DATA, FKRECEBER, FKKEMPRESA, VALOR_PARCELA, VALOR_RECEBIDO, JUROS, DESCONTO) "
+        "VALUES (950, ?, 900, 1, 42, 42, 0, 0)",
+        { QDate(2026, 12, 10) });
+    sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKRECEBER, EMPRESA) "
+        "VALUES (801, CURRENT_DATE, 'REC.900/950', 42, 0, 'RE', 950, 1)");
+    sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (1, 'MnNFCe', 'NFC-e', 1, 2)");
+    sql("INSERT INTO TELAS (CODIGO, TELA, NOME, NIVEL, PAI) VALUES (2, 'MNProdutos', 'Produtos', 1, 2)");
+    sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (1, 7, 'S', 'S', 'S', 'S')");
+    sql("INSERT INTO PEMISSOES (FKTELA, FKUSUARIO, VISUALIZAR, INCLUIR, EDITAR, EXCLUIR) VALUES (2, 7, 'S', 'S', 'S', 'S')");
+    dados.aMenu = QStringLiteral("MnNFCe"); // as the menu item that opens the screen sets it
+
+    TfrmNFCe janela(dados, dialogos, modulo());
+    instalarAcoesNFCe(janela, dados, dialogos, modulo());
+    janela.resize(1024, 700);
+    ASSERT_TRUE(exibir(&janela));
+    QCoreApplication::processEvents();
+    int linhaDa7 = -1;
+    for (int i = 0; i < janela.logica().registros().size(); ++i)
+        if (janela.logica().registros()[i].codigo == 7)
+            linhaDa7 = i;
+    ASSERT_GE(linhaDa7, 0);
+    janela.grade()->selectRow(linhaDa7);
+    ASSERT_EQ(janela.logica().corrente()->codigo, 7);
+    ASSERT_TRUE(janela.botao(NFCeLogica::Acao::Cancelar)->isVisible());
+
+    const int antes = posicaoLog();
+    dialogos.respostas = { QStringLiteral("Cliente desistiu da compra") };
+    janela.edtLoc()->setFocus();
+    tecla(janela.edtLoc(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("A conta a receber nº 900 (000100/001) desta venda já foi recebida: R$ 42,00 em "
+                                                          "10/12/2026.\nEstorne o recebimento em Contas à Receber antes de cancelar a venda."));
+    EXPECT_EQ(dialogos.respostas.size(), 1) << "no reason asked";
+    EXPECT_TRUE(pedidos(QStringLiteral("NFeRecepcaoEvento4"), antes).isEmpty()) << "nothing went to the authority";
+    EXPECT_EQ(situacao(7), QStringLiteral("T"));
+    EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("F"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE CODIGO = 900"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 900"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = 950"), 1);
+    EXPECT_EQ(real(10), c("10")) << "no stock came back";
+    capturar(janela, "nfce_cancelamento_recusado");
+
+    // The receipt reversed (its row and cash row gone, the title open again): F2 cancels.
+    sql("DELETE FROM CAIXA WHERE FKRECEBER = 950");
+    sql("DELETE FROM CRRECEBIMENTO WHERE CODIGO = 950");
+    sql("UPDATE CRECEBER SET VRECEBIDO = 0, VL_RESTANTE = 42, SITUACAO = 'A', DATA_RECEBIMENTO = NULL WHERE CODIGO = 900");
+    tecla(janela.edtLoc(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Cancelamento realizado com sucesso!")))
+        << dialogos.mensagens().last().toStdString();
+    EXPECT_EQ(situacao(7), QStringLiteral("C"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 100"), 0);
+    EXPECT_EQ(real(10), c("11"));
+}
+
+// The reversal of a sale itself refuses a received receivable, whoever calls it, and leaves
+// everything as it was (one transaction).
+TEST_F(AcoesNFCeTeste, EstornoDaVendaRecusaContaRecebida)
+{
+    vendaFinalizada();
+    sql("INSERT INTO CRRECEBIMENTO (CODIGO, DATA, FKRECEBER, FKKEMPRESA, VALOR_PARCELA, VALOR_RECEBIDO) VALUES (951, ?, 900, 1, 10, 10)",
+        { QDate(2026, 12, 11) });
+    sql("INSERT INTO CAIXA (CODIGO, EMISSAO, DOC, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKVENDA, EMPRESA) VALUES (802, CURRENT_DATE, '100', 5, 0, 'CC', 100, 1)");
+    try {
+        acoes->CancelaPedido(100);
+        ADD_FAILURE() << "a sale with a received receivable was reversed";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A conta a receber nº 900 desta venda já foi recebida: R$ 10,00 em 11/12/2026.\n"
+                                               "Estorne o recebimento em Contas à Receber antes de cancelar a venda."));
+    }
+    EXPECT_EQ(valor("SELECT SITUACAO FROM VENDAS_MASTER WHERE CODIGO = 100").toString().trimmed(), QStringLiteral("F"));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRECEBER WHERE FK_VENDA = 100"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKVENDA = 100"), 1);
+    EXPECT_EQ(real(10), c("10"));
 }
 
 } // namespace
