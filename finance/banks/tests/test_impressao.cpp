@@ -132,8 +132,9 @@ TEST(ImpressaoBoleto, EspecieDaMoedaImpressaComoReal)
     const auto textos = [](const QString& especie) {
         Conjunto c(1);
         c.b.ListadeBoletos[0].EspecieMod() = especie;
+        const relatorio::Documento doc = c.fc.documento();
         QStringList r;
-        for (const auto& op : c.fc.documento().paginas[0].operacoes)
+        for (const auto& op : doc.paginas[0].operacoes)
             r << op.texto();
         return r;
     };
