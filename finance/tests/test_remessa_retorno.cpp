@@ -482,7 +482,7 @@ TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
     EXPECT_TRUE(perguntas[1].startsWith(QStringLiteral("Linha 3 do arquivo \"NOVES.RET\": título 102,"))) << perguntas[1].toStdString();
     EXPECT_TRUE(perguntas[2].startsWith(QStringLiteral("Linha 4 do arquivo \"NOVES.RET\": título 103,"))) << perguntas[2].toStdString();
     EXPECT_EQ(texto("SELECT LIST(FKRECEBER) FROM CRRECEBIMENTO"), QStringLiteral("2"));
-    EXPECT_EQ(texto("SELECT CAST(SUM(ENTRADA) AS NUMERIC(18,2)) FROM CAIXA"), QStringLiteral("100.00"));
+    EXPECT_EQ(texto("SELECT CAST(SUM(ENTRADA) AS NUMERIC(18,2)) || '' FROM CAIXA"), QStringLiteral("100.00"));
     EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("A"));
     const QList<RetornoTitulo> t = l.titulos(1);
     ASSERT_EQ(t.size(), 3);
