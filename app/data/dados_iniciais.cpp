@@ -52,7 +52,8 @@ const PlanoInicial kPlano[] = {
     { 13, "TAXA DE CARTÃO", "D" },
     { 14, "ABERTURA DE CAIXA", "D" },
     { 15, "COMPRA DE MERCADORIA", "D" },
-    { 16, "BOLETO BANCÁRIO", "D" },
+    // Where the settlements of the company's bank slips go: money received.
+    { 16, "BOLETO BANCÁRIO", "C" },
 };
 
 bool vazia(TDados& d, const char* tabela)

@@ -677,8 +677,8 @@ void TVORaBanrisul::LerRetorno240(const LinhasRetorno& ARetorno)
             const LinhaRetorno l = ARetorno.at(i);
             if (posicao(l, 14, 1) != u"T")
                 continue;
-            const LinhaRetorno u = ARetorno.at(i + 1);
             TVORaTitulo& t = b.CriarTituloNaLista();
+            const LinhaRetorno u = ARetorno.at(i + 1);
             passo([&] {
                 const LinhaRetorno pessoa = posicao(l, 133, 1);
                 t.Sacado().Pessoa = pessoa == u"1" ? pFisica : pessoa == u"2" ? pJuridica : pOutras;
@@ -862,6 +862,8 @@ void TVORaBanrisul::LerRetorno400(const LinhasRetorno& ARetorno)
         t.setNossoNumero(textos.texto(posicao(l, 63, 10)));
         t.SeuNumero = textos.texto(posicao(l, 38, 25));
         t.NumeroDocumento = textos.texto(posicao(l, 117, 10));
+        // The wallet the title was registered in, as the remittance wrote it at the same column.
+        t.setCarteira(QStringView(CampoCurto(posicao(l, 108, 1))));
         t.setValorDocumento(lerValor(posicao(l, 153, 13)));
         t.ValorAbatimento = lerValor(posicao(l, 228, 13));
         t.ValorDesconto = lerValor(posicao(l, 241, 13));

@@ -48,10 +48,11 @@ bool carteiraEntre(const QString& carteira, std::initializer_list<const char*> c
 }
 
 // The wallets whose bar code carries the payee's own number for the title and the client code the
-// bank gave the payee, in the places other wallets give agency and account.
+// bank gave the payee, in the places other wallets give agency and account: the bank's bar-code
+// layout names 106, 107, 122, 142, 143, 195, 196 and 198 for this free field.
 bool carteiraComCodigoCliente(const QString& carteira)
 {
-    return carteiraEntre(carteira, {"107", "122", "142", "143", "196", "198"});
+    return carteiraEntre(carteira, {"106", "107", "122", "142", "143", "195", "196", "198"});
 }
 
 // The wallets written as a record "61" (with its messages "62") in place of records 1, 2 and 5.

@@ -788,7 +788,10 @@ void TVORaBancoSicredi::LerRetorno240(const LinhasRetorno& ARetorno)
             t.ValorOutrasDespesas = lerValor(pos(u, 108, 15));
             t.ValorOutrosCreditos = lerValor(pos(u, 123, 15));
             t.DataOcorrencia = lerData8(pos(u, 138, 8));
-            t.DataCredito = pos(u, 146, 2).trimmed().isEmpty() ? t.DataOcorrencia : lerData8(pos(u, 146, 8));
+            // No credit date: no money was credited (an entry confirmed, a command answered). It
+            // stays empty, never the occurrence's date, so nothing takes the title as paid.
+            if (!pos(u, 146, 8).trimmed().isEmpty())
+                t.DataCredito = lerData8(pos(u, 146, 8));
         }
         if (i + 1 < ARetorno.size() - 1 && pos(ARetorno.at(i + 1), 14, 1) == u"Y") {
             const LinhaRetorno y = ARetorno.at(++i);

@@ -567,7 +567,13 @@ QDateTime TVORaBoleto::agoraDoTitulo() const
     return m_agoraDoTitulo;
 }
 
-TVORaTitulo& TVORaBoleto::CriarTituloNaLista() { return ListadeBoletos.Criar(this); }
+TVORaTitulo& TVORaBoleto::CriarTituloNaLista()
+{
+    TVORaTitulo& t = ListadeBoletos.Criar(this);
+    if (m_lendo)
+        t.LinhaArquivo = static_cast<int>(m_lendo->ultimaLida()) + 1;
+    return t;
+}
 
 void TVORaBoleto::ChecarDadosObrigatorios()
 {
@@ -1065,6 +1071,10 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
     }
 
     const DatasDoRetorno datas;
+    struct Lendo {
+        const LinhasRetorno*& p;
+        ~Lendo() { p = nullptr; }
+    } lendo { m_lendo = &linhas };
     if (LayoutRemessa == c240)
         m_banco->BancoClass().LerRetorno240(linhas);
     else

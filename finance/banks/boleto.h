@@ -24,6 +24,7 @@ namespace quorel::bancos {
 class TVORaBoleto;
 class TVORaBanco;
 class TVORaTitulo;
+class LinhasRetorno;
 
 struct TVORaBoletoChavePIX {
     TVORaPIXTipoChave TipoChavePIX = tchNenhuma;
@@ -225,6 +226,8 @@ public:
     QStringList Mensagem;
 
     // Return results
+    // The line of the return file (from 1) whose record started this title; 0 when not read.
+    int LinhaArquivo = 0;
     TVORaOcorrencia OcorrenciaOriginal;
     QStringList MotivoRejeicaoComando, DescricaoMotivoRejeicaoComando;
     QString CodigoLiquidacao, CodigoLiquidacaoDescricao;
@@ -399,6 +402,8 @@ private:
     QByteArray montarRemessa(int NumeroRemessa, QString& nome);
 
     std::unique_ptr<TVORaBanco> m_banco;
+    // The lines of the return being read, while LerRetorno runs.
+    const LinhasRetorno* m_lendo = nullptr;
 };
 
 } // namespace quorel::bancos

@@ -23,6 +23,16 @@ using relatorio::TipoElemento;
 
 namespace {
 
+// The currency printed in the slip's "Espécie" box. The settings' "Moeda" often holds the code the
+// bank's manual gives for the real in the bar code and the files ("9"): a payer reads "R$".
+QString especieMoedaImpressa(const QString& especie)
+{
+    const QString e = especie.trimmed();
+    if (e.isEmpty() || e == QLatin1String("9") || e == QLatin1String("09"))
+        return QStringLiteral("R$");
+    return e;
+}
+
 const QString kConjunto = QStringLiteral("Boleto");
 
 // The dataset's fields, one row per title; every value already written as printed.
@@ -380,7 +390,7 @@ relatorio::Documento TVORaBoletoFCFortes::documento() const
         dados.adicionar({
             i, codigoBanco, logo, linhaDig, barras, t.LocalPagamento, linhaBenef, endBenef, dataBoleto(t.DataDocumento),
             t.NumeroDocumento, t.EspecieDoc, DefineAceiteImpressao(t), dataBoleto(processamento), t.UsoBanco(),
-            banco.MontarCampoCarteira(t), t.EspecieMod().trimmed().isEmpty() ? QStringLiteral("R$") : t.EspecieMod(),
+            banco.MontarCampoCarteira(t), especieMoedaImpressa(t.EspecieMod()),
             dataBoleto(t.Vencimento()), banco.MontarCampoCodigoCedente(t), banco.MontarCampoNossoNumero(t),
             t.ValorDocumento() > Currency() ? valorBoleto(t.ValorDocumento()) : QString(), instrucoes.join(u'\n'),
             s.NomeSacado, endPagador, docPagador, avalista, avalistaEnd, banco.OrientacoesBanco().join(u'\n'), banco.CIP,

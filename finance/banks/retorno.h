@@ -171,7 +171,11 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(m_linhas.size()); }
     qsizetype count() const { return size(); }
     bool isEmpty() const { return m_linhas.empty(); }
-    LinhaRetorno at(qsizetype i) const { return m_linhas[static_cast<std::size_t>(i)]; }
+    LinhaRetorno at(qsizetype i) const
+    {
+        m_ultima = i;
+        return m_linhas[static_cast<std::size_t>(i)];
+    }
     LinhaRetorno operator[](qsizetype i) const { return at(i); }
     LinhaRetorno first() const { return m_linhas.front(); }
     LinhaRetorno last() const { return m_linhas.back(); }
@@ -179,8 +183,12 @@ public:
     LinhaRetorno value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : LinhaRetorno(); }
     std::vector<LinhaRetorno>::const_iterator begin() const { return m_linhas.begin(); }
     std::vector<LinhaRetorno>::const_iterator end() const { return m_linhas.end(); }
+    // The index of the line a reader took last (-1 before any): a title made next comes from it,
+    // which lets whatever checks the titles name the file's line each one was read from.
+    qsizetype ultimaLida() const { return m_ultima; }
 
 private:
+    mutable qsizetype m_ultima = -1;
     QByteArray m_arquivo;
     QByteArray m_completadas;
     std::vector<LinhaRetorno> m_linhas;

@@ -112,7 +112,8 @@ RemessaCadastro::RemessaCadastro(TDados& dados, Dialogos& dialogos, qint64 id)
     m_cab = resumoDe(q);
     q.finish();
     QSqlQuery t = dados.Conexao.executar(
-        QStringLiteral("SELECT CR.CODIGO, P.RAZAO, CAST(CR.VALOR AS VARCHAR(30)), CR.DTVENCIMENTO, CR.HISTORICO, CR.REMESSA_REENVIAR "
+        QStringLiteral("SELECT CR.CODIGO, P.RAZAO, CAST(CR.VALOR AS VARCHAR(30)), CR.DTVENCIMENTO, CR.HISTORICO, "
+                       "IIF(CR.REMESSA = 'S' AND CR.REMESSA_REENVIAR = 'S', 'S', 'N') "
                        "FROM CRECEBER CR JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.ID_CBR_REMESSA_UUID = ? AND CR.TIPO = 'B' "
                        "ORDER BY CR.CODIGO"),
         { m_cab.uuid });
@@ -128,7 +129,8 @@ void RemessaCadastro::incluirTitulos()
         ja.insert(t.codigo);
     // Only this company's receivables: another company's slips are not sent under its account.
     QSqlQuery q = m_dados.Conexao.executar(
-        QStringLiteral("SELECT CR.CODIGO, P.RAZAO, CAST(CR.VALOR AS VARCHAR(30)), CR.DTVENCIMENTO, CR.HISTORICO, CR.REMESSA_REENVIAR "
+        QStringLiteral("SELECT CR.CODIGO, P.RAZAO, CAST(CR.VALOR AS VARCHAR(30)), CR.DTVENCIMENTO, CR.HISTORICO, "
+                       "IIF(CR.REMESSA = 'S' AND CR.REMESSA_REENVIAR = 'S', 'S', 'N') "
                        "FROM CRECEBER CR JOIN PESSOA P ON P.CODIGO = CR.FKCLIENTE WHERE CR.FKEMPRESA = ? AND CR.SITUACAO = 'A' "
                        "AND CR.TIPO = 'B' AND CR.ID_CBR_REMESSA_UUID IS NULL AND (COALESCE(CR.REMESSA, 'N') = 'N' "
                        "OR CR.REMESSA_REENVIAR = 'S') ORDER BY CR.CODIGO"),
@@ -185,8 +187,8 @@ qint64 RemessaCadastro::gravar()
                                "MENSAGEM, INSTRUCAO1, INSTRUCAO2, PERCENTUAL_JUROS, PERCENTUAL_MULTA, CARTEIRA, CANCELADA) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, 0, ?, 'N')"),
                 { m_dados.idEmpresa, id, m_cab.uuid, m_cab.data, m_cab.banco, m_cab.agencia.left(15), m_agenciaDigito.left(3),
-                  m_cab.conta.left(20), m_contaDigito.left(3), m_cab.codCedente.left(10), m_cab.convenio.left(10),
-                  m_cab.modalidade.left(2), m_cab.localPagamento.left(200), m_instrucao1.left(200), m_instrucao2.left(200),
+                  m_cab.conta.left(20), m_contaDigito.left(3), m_cab.codCedente.left(20), m_cab.convenio.left(15),
+                  m_cab.modalidade.left(15), m_cab.localPagamento.left(200), m_instrucao1.left(200), m_instrucao2.left(200),
                   m_carteira.left(10) });
         } else {
             // The remittance row is the lock: two terminals editing it write one after the other.
@@ -439,7 +441,7 @@ QString RemessaLogica::gerarArquivo()
     localizar(r.id);
     m_dialogos.mensagem(QStringLiteral("Arquivo de Remessa Gerado com Sucesso!\r\n") + arquivo
                             + QStringLiteral("\r\nEnvie o Arquivo acima para o Banco!"),
-                        Dialogos::Tipo::Aviso, QStringLiteral("Remessa"));
+                        Dialogos::Tipo::Informacao, QStringLiteral("Remessa"));
     return arquivo;
 }
 

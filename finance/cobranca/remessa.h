@@ -42,6 +42,7 @@ struct TituloRemessa {
     QString razao, historico;
     Currency valor;
     QDate vencimento;
+    // Sent in an earlier file and to be sent again; a slip never sent is no resend.
     bool reenvio = false;
 };
 

@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <algorithm>
+
 namespace quorel::financeiro {
 
 using namespace bancos;
@@ -75,7 +77,134 @@ struct ReceberBoleto {
     QString situacao;
 };
 
+// The titles of this company's remittances (the first remittance that wrote a number wins) and
+// its slip receivables, read once for a whole file.
+class TitulosDaEmpresa {
+public:
+    TitulosDaEmpresa(TDados& dados, int empresa)
+    {
+        QSqlQuery q = dados.Conexao.executar(
+            QStringLiteral("SELECT COALESCE(NBOLETO, ID_CBR_TITULOS), CLI_RAZAOSOCIAL, CAST(VALOR AS VARCHAR(30)) FROM "
+                           "CBR_REMESSA_TITULOS WHERE ID_EMPRESA = ? ORDER BY ID_CBR_REMESSA, ID_CBR_TITULOS"),
+            { empresa });
+        while (q.next()) {
+            const qint64 n = q.value(0).toLongLong();
+            if (!m_remetidos.contains(n))
+                m_remetidos.insert(n, { q.value(1).toString(), dinheiroDe(q.value(2)) });
+        }
+        q.finish();
+        QSqlQuery r = dados.Conexao.executar(QStringLiteral("SELECT NBOLETO, CODIGO, SITUACAO FROM CRECEBER WHERE FKEMPRESA = ? AND "
+                                                            "NBOLETO IS NOT NULL ORDER BY CODIGO"),
+                                             { empresa });
+        while (r.next()) {
+            const qint64 n = r.value(0).toLongLong();
+            if (!m_receber.contains(n))
+                m_receber.insert(n, { r.value(1).toInt(), r.value(2).toString().trimmed() });
+        }
+    }
+    bool achar(qint64 n, TituloRemetido& r, ReceberBoleto& cr) const
+    {
+        if (n < 0 || !m_remetidos.contains(n) || !m_receber.contains(n))
+            return false;
+        r = m_remetidos.value(n);
+        cr = m_receber.value(n);
+        return true;
+    }
+    // A return's title: by its document number in CNAB 400, else by its our-number and then its
+    // document number.
+    bool achar(const TVORaTitulo& t, bool cnab400, TituloRemetido& r, ReceberBoleto& cr) const
+    {
+        const QString numero = (cnab400 ? t.NumeroDocumento : t.NossoNumero()).trimmed();
+        if (achar(numeroTitulo(numero), r, cr))
+            return true;
+        return !cnab400 && achar(numeroTitulo(t.NumeroDocumento), r, cr);
+    }
+
+private:
+    QHash<qint64, TituloRemetido> m_remetidos;
+    QHash<qint64, ReceberBoleto> m_receber;
+};
+
+// The file's lines as the engine splits them: at line feeds, a carriage return before one
+// dropped, blank lines at the end left out.
+QList<QByteArray> linhasDoArquivo(const QByteArray& conteudo)
+{
+    QList<QByteArray> linhas = conteudo.split('\n');
+    for (QByteArray& l : linhas)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    while (!linhas.isEmpty() && linhas.last().trimmed().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+QString reais(Currency v) { return QStringLiteral("R$ ") + v.toStringBR(); }
+
 } // namespace
+
+QString RecusaRetorno::texto() const { return QStringLiteral("Linha %1, %2: %3").arg(linha).arg(campo, motivo); }
+
+QList<RecusaRetorno> conferirRetorno(TDados& dados, const TVORaBoleto& boleto, bool cnab400, const QByteArray& conteudo)
+{
+    QList<RecusaRetorno> recusas;
+    const TListadeBoletos& lista = boleto.ListadeBoletos;
+    QHash<int, int> tituloDaLinha;
+    for (int i = 0; i < lista.Count(); ++i)
+        tituloDaLinha.insert(lista[i].LinhaArquivo, i);
+
+    if (boleto.LayoutRemessa == c400) {
+        const QList<QByteArray> linhas = linhasDoArquivo(conteudo);
+        for (qsizetype i = 1; i + 1 < linhas.size(); ++i) {
+            const qsizetype n = linhas[i].size();
+            if (n == 400)
+                continue;
+            const int linha = static_cast<int>(i) + 1;
+            recusas.append({ linha, tituloDaLinha.value(linha, -1), QStringLiteral("tamanho da linha"),
+                             QStringLiteral("a linha tem %1 posições; um registro do layout CNAB 400 tem 400 (a linha foi cortada)").arg(n) });
+        }
+    }
+
+    const TitulosDaEmpresa titulos(dados, dados.idEmpresa);
+    const auto limite = [](Currency face, int percentual) {
+        return dividir(face * percentual, 100, Arredondamento::MeioParaCima, 2);
+    };
+    for (int i = 0; i < lista.Count(); ++i) {
+        const TVORaTitulo& t = lista[i];
+        TituloRemetido rem;
+        ReceberBoleto cr;
+        const bool nosso = titulos.achar(t, cnab400, rem, cr);
+        const Currency face = nosso ? rem.valor : t.ValorDocumento();
+        if (!nosso && face <= Currency())
+            continue; // not the company's and no value of its own: nothing to weigh it against
+        const Currency folga = limite(face, kToleranciaRetornoPercentual);
+        const QString deFace = nosso ? QStringLiteral("o título foi enviado com %1").arg(reais(face))
+                                     : QStringLiteral("o documento vale %1").arg(reais(face));
+        struct Valor {
+            const char* campo;
+            Currency valor, maximo;
+            const char* regra;
+        };
+        const Valor valores[] = {
+            { "valor do documento", t.ValorDocumento(), face + folga, "o valor de face mais %1%" },
+            { "valor pago", t.ValorPago, face + folga, "o valor de face mais %1%" },
+            { "valor recebido", t.ValorRecebido, face + folga, "o valor de face mais %1%" },
+            { "juros de mora", t.ValorMoraJuros, folga, "%1% do valor de face" },
+            { "outros créditos (multa)", t.ValorOutrosCreditos, folga, "%1% do valor de face" },
+            { "desconto", t.ValorDesconto, face, "o valor de face" },
+            { "abatimento", t.ValorAbatimento, face, "o valor de face" },
+        };
+        for (const Valor& v : valores) {
+            if (v.valor <= v.maximo)
+                continue;
+            recusas.append({ t.LinhaArquivo, i, QString::fromUtf8(v.campo),
+                             QStringLiteral("%1 passa do alcance do título (%2; o máximo aceito é %3, %4)")
+                                 .arg(reais(v.valor), deFace, reais(v.maximo),
+                                      QString::fromUtf8(v.regra).arg(kToleranciaRetornoPercentual)) });
+        }
+    }
+    std::stable_sort(recusas.begin(), recusas.end(), [](const RecusaRetorno& a, const RecusaRetorno& b) { return a.linha < b.linha; });
+    return recusas;
+}
 
 QString RetornoResumo::situacaoDescricao() const
 {
@@ -96,7 +225,7 @@ bool recusado(int tipo) { return tipo == toRetornoRegistroRecusado || tipo == to
 bool ocorrenciaDePagamento(int tipo) { return NomeTipoOcorrencia(tipo).startsWith(QLatin1String("toRetornoLiquidado")); }
 
 ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab400, const QString& pasta, const QString& nome,
-                                  const QByteArray& conteudo, const QString& md5)
+                                  const QByteArray& conteudo, const QString& md5, const QHash<int, QString>& naoLiquidar)
 {
     ResultadoRetorno res;
     const int empresa = dados.idEmpresa;
@@ -106,50 +235,27 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
     const int caixaGeral = temEmpresa ? e.value(1).toInt() : 0;
     e.finish();
 
-    // The titles of this company's remittances (the first remittance that wrote a number wins)
-    // and its slip receivables, read once for the whole file.
-    QHash<qint64, TituloRemetido> remetidos;
-    {
-        QSqlQuery q = dados.Conexao.executar(
-            QStringLiteral("SELECT COALESCE(NBOLETO, ID_CBR_TITULOS), CLI_RAZAOSOCIAL, CAST(VALOR AS VARCHAR(30)) FROM "
-                           "CBR_REMESSA_TITULOS WHERE ID_EMPRESA = ? ORDER BY ID_CBR_REMESSA, ID_CBR_TITULOS"),
-            { empresa });
-        while (q.next()) {
-            const qint64 n = q.value(0).toLongLong();
-            if (!remetidos.contains(n))
-                remetidos.insert(n, { q.value(1).toString(), dinheiroDe(q.value(2)) });
-        }
-    }
-    QHash<qint64, ReceberBoleto> receber;
-    {
-        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT NBOLETO, CODIGO, SITUACAO FROM CRECEBER WHERE FKEMPRESA = ? AND "
-                                                            "NBOLETO IS NOT NULL ORDER BY CODIGO"),
-                                             { empresa });
-        while (q.next()) {
-            const qint64 n = q.value(0).toLongLong();
-            if (!receber.contains(n))
-                receber.insert(n, { q.value(1).toInt(), q.value(2).toString().trimmed() });
-        }
-    }
-    const auto achar = [&](qint64 n, TituloRemetido& r, ReceberBoleto& cr) {
-        if (n < 0 || !remetidos.contains(n) || !receber.contains(n))
-            return false;
-        r = remetidos.value(n);
-        cr = receber.value(n);
-        return true;
-    };
+    const TitulosDaEmpresa titulosDaEmpresa(dados, empresa);
+    const auto achar = [&](qint64 n, TituloRemetido& r, ReceberBoleto& cr) { return titulosDaEmpresa.achar(n, r, cr); };
 
     const TListadeBoletos& lista = boleto.ListadeBoletos;
     const int n = lista.Count();
     int pagos = 0;
     for (int i = 0; i < n; ++i)
-        if (ocorrenciaDePagamento(lista[i].OcorrenciaOriginal.Tipo))
+        if (ocorrenciaDePagamento(lista[i].OcorrenciaOriginal.Tipo) && !naoLiquidar.contains(i))
             ++pagos;
     if (pagos > 0) {
         if (!plano.isValid() || plano.isNull())
             throw Erro(QStringLiteral("Informe o plano de contas da emissão de boletos!"));
         if (caixaGeral <= 0)
             throw Erro(QStringLiteral("Configure a conta caixa no cadastro de empresa!"));
+        // A slip paid is money received: booked under a debit entry it would read as an expense.
+        QSqlQuery p = dados.Conexao.executar(QStringLiteral("SELECT DC, DESCRICAO FROM PLANO WHERE CODIGO = ?"), { plano });
+        if (p.next() && p.value(0).toString().trimmed() == QLatin1String("D"))
+            throw Erro(QStringLiteral("O plano de contas de recebimento de boletos (%1 - %2) é de débito, e o recebimento de um boleto "
+                                      "é um crédito. Informe um plano de crédito no cadastro da empresa.")
+                           .arg(plano.toInt())
+                           .arg(p.value(1).toString().trimmed()));
     }
     const qint64 id = TdtmCBR::global(dados).GetNewIDRetorno();
     const DescricaoTitulos& d = descricaoReceber();
@@ -180,7 +286,10 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
                     achou = achar(numeroTitulo(t.NumeroDocumento), rem, cr);
                 QString historico = QStringLiteral("Título não Localizado.");
                 bool jaLiquidado = false;
-                if (achou) {
+                const bool separado = naoLiquidar.contains(i);
+                if (separado) {
+                    historico = naoLiquidar.value(i);
+                } else if (achou) {
                     historico = QStringLiteral("Título Localizado.");
                     jaLiquidado = cr.situacao == QLatin1String("T");
                     const Currency valor = t.ValorPago > Currency() ? t.ValorPago : t.ValorRecebido;
@@ -251,9 +360,9 @@ ResultadoRetorno registrarRetorno(TDados& dados, TVORaBoleto& boleto, bool cnab4
                       sqlDinheiro(t.ValorDesconto), sqlDinheiro(t.ValorMoraJuros), sqlDinheiro(t.ValorDespesaCobranca),
                       t.DataOcorrencia.isValid() ? QVariant(t.DataOcorrencia) : QVariant(QMetaType::fromType<QDate>()),
                       QString::number(t.Liquidacao.Banco).left(3), t.Liquidacao.Agencia.left(11), t.Liquidacao.Origem.left(300),
-                      t.Liquidacao.FormaPagto.left(300), tipo, t.OcorrenciaOriginal.Descricao().left(300), historico,
+                      t.Liquidacao.FormaPagto.left(300), tipo, t.OcorrenciaOriginal.Descricao().left(300), historico.left(300),
                       t.MotivoRejeicaoComando.join(u'\n').left(300), t.DescricaoMotivoRejeicaoComando.join(u'\n').left(300),
-                      achou ? QVariant(cr.codigo) : QVariant(QMetaType::fromType<int>()) });
+                      achou && !separado ? QVariant(cr.codigo) : QVariant(QMetaType::fromType<int>()) });
             }
             res.titulos = n;
         },
@@ -419,18 +528,33 @@ int RetornoLogica::lerArquivos()
         throw Erro(QStringLiteral("Não foi encontrado nenhum arquivo para processamento!"));
     TdtmCBR& cbr = TdtmCBR::global(m_dados);
     int gravados = 0;
+    QStringList naoLidos; // what the owner is told at the end
     for (int i = 0; i < arquivos.size(); ++i) {
         const QString& nome = arquivos[i];
+        if (progresso && i > 0)
+            progresso(i, static_cast<int>(arquivos.size()));
         QFile f(pasta + nome);
         if (!f.open(QIODevice::ReadOnly))
             throw Erro(QStringLiteral("Não foi possível ler o arquivo ") + pasta + nome);
         const QByteArray conteudo = f.readAll();
         f.close();
+        // A file is known by its content: the same bytes under another name are the same return,
+        // and a return recorded twice would be processed twice.
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash(conteudo, QCryptographicHash::Md5).toHex()).toUpper();
-        if (m_dados.Conexao.valor(QStringLiteral("SELECT FIRST 1 1 FROM CBR_RETORNO WHERE ARQUIVO_MD5 = ?"), { md5 }).isValid()
-            && !m_dialogos.confirmar(QStringLiteral("Atenção!!! Este arquivo já foi processado! Continua mesmo assim ?"),
-                                     QStringLiteral("Confirmação!")))
-            return gravados;
+        QSqlQuery lido = m_dados.Conexao.executar(QStringLiteral("SELECT FIRST 1 ID_CBR_RETORNO, ARQUIVO_NOME, DTHORA_CADASTRO FROM CBR_RETORNO "
+                                                                 "WHERE ID_EMPRESA = ? AND ARQUIVO_MD5 = ? ORDER BY ID_CBR_RETORNO"),
+                                                  { m_dados.idEmpresa, md5 });
+        if (lido.next()) {
+            naoLidos << QStringLiteral("\"%1\": o mesmo conteúdo já foi lido no retorno %2 (arquivo \"%3\", em %4); não é lido de novo "
+                                       "e foi movido para a pasta BKP.")
+                            .arg(nome)
+                            .arg(lido.value(0).toLongLong())
+                            .arg(lido.value(1).toString(), lido.value(2).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+            lido.finish();
+            moverParaBackup(pasta, nome);
+            continue;
+        }
+        lido.finish();
         cbr.ConfigurarBoleta(true);
         TVORaBoleto& b = cbr.boleto();
         b.DirArqRetorno = pasta;
@@ -438,20 +562,66 @@ int RetornoLogica::lerArquivos()
         f.open(QIODevice::ReadOnly);
         b.LerRetorno(&f);
         f.close();
-        if (b.ListadeBoletos.Count() == 0)
+        if (b.ListadeBoletos.Count() == 0) {
+            naoLidos << QStringLiteral("\"%1\": o arquivo não tem nenhum título (só o cabeçalho e o rodapé); nada foi lido dele e ele "
+                                       "continua na pasta.")
+                            .arg(nome);
             continue;
+        }
+        // Checked before anything is settled: a file with a refused line settles only the lines
+        // the owner takes, one by one; without that it is not recorded and stays in the folder.
+        const QList<RecusaRetorno> recusas = conferirRetorno(m_dados, b, c.cnab400(), conteudo);
+        QHash<int, QString> naoLiquidar;
+        if (!recusas.isEmpty()) {
+            QStringList textos;
+            for (const RecusaRetorno& r : recusas) {
+                textos << r.texto();
+                if (r.titulo >= 0 && !naoLiquidar.contains(r.titulo))
+                    naoLiquidar.insert(r.titulo, QStringLiteral("Linha recusada: ") + r.texto());
+            }
+            m_dialogos.mensagem(QStringLiteral("O arquivo de retorno \"%1\" tem linhas recusadas; nada dele é liquidado sem a sua "
+                                               "escolha:\r\n\r\n%2")
+                                    .arg(nome, textos.join(QStringLiteral("\r\n"))),
+                                Dialogos::Tipo::Aviso, QStringLiteral("Retorno recusado"));
+            if (!m_dialogos.confirmar(QStringLiteral("Deseja escolher, linha a linha, quais das outras linhas do arquivo \"%1\" aceitar? "
+                                                     "As linhas recusadas não são liquidadas.")
+                                          .arg(nome))) {
+                naoLidos << QStringLiteral("\"%1\": tem linhas recusadas e não foi lido; continua na pasta.").arg(nome);
+                continue;
+            }
+            const TListadeBoletos& lista = b.ListadeBoletos;
+            for (int k = 0; k < lista.Count(); ++k) {
+                if (naoLiquidar.contains(k))
+                    continue;
+                const TVORaTitulo& t = lista[k];
+                const QString pergunta = QStringLiteral("Linha %1 do arquivo \"%2\": título %3, %4, valor %5, pago %6.\r\n\r\n"
+                                                        "Aceita esta linha?")
+                                             .arg(t.LinhaArquivo)
+                                             .arg(nome, (c.cnab400() ? t.NumeroDocumento : t.NossoNumero()).trimmed(),
+                                                  t.OcorrenciaOriginal.Descricao(), reais(t.ValorDocumento()),
+                                                  reais(t.ValorPagoOuRecebido()));
+                if (!m_dialogos.confirmar(pergunta, QStringLiteral("Linha %1").arg(t.LinhaArquivo)))
+                    naoLiquidar.insert(k, QStringLiteral("Linha %1 não aceita na leitura do arquivo.").arg(t.LinhaArquivo));
+            }
+        }
         try {
-            registrarRetorno(m_dados, b, c.cnab400(), pasta, nome, conteudo, md5);
+            registrarRetorno(m_dados, b, c.cnab400(), pasta, nome, conteudo, md5, naoLiquidar);
         } catch (const std::exception& e) {
             abrir();
             throw Erro(QStringLiteral("Erro ao processar os arquivos de retorno:\r\n") + mensagemErroBanco(e));
         }
         ++gravados;
         moverParaBackup(pasta, nome);
-        if (progresso)
-            progresso(i + 1, static_cast<int>(arquivos.size()));
     }
+    if (progresso)
+        progresso(static_cast<int>(arquivos.size()), static_cast<int>(arquivos.size()));
     abrir();
+    if (!naoLidos.isEmpty())
+        m_dialogos.mensagem(QStringLiteral("%1 de %2 arquivo(s) de retorno lido(s). Não lidos:\r\n\r\n%3")
+                                .arg(gravados)
+                                .arg(arquivos.size())
+                                .arg(naoLidos.join(QStringLiteral("\r\n"))),
+                            Dialogos::Tipo::Aviso, QStringLiteral("Retorno"));
     return gravados;
 }
 

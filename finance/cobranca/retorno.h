@@ -18,6 +18,7 @@
 #include "report/operacoes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -55,6 +56,28 @@ struct ResultadoRetorno {
     int titulos = 0, liquidados = 0;
 };
 
+// A line of a return refused before anything of the file is settled: the file's line (from 1),
+// the field, and why. `titulo` is the engine's title read from it (-1 for none).
+struct RecusaRetorno {
+    int linha = 0, titulo = -1;
+    QString campo, motivo;
+    QString texto() const; // "Linha 2, valor recebido: ..."
+};
+
+// How far above a title's face value the amounts of a return may go: interest and fines of a
+// slip paid late never reach half its value in any rule a bank applies (2% fine, 1% a month
+// would take four years), and an amount beyond that is a damaged line, not a payment.
+inline constexpr int kToleranciaRetornoPercentual = 50;
+
+// Checks what the engine read from a return (`conteudo` the file's bytes) against the layout and
+// the company's titles: every detail line of a CNAB 400 file has the layout's 400 positions (a
+// CNAB 400 record ends with its sequence number, so a shorter one lost its end); every amount of
+// a title is within its reach: the value of the document, the amount paid or received each at
+// most the face value plus the tolerance, interest and other credits (fines) at most the
+// tolerance, discount and rebate at most the face value. The face value is the one the company
+// sent the title with, or the file's own when the title is not the company's. Nothing is written.
+QList<RecusaRetorno> conferirRetorno(TDados& dados, const bancos::TVORaBoleto& boleto, bool cnab400, const QByteArray& conteudo);
+
 // The entry refused: the refusal of the registration, or of the command (the remittances of this
 // program send entries only).
 bool recusado(int tipo);
@@ -64,8 +87,11 @@ bool ocorrenciaDePagamento(int tipo);
 // Records the titles the engine read (`boleto`'s list and header) as one return of the current
 // company and settles the paid ones, in one transaction. `cnab400`: the title number is the
 // document number (else the our-number, then the document number).
+// `naoLiquidar`: titles (by their index in the list) recorded with the text given as their
+// history and left apart from their receivable: neither settled nor followed by the processing.
 ResultadoRetorno registrarRetorno(TDados& dados, bancos::TVORaBoleto& boleto, bool cnab400, const QString& pasta,
-                                  const QString& nome, const QByteArray& conteudo, const QString& md5);
+                                  const QString& nome, const QByteArray& conteudo, const QString& md5,
+                                  const QHash<int, QString>& naoLiquidar = {});
 
 // Moves a file into the folder's "BKP" (created when missing); one already there of the same
 // name is first renamed with a dot and the current milliseconds (RET1.RET -> RET1.RET.123).
@@ -93,7 +119,11 @@ public:
     bool habilitado(int tecla) const;
     bool tecla(int tecla);
 
-    // F2: reads every return file waiting; the number of files recorded.
+    // F2: reads every return file waiting; the number of files recorded. A file whose content was
+    // read before (the same bytes under any name) is not recorded again, and goes to "BKP"; a file
+    // with no title is left where it is; a file with refused lines is recorded only when the owner
+    // takes its other lines one by one, and only the lines taken are settled. What was not read is
+    // told at the end.
     int lerArquivos();
     // F3, F4 (each with its question).
     bool processar();

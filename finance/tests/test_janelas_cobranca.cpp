@@ -44,7 +44,7 @@ protected:
         for (int i = 1; i <= 3; ++i)
             sql("INSERT INTO CRECEBER (CODIGO, DATA, FKCLIENTE, DOC, VALOR, DTVENCIMENTO, VL_RESTANTE, VRECEBIDO, JUROS, DESCONTO, "
                 "SITUACAO, FKEMPRESA, TIPO, NBOLETO, REMESSA, REMESSA_REENVIAR, HISTORICO) VALUES (?, DATE '2026-05-02', 20, 'D', 150, "
-                "DATE '2026-06-10', 150, 0, 0, 0, 'A', 1, 'B', ?, 'N', 'N', 'VENDA 10/' || ?)",
+                "DATE '2026-06-10', 150, 0, 0, 0, 'A', 1, 'B', ?, 'N', 'S', 'VENDA 10/' || ?)",
                 { i, 200 + i, i });
     }
 };
@@ -67,7 +67,7 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     const QString envia = pastas.filePath(QStringLiteral("Remessa")), recebe = pastas.filePath(QStringLiteral("Retorno"));
     sql("INSERT INTO CBR_CONFIG (ID_EMPRESA, TIPOCOBRANCA, CODBANCO, AGENCIA, AGENCIAD, CONTA, CONTADIG, CONVENIO, CARTEIRA, "
         "MODALIDADE, ESPECIEDOC, CNAB, DIRENVIA, DIRRECEBE) VALUES (1, 'cobBancoDoBrasil', 1, 1234, '5', '12345', '6', '1234567', "
-        "'17', '19', 'DM', 'CNAB 400', ?, ?)",
+        "'17', '019', 'DM', 'CNAB 400', ?, ?)",
         { envia, recebe });
     std::unique_ptr<QWidget> w(criarTelaRemessa(dados, dialogos, nullptr));
     w->resize(1024, 700);
@@ -76,7 +76,11 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     l->editor = [&](RemessaCadastro& c) {
         std::unique_ptr<QWidget> e(criarEditorRemessa(c, dialogos, nullptr));
         exibir(e.get());
-        EXPECT_EQ(e->findChild<QTableWidget*>(QStringLiteral("gradeTitulos"))->rowCount(), 3) << "a new remittance opens with its slips";
+        auto* grade = e->findChild<QTableWidget*>(QStringLiteral("gradeTitulos"));
+        EXPECT_EQ(grade->rowCount(), 3) << "a new remittance opens with its slips";
+        // Written by the receivable screen as "to be sent", never sent: no resend.
+        for (int i = 0; i < grade->rowCount(); ++i)
+            EXPECT_EQ(grade->item(i, 5)->text(), QStringLiteral("Não")) << i;
         EXPECT_TRUE(botaoCom(e.get(), QStringLiteral("F5  | Gravar"))->isVisible());
         retrato(e.get(), "i66-remessa-editor");
         tecla(e.get(), Qt::Key_F5);
@@ -88,6 +92,8 @@ TEST_F(JanelasCobranca, RemessaERetornoPeloTeclado)
     ASSERT_EQ(l->lista().size(), 1);
     EXPECT_FALSE(l->lista().first().localArquivo.isEmpty()) << "the new remittance's file is written at once";
     EXPECT_EQ(w->findChild<QTableWidget*>(QStringLiteral("gradeRemessas"))->rowCount(), 1);
+    EXPECT_EQ(w->findChild<QTableWidget*>(QStringLiteral("gradeRemessas"))->item(0, 7)->text(), QStringLiteral("019"))
+        << "the modality as the settings and the file have it";
     retrato(w.get(), "i66-remessa");
     // F7 flags it; F6 is then refused by its disabled button.
     dialogos.confirmacoes = { true };

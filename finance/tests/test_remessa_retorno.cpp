@@ -196,6 +196,47 @@ TEST_F(Colecao, RemessaCnab240EReenvioDepoisDeCancelar)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_REMESSA_TITULOS WHERE ID_CBR_REMESSA = ?", { id + 1 }), 0);
 }
 
+// A slip never sent is no resend, even as the receivable screen writes it (to be sent); the
+// remittance keeps the settings' modality whole (019, the wallet's variation, not 01); and the
+// success of the file is told as information, not as a warning.
+TEST_F(Colecao, PrimeiraRemessaNaoEReenvioEGuardaAModalidadeInteira)
+{
+    struct ComTipo : DialogosRoteiro {
+        QList<Dialogos::Tipo> tipos;
+        void mensagem(const QString& texto, Tipo tipo, const QString& titulo) override
+        {
+            tipos << tipo;
+            DialogosRoteiro::mensagem(texto, tipo, titulo);
+        }
+    } comTipo;
+    sql("UPDATE CBR_CONFIG SET MODALIDADE = '019', CODCEDENTE = '123456789012'");
+    boleto(1, 101, "100.00");
+    sql("UPDATE CRECEBER SET REMESSA = 'N', REMESSA_REENVIAR = 'S' WHERE CODIGO = 1");
+    RemessaCadastro c(dados, comTipo);
+    c.incluirTitulos();
+    ASSERT_EQ(c.titulos().size(), 1);
+    EXPECT_FALSE(c.titulos()[0].reenvio) << "never sent";
+    const qint64 id = c.gravar();
+    EXPECT_EQ(texto("SELECT MODALIDADE || '|' || CODIGO_CEDENTE FROM CBR_REMESSA WHERE ID_CBR_REMESSA = ?", { id }),
+              QStringLiteral("019|123456789012"));
+    RemessaLogica l(dados, comTipo);
+    l.abrir();
+    ASSERT_TRUE(l.localizar(id));
+    EXPECT_EQ(l.selecionada()->modalidade, QStringLiteral("019"));
+    EXPECT_FALSE(RemessaCadastro(dados, comTipo, id).titulos()[0].reenvio);
+    const QString arquivo = l.gerarArquivo();
+    ASSERT_FALSE(comTipo.tipos.isEmpty());
+    EXPECT_EQ(comTipo.tipos.last(), Dialogos::Tipo::Informacao);
+    EXPECT_TRUE(comTipo.registros.last().texto.startsWith(QStringLiteral("Arquivo de Remessa Gerado com Sucesso!")));
+    // Sent, then flagged to be sent again: now a resend.
+    sql("UPDATE CRECEBER SET REMESSA_REENVIAR = 'S', ID_CBR_REMESSA_UUID = NULL WHERE CODIGO = 1");
+    RemessaCadastro outra(dados, comTipo);
+    outra.incluirTitulos();
+    ASSERT_EQ(outra.titulos().size(), 1);
+    EXPECT_TRUE(outra.titulos()[0].reenvio);
+    EXPECT_TRUE(QFile::exists(arquivo));
+}
+
 TEST_F(Colecao, TituloVinculadoPorOutroTerminalParaAConfirmacao)
 {
     boleto(1, 101, "100.00");
@@ -332,26 +373,181 @@ TEST_F(Retornos, RetornoRegistraLiquidaEProcessa)
     EXPECT_FALSE(l.tecla(Qt::Key_F3)) << "processed once";
     EXPECT_FALSE(l.relatorio(r.id).paginas.isEmpty());
 
-    // The same file again: the question; No stops, Yes records it and settles nothing twice.
-    QFile::copy(recebe + QStringLiteral("/BKP/RET1.RET"), recebe + QStringLiteral("/RET1.RET"));
-    dialogos.confirmacoes = { false };
-    EXPECT_EQ(l.lerArquivos(), 0);
-    EXPECT_EQ(dialogos.registros.last().texto, QStringLiteral("Atenção!!! Este arquivo já foi processado! Continua mesmo assim ?"));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 1);
-    dialogos.confirmacoes = { true };
-    EXPECT_EQ(l.lerArquivos(), 1);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 3"), 1);
-    EXPECT_EQ(l.titulos(2)[2].historico, QStringLiteral("Título já se encontrada Liquidado."));
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 4"), 3) << "a part-paid title takes the payment again";
+    // The same content again, under its own name and under another: not recorded, nothing settled
+    // again (a part-paid title would take the payment twice), told to the owner and put away.
+    for (const QString& outroNome : { QStringLiteral("RET1.RET"), QStringLiteral("OUTRO.RET") }) {
+        QFile::copy(recebe + QStringLiteral("/BKP/RET1.RET"), recebe + u'/' + outroNome);
+        const int registros = static_cast<int>(dialogos.registros.size());
+        EXPECT_EQ(l.lerArquivos(), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 1);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO WHERE FKRECEBER = 4"), 2);
+        ASSERT_EQ(dialogos.registros.size(), registros + 1) << "no question: a message";
+        EXPECT_TRUE(dialogos.registros.last().texto.contains(QStringLiteral("\"%1\": o mesmo conteúdo já foi lido no retorno 1 "
+                                                                            "(arquivo \"RET1.RET\"")
+                                                                 .arg(outroNome)))
+            << dialogos.registros.last().texto.toStdString();
+        EXPECT_FALSE(QFile::exists(recebe + u'/' + outroNome));
+    }
     // The earlier backup got the milliseconds appended.
-    EXPECT_EQ(QDir(recebe + QStringLiteral("/BKP")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(recebe + QStringLiteral("/BKP")).entryList(QDir::Files).size(), 3);
+    // Another company's return of the same bytes is that company's own.
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO WHERE ID_EMPRESA = 2"), 0);
     // Archived: state 2.
+    colocar(QStringLiteral("RET2.RET"), retorno400(remessa, { { 105, bancos::toRetornoBaixaAutomatica, "0" } }));
+    ASSERT_EQ(l.lerArquivos(), 1);
     l.abrir();
     ASSERT_TRUE(l.localizar(2));
     dialogos.confirmacoes = { true };
     ASSERT_TRUE(l.tecla(Qt::Key_F4));
     EXPECT_EQ(texto("SELECT SITUACAO || IIF(DTHORA_ARQUIVAMENTO IS NULL, 'N', 'S') FROM CBR_RETORNO WHERE ID_CBR_RETORNO = 2"),
               QStringLiteral("2S"));
+}
+
+// A damaged line settles nothing by itself: amounts beyond the title's reach and a detail cut
+// short are refused naming the line and the field; the file is recorded only when the owner takes
+// the other lines one by one, and then only the lines taken are settled.
+TEST_F(Retornos, RetornoComLinhaRecusadaSoLiquidaOQueODonoAceita)
+{
+    boleto(1, 101, "40.76");
+    boleto(2, 102, "100.00");
+    boleto(3, 103, "100.00");
+    const QString remessa = gerar(novaRemessa());
+    const auto arquivo = [&](const std::function<void(QList<QByteArray>&)>& estragar) {
+        QList<QByteArray> linhas = retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "4076" },
+                                                         { 102, bancos::toRetornoLiquidado, "10000" },
+                                                         { 103, bancos::toRetornoLiquidado, "10000" } })
+                                       .split('\n');
+        estragar(linhas);
+        return linhas.join('\n');
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(QList<QByteArray>&)> estragar;
+        int linha;
+        QStringList campos;
+    };
+    const Caso casos[] = {
+        // The case met: columns 150 to 400 of the R$ 40,76 title's line all '9'.
+        { "NOVES.RET", [](QList<QByteArray>& l) { l[1].replace(149, 251, QByteArray(251, '9')); }, 2,
+          // (this bank fills the amount received, not the amount paid)
+          { QStringLiteral("valor do documento"), QStringLiteral("valor recebido"),
+            QStringLiteral("juros de mora"), QStringLiteral("outros créditos (multa)"), QStringLiteral("desconto"),
+            QStringLiteral("abatimento") } },
+        // A detail cut to 200 characters (its amount received gone with the rest).
+        { "CORTADO.RET", [](QList<QByteArray>& l) { l[2] = l[2].left(200) + "\r"; }, 3, { QStringLiteral("tamanho da linha") } },
+        // Interest alone above half the face value.
+        { "JUROS.RET", [](QList<QByteArray>& l) { l[3].replace(266, 13, "0000000005001"); }, 4, { QStringLiteral("juros de mora") } },
+    };
+    RetornoLogica l(dados, dialogos);
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString nome = QString::fromLatin1(caso.nome);
+        colocar(nome, arquivo(caso.estragar));
+        // The owner does not choose: nothing of the file is recorded nor settled; it stays.
+        dialogos.registros.clear();
+        dialogos.confirmacoes = { false };
+        EXPECT_EQ(l.lerArquivos(), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CRRECEBIMENTO"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+        EXPECT_TRUE(QFile::exists(recebe + u'/' + nome));
+        ASSERT_GE(dialogos.registros.size(), 3);
+        const QString recusa = dialogos.registros[0].texto;
+        for (const QString& campo : caso.campos)
+            EXPECT_TRUE(recusa.contains(QStringLiteral("Linha %1, %2: ").arg(caso.linha).arg(campo))) << recusa.toStdString();
+        EXPECT_EQ(recusa.count(QStringLiteral("Linha ")), caso.campos.size()) << "only the damaged line: " << recusa.toStdString();
+        EXPECT_TRUE(dialogos.registros.last().texto.contains(nome + QStringLiteral("\": tem linhas recusadas e não foi lido")));
+        QFile::remove(recebe + u'/' + nome);
+    }
+    // The amounts of the line met, as the refusal names them.
+    colocar(QStringLiteral("NOVES.RET"), arquivo(casos[0].estragar));
+    dialogos.registros.clear();
+    dialogos.confirmacoes = { false };
+    l.lerArquivos();
+    EXPECT_TRUE(dialogos.registros[0].texto.contains(
+        QStringLiteral("Linha 2, valor recebido: R$ 99.999.999.999,99 passa do alcance do título (o título foi enviado com R$ 40,76; "
+                       "o máximo aceito é R$ 61,14, o valor de face mais 50%)")))
+        << dialogos.registros[0].texto.toStdString();
+
+    // The owner takes the rest line by line: 102 yes, 103 no. Only 102 is settled; the refused
+    // line and the one not taken are recorded apart from their receivables.
+    dialogos.registros.clear();
+    dialogos.confirmacoes = { true, true, false };
+    ASSERT_EQ(l.lerArquivos(), 1);
+    QStringList perguntas;
+    for (const auto& r : dialogos.registros)
+        if (r.tipo == QLatin1String("confirmar"))
+            perguntas << r.texto;
+    ASSERT_EQ(perguntas.size(), 3);
+    EXPECT_TRUE(perguntas[1].startsWith(QStringLiteral("Linha 3 do arquivo \"NOVES.RET\": título 102,"))) << perguntas[1].toStdString();
+    EXPECT_TRUE(perguntas[2].startsWith(QStringLiteral("Linha 4 do arquivo \"NOVES.RET\": título 103,"))) << perguntas[2].toStdString();
+    EXPECT_EQ(texto("SELECT LIST(FKRECEBER) FROM CRRECEBIMENTO"), QStringLiteral("2"));
+    EXPECT_EQ(texto("SELECT CAST(SUM(ENTRADA) AS NUMERIC(18,2)) || '' FROM CAIXA"), QStringLiteral("100.00"));
+    EXPECT_EQ(texto("SELECT SITUACAO FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("A"));
+    const QList<RetornoTitulo> t = l.titulos(1);
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_TRUE(t[0].historico.startsWith(QStringLiteral("Linha recusada: Linha 2, valor do documento: "))) << t[0].historico.toStdString();
+    EXPECT_EQ(t[0].receber, 0);
+    EXPECT_EQ(t[1].historico, QStringLiteral("Título Liquidado."));
+    EXPECT_EQ(t[2].historico, QStringLiteral("Linha 4 não aceita na leitura do arquivo."));
+    EXPECT_EQ(t[2].receber, 0);
+    // Processing follows only the line taken.
+    l.abrir();
+    dialogos.confirmacoes = { true };
+    ASSERT_TRUE(l.processar());
+    EXPECT_EQ(texto("SELECT LIST(CODIGO) FROM CRECEBER WHERE RETORNO_ID_CBR_RETORNO IS NOT NULL"), QStringLiteral("2"));
+}
+
+// A slip paid is money received: never booked under a debit entry of the chart. The starter chart's
+// "BOLETO BANCÁRIO" came as a debit; the database update turns it into a credit while nothing was
+// paid out under it, and only then is the return read.
+TEST_F(Retornos, BoletoPagoNaoVaiParaPlanoDeDebito)
+{
+    sql("INSERT INTO PLANO (CODIGO, DESCRICAO, DC) VALUES (16, 'BOLETO BANCÁRIO', 'D')");
+    sql("UPDATE EMPRESA SET ID_PLANO_BOLETO = 16 WHERE CODIGO = 1");
+    boleto(1, 101, "100.00");
+    const QString remessa = gerar(novaRemessa());
+    colocar(QStringLiteral("PAGO.RET"), retorno400(remessa, { { 101, bancos::toRetornoLiquidado, "10000" } }));
+    RetornoLogica l(dados, dialogos);
+    EXPECT_EQ(erroDe([&] { l.lerArquivos(); }),
+              QStringLiteral("Erro ao processar os arquivos de retorno:\r\nO plano de contas de recebimento de boletos (16 - BOLETO "
+                             "BANCÁRIO) é de débito, e o recebimento de um boleto é um crédito. Informe um plano de crédito no cadastro "
+                             "da empresa."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 0);
+
+    QFile f(caminhoFonte(u"/db/migrations/1041_plano_boleto_credito.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList instrucao;
+    for (const QString& linha : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (!linha.trimmed().startsWith(QStringLiteral("--")))
+            instrucao << linha;
+    const QByteArray atualizacao = instrucao.join(u'\n').trimmed().chopped(1).toUtf8();
+    // A shop that paid out under the entry keeps it as it is.
+    sql("INSERT INTO CAIXA (CODIGO, SAIDA, FKPLANO, EMPRESA) VALUES (900, 10, 16, 1)");
+    sql(atualizacao.constData());
+    EXPECT_EQ(texto("SELECT DC FROM PLANO WHERE CODIGO = 16"), QStringLiteral("D"));
+    sql("DELETE FROM CAIXA WHERE CODIGO = 900");
+    sql(atualizacao.constData());
+    EXPECT_EQ(texto("SELECT DC FROM PLANO WHERE CODIGO = 16"), QStringLiteral("C"));
+    ASSERT_EQ(l.lerArquivos(), 1);
+    EXPECT_EQ(texto("SELECT CAST(ENTRADA AS NUMERIC(18,2)) || '|' || FKPLANO FROM CAIXA"), QStringLiteral("100.00|16"));
+}
+
+// A return holding only its header and trailer is told to the owner and left in the folder.
+TEST_F(Retornos, RetornoSemTitulosEAvisado)
+{
+    boleto(1, 101, "100.00");
+    const QString remessa = gerar(novaRemessa());
+    colocar(QStringLiteral("VAZIO.RET"), retorno400(remessa, {}));
+    RetornoLogica l(dados, dialogos);
+    EXPECT_EQ(l.lerArquivos(), 0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CBR_RETORNO"), 0);
+    EXPECT_TRUE(QFile::exists(recebe + QStringLiteral("/VAZIO.RET")));
+    ASSERT_FALSE(dialogos.registros.isEmpty());
+    EXPECT_EQ(dialogos.registros.last().texto,
+              QStringLiteral("0 de 1 arquivo(s) de retorno lido(s). Não lidos:\r\n\r\n\"VAZIO.RET\": o arquivo não tem nenhum título "
+                             "(só o cabeçalho e o rodapé); nada foi lido dele e ele continua na pasta."));
 }
 
 TEST_F(Retornos, RetornosRecusadosNaoGravamNada)

@@ -238,10 +238,27 @@ QString JanelaVisualizacao::pastaExportacao()
     return pasta;
 }
 
+QString JanelaVisualizacao::nomeDeArquivo(const QString& titulo)
+{
+    QString nome;
+    nome.reserve(titulo.size());
+    for (const QChar c : titulo) {
+        if (c == u':')
+            nome += u' ';
+        else if (c == u'/' || c == u'\\' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|')
+            nome += u'-';
+        else if (c.unicode() >= 32)
+            nome += c;
+    }
+    nome = nome.simplified();
+    while (nome.endsWith(u'.') || nome.endsWith(u' '))
+        nome.chop(1);
+    return nome.isEmpty() ? QStringLiteral("Relatorio") : nome;
+}
+
 QString JanelaVisualizacao::escolher(const QString& titulo, const QString& extensao, const QString& filtro)
 {
-    QString base = m_doc.titulo.isEmpty() ? QStringLiteral("Relatorio") : m_doc.titulo;
-    base.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString base = nomeDeArquivo(m_doc.titulo);
     const QString sugestao = QDir(pastaExportacao()).filePath(base + extensao);
     QString arq = m_opcoes.escolherArquivo ? m_opcoes.escolherArquivo(titulo, sugestao, filtro)
                                            : QFileDialog::getSaveFileName(this, titulo, sugestao, filtro);

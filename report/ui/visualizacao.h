@@ -38,6 +38,10 @@ public:
     // Where the save dialogs of "F6 | PDF" and the exports open: the folder of this session's
     // last export, else the data folder's "Relatorio".
     static QString pastaExportacao();
+    // A document's title as a file name every file system takes: the characters some systems
+    // refuse (\ / : * ? " < > | and control characters) give way ("Ag:1234-5" -> "Ag 1234-5"),
+    // no dot or blank at the end.
+    static QString nomeDeArquivo(const QString& titulo);
     JanelaVisualizacao(Documento documento, OpcoesVisualizacao opcoes, QWidget* pai = nullptr);
 
     const Documento& documento() const { return m_doc; }

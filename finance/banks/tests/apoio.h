@@ -94,6 +94,13 @@ inline QString mensagemDe(const std::function<void()>& f)
 // Lines as a bank file: CR LF after each, Latin-1.
 inline QByteArray arquivoDe(const QStringList& linhas) { return linhas.join(QStringLiteral("\r\n")).toLatin1() + "\r\n"; }
 
+// A small return file kept beside the tests (retornos/), as the bank would send it.
+inline QByteArray arquivoDeRetorno(const char* nome)
+{
+    QFile f(caminhoFonte(u"/finance/banks/tests/retornos/") + QLatin1StringView(nome));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The CNAB 400 trailer that closes the return built so far in `linhas` (`inicio` ahead of the blanks).
 inline void fecharRetorno400(QStringList& linhas, const QString& inicio = QStringLiteral("9"))
 {

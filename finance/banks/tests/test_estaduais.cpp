@@ -507,6 +507,22 @@ TEST(Banrisul, Retorno400DevolveOsTitulosEMantemOCedente)
     }
 }
 
+// Column 108 of a detail holds the wallet the title was registered in ("1", simple collection).
+TEST(Banrisul, Retorno400LeACarteira)
+{
+    TVORaBoleto b;
+    banrisul(b);
+    const QByteArray arquivo = teste::arquivoDeRetorno("banrisul400_carteira.ret");
+    ASSERT_FALSE(arquivo.isEmpty());
+    ASSERT_EQ(teste::lerRetorno(b, arquivo), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 1);
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(t.Carteira(), u"1");
+    EXPECT_EQ(t.NossoNumero(), u"0000000183");
+    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+    EXPECT_EQ(t.LinhaArquivo, 2);
+}
+
 TEST(Banrisul, Retorno400RecusasEMotivos)
 {
     TVORaBoleto b;

@@ -125,6 +125,29 @@ TEST(ImpressaoBoleto, UmaPaginaPorTituloEIndiceIndividual)
                                           + c.b.Cedente.Conta() + QStringLiteral("-0"));
 }
 
+// "Espécie" holds the currency as a payer reads it: the bank's code of the real ("9"), often typed
+// in the settings' "Moeda", prints as "R$", as a blank one does; another text prints as typed.
+TEST(ImpressaoBoleto, EspecieDaMoedaImpressaComoReal)
+{
+    const auto textos = [](const QString& especie) {
+        Conjunto c(1);
+        c.b.ListadeBoletos[0].EspecieMod() = especie;
+        const relatorio::Documento doc = c.fc.documento();
+        QStringList r;
+        for (const auto& op : doc.paginas[0].operacoes)
+            r << op.texto();
+        return r;
+    };
+    const QStringList vazio = textos(QString());
+    ASSERT_GT(vazio.count(QStringLiteral("R$")), 0);
+    for (const QString& codigo : { QStringLiteral("9"), QStringLiteral(" 9 "), QStringLiteral("09") }) {
+        const QStringList t = textos(codigo);
+        EXPECT_EQ(t.count(QStringLiteral("R$")), vazio.count(QStringLiteral("R$"))) << codigo.toStdString();
+        EXPECT_FALSE(t.contains(codigo.trimmed())) << codigo.toStdString();
+    }
+    EXPECT_TRUE(textos(QStringLiteral("US$")).contains(QStringLiteral("US$")));
+}
+
 TEST(ImpressaoBoleto, PdfLidoPorFerramentasDeFora)
 {
     QTemporaryDir dir;

@@ -139,7 +139,7 @@ TEST(Itau, FabricaNossoNumeroCampoLivreECaixas)
               QStringLiteral("Tamanho Máximo do Nosso Número é: 8"));
 }
 
-// Wallets 107, 122, 142, 143, 196 and 198 carry the payee's own number and the bank's client code
+// Wallets 106, 107, 122, 142, 143, 195, 196 and 198 carry the payee's own number and the bank's client code
 // where the others carry agency and account, closed by the modulus-10 digit of all that comes
 // before and a zero: the bank reads another title from a free field built the other way, and no
 // check digit of the bar code would say so.
@@ -159,6 +159,13 @@ TEST(Itau, CarteirasComSeuNumeroECodigoDoCliente)
         {"198", "258281", "1234567", "1980025828112345671234510"},
         {"107", "1", "42", "1070000000100000421234560"},
         {"143", "42", "123", "1430000004200001231234570"},
+        // Worked by hand: the modulus-10 digit of 106 00258281 1234567 12345 (weights 2, 1 from the
+        // right, products' digits added) is 4; of 195 00258281 1234567 12345, 7; of
+        // 106 00000001 0000042 12345, 8; of 195 00000042 0000123 12345, 7.
+        {"106", "258281", "1234567", "1060025828112345671234540"},
+        {"195", "258281", "1234567", "1950025828112345671234570"},
+        {"106", "1", "42", "1060000000100000421234580"},
+        {"195", "42", "123", "1950000004200001231234570"},
     };
     for (const Caso& c : casos) {
         TVORaTitulo& t = titulo(b, 1, c.carteira);
@@ -192,11 +199,23 @@ TEST(Itau, CarteirasComSeuNumeroECodigoDoCliente)
     EXPECT_EQ(mensagemDe([&] { b.Banco().MontarCodigoBarras(t); }),
               u"BANCO ITAU SA: o código do cliente (código do cedente) \"\" deve ter só dígitos.");
 
-    // The whole bar codes and digitable lines pass the independent slip validator.
+    // Whole bar codes of wallets 106 and 195 worked by hand: due 11/06/2024 (factor 9744), R$ 123,46,
+    // free field as above with our number 1 and payee's number 1007; the general digit, modulus 11
+    // of the other 43 digits (weights 2 to 9 from the right), is 9 and 2.
     b.Cedente.CodigoCedente = QStringLiteral("12345");
+    for (const auto& [carteira, codigo] : {std::pair{"106", "34191974400000123461060000000100010071234590"},
+                                           std::pair{"195", "34193974400000123461950000000100010071234520"}}) {
+        b.ListadeBoletos.Clear();
+        TVORaTitulo& x = titulo(b, 1, carteira);
+        x.SeuNumero = QStringLiteral("1007");
+        EXPECT_EQ(b.Banco().MontarCodigoBarras(x), QLatin1StringView(codigo)) << carteira;
+    }
+
+    // The whole bar codes and digitable lines pass the independent slip validator.
     b.ListadeBoletos.Clear();
-    for (int i = 1; i <= 6; ++i) {
-        TVORaTitulo& x = titulo(b, i, i % 2 ? "196" : "107");
+    const char* const carteiras[] = {"196", "107", "106", "195"};
+    for (int i = 1; i <= 8; ++i) {
+        TVORaTitulo& x = titulo(b, i, carteiras[(i - 1) % 4]);
         x.SeuNumero = QString::number(1000 * i + 7);
     }
     teste::validarCodigosDosTitulos(b, QStringLiteral("341"));

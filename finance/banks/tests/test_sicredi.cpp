@@ -479,7 +479,7 @@ TEST(Sicredi, Retorno240)
     EXPECT_EQ(t.QrCode().txId, u"TXID0001");
     const TVORaTitulo& t2 = b.ListadeBoletos[1];
     EXPECT_TRUE(t2.QrCode().txId.isEmpty()) << "no Y after its U";
-    EXPECT_EQ(t2.DataCredito, t2.DataOcorrencia);
+    EXPECT_FALSE(t2.DataCredito.isValid()) << "blank credit date: no credit";
     EXPECT_EQ(b.Banco().TamanhoMaximoNossoNum(), 5);
 
     // Another bank's file, and another payee's.
@@ -492,6 +492,25 @@ TEST(Sicredi, Retorno240)
     outro.Cedente.CodigoCedente = QStringLiteral("54321");
     EXPECT_EQ(teste::lerRetorno(outro, teste::arquivoDe(retorno240Sicredi())),
               u"Agencia: 0100 \\ Conta: 12345 do arquivo não correspondem aos dados do Cedente!");
+}
+
+// An entry confirmed (02) with the credit date blank (146-153): no money was credited, and the
+// date stays blank; nothing in the title says it was paid.
+TEST(Sicredi, Retorno240EntradaConfirmadaSemDataDeCredito)
+{
+    TVORaBoleto b;
+    configurarSicredi(b, c240);
+    const QByteArray arquivo = teste::arquivoDeRetorno("sicredi240_entrada_confirmada.ret");
+    ASSERT_FALSE(arquivo.isEmpty());
+    ASSERT_EQ(teste::lerRetorno(b, arquivo), u"<sem erro>");
+    ASSERT_EQ(b.ListadeBoletos.Count(), 1);
+    const TVORaTitulo& t = b.ListadeBoletos[0];
+    EXPECT_EQ(t.OcorrenciaOriginal.Tipo, toRetornoRegistroConfirmado);
+    EXPECT_EQ(t.DataOcorrencia, QDate(2024, 5, 27));
+    EXPECT_FALSE(t.DataCredito.isValid());
+    EXPECT_EQ(t.ValorPagoOuRecebido(), Currency());
+    EXPECT_EQ(t.ValorDocumento(), Currency::fromRaw(1234500));
+    EXPECT_EQ(t.LinhaArquivo, 3) << "the segment T's line";
 }
 
 // The header's payee number (032-045) is a CNPJ or a CPF after three zeros. The shop's own number

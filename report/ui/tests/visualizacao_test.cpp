@@ -261,6 +261,43 @@ TEST(Visualizacao, SalvarPdfAbreNaPastaDeDados)
     EXPECT_TRUE(QFile::exists(outra.filePath(QStringLiteral("escolhido.pdf"))));
 }
 
+// The file name offered for a document is one every file system takes: a slip's title names its
+// agency and account with ':' ("Ag:1234-5 Conta:12345-0"), which some systems refuse in a name.
+TEST(Visualizacao, NomeDoArquivoSemCaracteresRecusados)
+{
+    struct Caso {
+        const char* titulo;
+        const char* nome;
+    };
+    const Caso casos[] = {
+        { "Boleto - Banco do Brasil Ag:1234-5 Conta:12345-0", "Boleto - Banco do Brasil Ag 1234-5 Conta 12345-0" },
+        { "Vendas 01/05/2026 a 31/05/2026", "Vendas 01-05-2026 a 31-05-2026" },
+        { "A\\B*C?\"D\"<E>|F", "A-B-C--D--E--F" },
+        { "Linha\nquebrada\t.", "Linhaquebrada" },
+        { "", "Relatorio" },
+        { "...", "Relatorio" },
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(JanelaVisualizacao::nomeDeArquivo(QString::fromUtf8(c.titulo)), QString::fromUtf8(c.nome)) << c.titulo;
+
+    // The save dialog is offered that name.
+    QTemporaryDir home;
+    Home::definir(home.path());
+    QString sugestao;
+    OpcoesVisualizacao op;
+    op.avisar = [](const QString&) {};
+    op.escolherArquivo = [&](const QString&, const QString& s, const QString&) {
+        sugestao = s;
+        return QString();
+    };
+    Documento doc = prepararRelatorio(QStringLiteral("RelReceber.fr3"), dadosDeTeste(1), respostas(), home.path());
+    doc.titulo = QStringLiteral("Boleto - Banco do Brasil Ag:1234-5 Conta:12345-0");
+    JanelaVisualizacao j(doc, op);
+    tecla(&j, Qt::Key_F6);
+    Home::definir(QDir::tempPath());
+    EXPECT_EQ(QFileInfo(sugestao).fileName(), QStringLiteral("Boleto - Banco do Brasil Ag 1234-5 Conta 12345-0.pdf"));
+}
+
 // The menu's stock and customer lists print a few columns under readable headings, not every
 // column of the table under its raw name.
 TEST(Visualizacao, ListasDoMenuComCabecalhosLegiveis)
