@@ -10,6 +10,14 @@
 #   caixa-menos-10   a closed sale's cash-register movement reduced by R$ 10,00
 #   nfce-linha       an authorised NFC-e's line quantity raised by one, the fiscal stock lowered by one
 #   venda-dobrada    every line of a sale doubled, each product's stock lowered by as much
+# and one row changed alone, nothing else adjusted to hide it:
+#   sangria-apagada      a drawer withdrawal of a closed session deleted
+#   nfce-total-5         an authorised NFC-e's total raised by R$ 5,00, its lines untouched
+#   compra-qtd-2         a finished purchase line's quantity raised by 2
+#   venda-preco-1        a closed sale line's price raised by R$ 1,00
+#   venda-preco-total    a closed sale line's price, value and total raised by R$ 1,00 a unit, and the
+#                        sale's total with them (the sale no longer equals its payments and drawer rows)
+#   receber-dobrado      a settled receivable's amount received doubled, no cash row behind it
 #
 # Exit 0 when the checker caught it, 1 when it did not, 2 on bad arguments, 77 outside the server
 # suite (QUOREL_MES_EXIGE_SERVIDOR set and no QUOREL_TEST_FB_SERVER), as the month run itself.
@@ -23,9 +31,10 @@ if [ -n "${QUOREL_MES_EXIGE_SERVIDOR:-}" ] && [ -z "${QUOREL_TEST_FB_SERVER:-}" 
   echo "Adulteração pulada: roda com os testes do servidor Firebird (QUOREL_TEST_FB_SERVER)."
   exit 77
 fi
-case "$CASO" in
-  linha-dobrada|caixa-menos-10|nfce-linha|venda-dobrada) ;;
-  *) echo "Caso desconhecido: '$CASO' (linha-dobrada, caixa-menos-10, nfce-linha, venda-dobrada)." >&2; exit 2 ;;
+CASOS="linha-dobrada caixa-menos-10 nfce-linha venda-dobrada sangria-apagada nfce-total-5 compra-qtd-2 venda-preco-1 venda-preco-total receber-dobrado"
+case " $CASOS " in
+  *" $CASO "*) ;;
+  *) echo "Caso desconhecido: '$CASO' (${CASOS// /, })." >&2; exit 2 ;;
 esac
 [ -f "$PASTA/MES.FDB" ] && [ -d "$PASTA/razoes" ] && [ -d "$PASTA/sim" ] \
   || { echo "Pasta de rodada do mês incompleta: '$PASTA' (banco MES.FDB, razoes/, sim/)." >&2; exit 2; }
@@ -79,9 +88,50 @@ case "$CASO" in
       UPDATE VENDAS_DETALHE SET QTD = QTD * 2, TOTAL = TOTAL * 2 WHERE FKVENDA = $VENDA;"
     ESPERADO=("venda $VENDA, linha ")
     ;;
+  sangria-apagada)
+    read -r VENDA USU LOTE < <(linha "SELECT FIRST 1 M.CODIGO, M.ID_USUARIO, M.LOTE FROM CONTAS_MOVIMENTO M
+      WHERE COALESCE(M.FKVENDA, 0) = 0 AND M.SAIDA > 0 AND EXISTS (SELECT 1 FROM RESUMO_CAIXA R WHERE R.USUARIO = M.ID_USUARIO
+      AND R.LOTE = M.LOTE AND R.FLAG = 'B') ORDER BY M.CODIGO;")
+    ADULTERACAO="DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = $VENDA;"
+    ESPERADO=("(lote $LOTE): as linhas do caixa (operador $USU) somam" "(lote $LOTE): sangrias ")
+    ;;
+  nfce-total-5)
+    read -r NFCE NUMERO VENDA < <(linha "SELECT FIRST 1 N.CODIGO, N.NUMERO, N.FK_VENDA FROM NFCE_MASTER N
+      WHERE N.SITUACAO = 'T' AND N.FK_VENDA IS NOT NULL ORDER BY N.CODIGO;")
+    ADULTERACAO="UPDATE NFCE_MASTER SET TOTAL = TOTAL + 5 WHERE CODIGO = $NFCE;"
+    ESPERADO=("NFC-e $NUMERO (venda $VENDA): total ")
+    ;;
+  compra-qtd-2)
+    read -r VENDA ITEM PRODUTO < <(linha "SELECT FIRST 1 I.FK_COMPRA, I.ID, I.FK_PRODUTO FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA
+      WHERE C.STATUS = 'F' AND I.QTD > 0 AND I.FK_PRODUTO IS NOT NULL AND COALESCE(I.BLOQUEADO, '') = '' ORDER BY I.ID;")
+    ADULTERACAO="UPDATE COMPRA_ITENS SET QTD = QTD + 2 WHERE ID = $ITEM;"
+    ESPERADO=("compra $VENDA, linha $ITEM (produto $PRODUTO): quantidade x custo")
+    ;;
+  venda-preco-1|venda-preco-total)
+    # A line of a whole quantity: its value moves by whole reais.
+    read -r VENDA ITEM QTD < <(linha "SELECT FIRST 1 D.FKVENDA, D.ITEM, CAST(D.QTD AS INTEGER) FROM VENDAS_DETALHE D
+      JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA WHERE V.SITUACAO = 'F' AND V.FK_USUARIO BETWEEN 100 AND 199
+      AND D.QTD > 0 AND D.QTD = CAST(D.QTD AS INTEGER) ORDER BY D.FKVENDA, D.ITEM;")
+    if [ "$CASO" = venda-preco-1 ]; then
+      ADULTERACAO="UPDATE VENDAS_DETALHE SET PRECO = PRECO + 1 WHERE FKVENDA = $VENDA AND ITEM = $ITEM;"
+      ESPERADO=("venda $VENDA, linha $ITEM: quantidade x preço")
+    else
+      ADULTERACAO="UPDATE VENDAS_DETALHE SET PRECO = PRECO + 1, VALOR_ITEM = VALOR_ITEM + $QTD, TOTAL = TOTAL + $QTD
+          WHERE FKVENDA = $VENDA AND ITEM = $ITEM;
+        UPDATE VENDAS_MASTER SET SUBTOTAL = SUBTOTAL + $QTD, TOTAL = TOTAL + $QTD WHERE CODIGO = $VENDA;"
+      ESPERADO=("venda $VENDA: total " "os pagamentos somam")
+    fi
+    ;;
+  receber-dobrado)
+    read -r VENDA CLIENTE < <(linha "SELECT FIRST 1 T.CODIGO, COALESCE(T.FKCLIENTE, 0) FROM CRECEBER T WHERE T.VRECEBIDO > 0
+      AND EXISTS (SELECT 1 FROM CRRECEBIMENTO R WHERE R.FKRECEBER = T.CODIGO) ORDER BY T.CODIGO;")
+    ADULTERACAO="UPDATE CRECEBER SET VRECEBIDO = VRECEBIDO * 2 WHERE CODIGO = $VENDA;"
+    ESPERADO=("título a receber $VENDA (pessoa $CLIENTE): recebido")
+    ;;
 esac
+# VENDA holds the row the case tampers with (a sale, a drawer row, a purchase, a title).
 if [ -z "${VENDA:-}" ]; then
-  echo "FALHOU: a rodada não tem uma venda que sirva ao caso $CASO."
+  echo "FALHOU: a rodada não tem um documento que sirva ao caso $CASO."
   exit 1
 fi
 echo "Adulteração ($CASO): $ADULTERACAO" | tr -s ' \n' ' '

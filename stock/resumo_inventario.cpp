@@ -8,18 +8,20 @@ namespace quorel::estoque {
 
 QString sqlMovimentosInventario()
 {
-    // The fiscal stock sources themselves, dated from the month's first day to before the date.
-    return sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} >= :MES AND {D} < :DATA"), QStringLiteral("{E} = :EMPRESA"));
+    // The fiscal stock sources themselves, as the book counts them (an NF-e line by a CFOP that
+    // moves goods), dated from the month's first day to before the date.
+    return sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} >= :MES AND {D} < :DATA"), QStringLiteral("{E} = :EMPRESA"), true);
 }
 
 namespace {
 
 // One summary table's rows of a period (columns CODIGO, QTD), signed as the book counts them, or
-// the other way round when `subtrair`. Adjustments (no company) count for every company.
+// the other way round when `subtrair`. Adjustments (no company) count for every company. An NF-e
+// row keeps its lines' CFOP and counts while that CFOP moves goods, as the lines themselves.
 QString ramoResumo(const char* tabela, const char* periodo, bool subtrair)
 {
-    return QStringLiteral("SELECT R.ID_PRODUTO AS CODIGO, %3R.QTD AS QTD FROM %1 R "
-                          "WHERE %2 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL)")
+    return QStringLiteral("SELECT R.ID_PRODUTO AS CODIGO, %3R.QTD AS QTD FROM %1 R LEFT JOIN CFOP CF ON CF.CODIGO = R.CFOP "
+                          "WHERE %2 AND (R.EMPRESA = :EMPRESA OR R.EMPRESA IS NULL) AND (R.CFOP IS NULL OR CF.MOV_ES = 'S')")
         .arg(QLatin1String(tabela), QLatin1String(periodo), subtrair ? QStringLiteral("-") : QString());
 }
 

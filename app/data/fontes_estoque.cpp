@@ -1,5 +1,6 @@
 #include "app/data/fontes_estoque.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace quorel::estoque {
@@ -23,6 +24,11 @@ namespace {
 // An NF-e's items turn '2' when its authorisation moves their stock, and '3' when its
 // cancellation moves it back; a document cancelled before its items were marked so is '3'.
 #define QUOREL_NFE_MOVIDA "I.SITUACAO = '2' AND M.SITUACAO IS DISTINCT FROM '3'"
+// An NF-e line whose CFOP moves goods, for the inventory book (a line's CFOP that is not a
+// four-digit code names no CFOP row).
+#define QUOREL_NFE_CFOP_MOVE                                                                                        \
+    "EXISTS (SELECT 1 FROM CFOP CF WHERE CF.CODIGO = IIF(TRIM(COALESCE(I.CFOP, '')) SIMILAR TO '[0-9]{4}', "       \
+    "CAST(TRIM(I.CFOP) AS INTEGER), NULL) AND CF.MOV_ES = 'S')"
 
 } // namespace
 
@@ -76,16 +82,19 @@ const QList<FonteEstoque>& fontesEstoque()
 
         // --- fiscal stock (only where the company keeps one) -----------------------------------
         { "COMPRA", "COMPRA", Saldo::Fiscal, QUOREL_COMPRA, "I.FK_COMPRA", "I.ID", "I.FK_PRODUTO", "I.QTD", "M.DTENTRADA",
-          "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE " AND M.EHFISCAL = 'S'", "M.STATUS = 'F'", u'E' },
+          "I.FK_COMPRA", "M.EMPRESA", "I.QTD > 0 AND " QUOREL_LIVRE " AND M.EHFISCAL = 'S'", "M.STATUS = 'F'", u'E', nullptr, nullptr,
+          false, nullptr, "M.CHAVE" },
         // An NFC-e's items leave the fiscal stock when it is authorised ('T') and come back when
         // it is cancelled.
         { "NFCE", "NFCE", Saldo::Fiscal, QUOREL_NFCE, "I.FKVENDA", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, "M.SITUACAO = 'T'", u'S' },
+          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, "M.SITUACAO = 'T'", u'S', nullptr, nullptr, false, nullptr, "M.CHAVE" },
         // Every item of an NF-e moves the fiscal stock when it is authorised, by its direction.
         { "NFE - ENTRADA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'", u'E' },
+          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'E'", u'E', nullptr, nullptr, false,
+          QUOREL_NFE_CFOP_MOVE, "M.CHAVE" },
         { "NFE - SAÍDA", "NFE", Saldo::Fiscal, QUOREL_NFE, "I.FKNFE", "I.CODIGO", "I.ID_PRODUTO", "I.QTD", "M.DATA_EMISSAO",
-          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'", u'S' },
+          "M.NUMERO", "M.FKEMPRESA", QUOREL_LIVRE, QUOREL_NFE_MOVIDA " AND M.MOVIMENTO = 'S'", u'S', nullptr, nullptr, false,
+          QUOREL_NFE_CFOP_MOVE, "M.CHAVE" },
         // Fiscal adjustments, for every company.
         { "ACERTO ESTOQUE - SAÍDA", "ACERTO", Saldo::Fiscal, "ACERTA_ESTOQUE I", "I.CODIGO", "I.CODIGO", "I.FKPRODUTO", "I.QTD_F",
           "I.DATA", "I.CODIGO", "NULL", "I.QTD_F > 0", "I.E_S = 'S'", u'S' },
@@ -149,9 +158,11 @@ QList<Ramo> ramos(const FonteEstoque& f)
 }
 
 QString filtros(const FonteEstoque& f, const Ramo& r, const QString& filtroProduto, const QString& filtroData,
-                const QString& filtroEmpresa)
+                const QString& filtroEmpresa, bool inventario)
 {
     QString s;
+    if (inventario && f.inventario)
+        s += QStringLiteral(" AND ") + QLatin1String(f.inventario);
     if (!filtroProduto.isEmpty())
         s += QStringLiteral(" AND ") + QString(filtroProduto).replace(QLatin1String("{P}"), r.produto);
     if (!filtroData.isEmpty())
@@ -164,17 +175,18 @@ QString filtros(const FonteEstoque& f, const Ramo& r, const QString& filtroProdu
 } // namespace
 
 QString sqlMovimentosEstoque(Saldo saldo, const QString& filtroProduto, const QString& filtroData, const QString& filtroEmpresa,
-                             bool comCancelados)
+                             bool comCancelados, bool inventario)
 {
     QStringList branches;
     const auto ramo = [&](const FonteEstoque& f, const Ramo& r, const QString& tipo, const char* condicao, bool entra, bool sai) {
         const QString q = QStringLiteral("CAST(COALESCE(%1, 0) AS NUMERIC(18,3))").arg(r.quantidade);
         const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,3))");
         branches << QStringLiteral("SELECT CAST('%1' AS VARCHAR(60)) AS TIPO, %2 AS CODIGO, %3 AS DATA, %4 AS NUMERO, "
-                                   "%5 AS QTDRENTRADA, %6 AS QTDRSAIDA FROM %7 WHERE %8 AND %9%10")
+                                   "%5 AS QTDRENTRADA, %6 AS QTDRSAIDA, CAST(%11 AS VARCHAR(50)) AS CHAVE FROM %7 WHERE %8 AND %9%10")
                         .arg(tipo, r.produto, QLatin1String(f.data), QLatin1String(f.numero), entra ? q : zero, sai ? q : zero,
                              r.tabelas, QLatin1String(f.linhas), QLatin1String(condicao))
-                        .arg(filtros(f, r, filtroProduto, filtroData, filtroEmpresa));
+                        .arg(filtros(f, r, filtroProduto, filtroData, filtroEmpresa, inventario),
+                             f.chaveAcesso ? QLatin1String(f.chaveAcesso) : QLatin1String("NULL"));
     };
     for (const FonteEstoque* f : fontesDoSaldo(saldo)) {
         if (!f->vigente)
@@ -193,7 +205,7 @@ QString sqlMovimentosEstoque(Saldo saldo, const QString& filtroProduto, const QS
     return branches.join(QStringLiteral(" UNION ALL "));
 }
 
-QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData, const QString& filtroEmpresa)
+QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData, const QString& filtroEmpresa, bool inventario)
 {
     QStringList branches;
     for (const FonteEstoque* f : fontesDoSaldo(saldo)) {
@@ -203,9 +215,28 @@ QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData, const QString& 
         for (const Ramo& r : ramos(*f))
             branches << QStringLiteral("SELECT %1 AS CODIGO, %2COALESCE(%3, 0) AS QTD FROM %4 WHERE %5 AND %6%7")
                             .arg(r.produto, sinal, r.quantidade, r.tabelas, QLatin1String(f->linhas), QLatin1String(f->vigente),
-                                 filtros(*f, r, {}, filtroData, filtroEmpresa));
+                                 filtros(*f, r, {}, filtroData, filtroEmpresa, inventario));
     }
     return branches.join(QStringLiteral(" UNION ALL "));
+}
+
+std::pair<QString, QVariantList> posicional(const QString& sql, const QHash<QString, QVariant>& valores)
+{
+    static const QRegularExpression marca(QStringLiteral(":([A-Z_][A-Z0-9_]*)"));
+    QString r;
+    QVariantList p;
+    qsizetype desde = 0;
+    for (auto it = marca.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!valores.contains(m.captured(1)))
+            continue;
+        r += QStringView(sql).mid(desde, m.capturedStart() - desde);
+        r += u'?';
+        p << valores.value(m.captured(1));
+        desde = m.capturedEnd();
+    }
+    r += QStringView(sql).mid(desde);
+    return { r, p };
 }
 
 } // namespace quorel::estoque

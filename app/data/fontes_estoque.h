@@ -18,8 +18,12 @@
 //
 // The engine never moves a service (SERVICO other than null or 'N'): `produtoComSaldo` is that
 // rule, for the engine's updates and for whoever rebuilds a balance.
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 namespace quorel::estoque {
 
@@ -43,6 +47,11 @@ struct FonteEstoque {
     const char* tipoCancelado = nullptr; // the history's kind for a move made and moved back
     const char* cancelado = nullptr;     // the states in which it was moved and moved back
     bool componentes = false;            // a kit's components move with the line
+    // What the inventory book (and the readers of its figures: block H, Sintegra record 74, the
+    // fiscal stock report) asks of a line besides: an NF-e line counts only when its CFOP moves
+    // goods (CFOP.MOV_ES 'S'); a remittance for repair or a bonus in value moves nothing there.
+    const char* inventario = nullptr;
+    const char* chaveAcesso = nullptr; // the fiscal document's access key, where it has one
 };
 
 // Every source, real and fiscal.
@@ -60,16 +69,21 @@ QString sqlLinhasDoDocumento(const FonteEstoque& f);
 // The condition that the product (a PRODUTO alias) keeps balances the engine moves.
 QString produtoComSaldo(const QString& alias);
 
-// The sources' movements as rows (TIPO, CODIGO product, DATA, NUMERO, EMPRESA, QTDRENTRADA,
-// QTDRSAIDA): each moved line standing, each moved and moved back (in and out alike), and the
+// The sources' movements as rows (TIPO, CODIGO product, DATA, NUMERO, QTDRENTRADA, QTDRSAIDA,
+// CHAVE the access key or null): each moved line standing, each moved and moved back (in and out alike), and the
 // components of kits. `filtroProduto` and `filtroData` go into every branch with {P} and {D}
 // standing for the branch's product and date columns, `filtroEmpresa` with {E} for its company
 // column (kinds that count for every company pass it).
+// `inventario`: only the lines the inventory book counts (each source's `inventario` condition).
 QString sqlMovimentosEstoque(Saldo saldo, const QString& filtroProduto = {}, const QString& filtroData = {},
-                             const QString& filtroEmpresa = {}, bool comCancelados = true);
+                             const QString& filtroEmpresa = {}, bool comCancelados = true, bool inventario = false);
 
 // The signed quantities only (columns CODIGO product, QTD), for sums: what stands, no
-// cancellations.
-QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData = {}, const QString& filtroEmpresa = {});
+// cancellations; `inventario` as above.
+QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData = {}, const QString& filtroEmpresa = {}, bool inventario = false);
+
+// A statement built with `:NOME` marks (the filters above may repeat them in every branch) for a
+// reader that binds by position: the marks made `?`, and the values in their order.
+std::pair<QString, QVariantList> posicional(const QString& sql, const QHash<QString, QVariant>& valores);
 
 } // namespace quorel::estoque

@@ -1,6 +1,7 @@
 #include "bookkeeping/app/relatorios_fiscais.h"
 
 #include "app/data/dados.h"
+#include "app/data/fontes_estoque.h"
 #include "report/registro.h"
 #include "report/ui/adaptador.h"
 
@@ -12,44 +13,21 @@ namespace {
 
 const QString kDataBr = QStringLiteral("dd/MM/yyyy");
 
-// A blocked item (BLOQUEADO filled) is out of the fiscal stock.
-const char* const kLivre = "COALESCE(TRIM(%1.BLOQUEADO), '') = ''";
-
-// The fiscal stock movements, one row per document line: product, kind, number, key, date,
-// entered and exited quantities. Parameters: product (0: all) twice per branch, then the company.
-QString movimentosFiscais()
+// The fiscal stock movements, one row per document line (PRODUTO, TIPO, NUMERO, CHAVE, DATA,
+// entered E and exited S), as the inventory book counts them: the fiscal stock sources
+// (app/data/fontes_estoque.h), an NF-e line by a CFOP that moves goods. One product (0: all) of
+// the company.
+std::pair<QString, QVariantList> movimentosFiscais(int produto, int empresa)
 {
-    const QString livreI = QString::fromLatin1(kLivre).arg(QStringLiteral("I"));
-    const QString livreD = QString::fromLatin1(kLivre).arg(QStringLiteral("D"));
-    const QString nfe = QStringLiteral(
-        " UNION ALL SELECT D.ID_PRODUTO, '%1', CAST(M.NUMERO AS VARCHAR(15)), M.CHAVE, M.DATA_EMISSAO, %2 "
-        "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
-        "WHERE (? = 0 OR D.ID_PRODUTO = ?) AND F.MOV_ES = '%3' AND M.SITUACAO IN ('2', '4', '7') AND %4 AND M.FKEMPRESA = ?");
-    const QString entra = QStringLiteral("CAST(COALESCE(%1, 0) AS NUMERIC(18,3)), CAST(0 AS NUMERIC(18,3))");
-    const QString sai = QStringLiteral("CAST(0 AS NUMERIC(18,3)), CAST(COALESCE(%1, 0) AS NUMERIC(18,3))");
-    return QStringLiteral("SELECT I.FK_PRODUTO AS PRODUTO, CAST('COMPRA' AS VARCHAR(20)) AS TIPO, CAST(C.NR_NOTA AS VARCHAR(15)) AS NUMERO, "
-                          "CAST(C.CHAVE AS VARCHAR(50)) AS CHAVE, C.DTENTRADA AS DATA, %1 "
-                          "FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                          "WHERE (? = 0 OR I.FK_PRODUTO = ?) AND C.STATUS = 'F' AND C.EHFISCAL = 'S' AND %2 AND C.EMPRESA = ?")
-               .arg(QStringLiteral("CAST(COALESCE(I.E_MEDIO, 0) AS NUMERIC(18,3)) AS E, CAST(0 AS NUMERIC(18,3)) AS S"), livreI)
-        + QStringLiteral(" UNION ALL SELECT A.FKPRODUTO, 'AJUSTE SAIDA', CAST(A.CODIGO AS VARCHAR(15)), '', A.DATA, %1 "
-                         "FROM ACERTA_ESTOQUE A WHERE (? = 0 OR A.FKPRODUTO = ?) AND A.E_S = 'S' AND A.QTD_F > 0")
-              .arg(sai.arg(QStringLiteral("A.QTD_F")))
-        + QStringLiteral(" UNION ALL SELECT A.FKPRODUTO, 'AJUSTE ENTRADA', CAST(A.CODIGO AS VARCHAR(15)), '', A.DATA, %1 "
-                         "FROM ACERTA_ESTOQUE A WHERE (? = 0 OR A.FKPRODUTO = ?) AND A.E_S = 'E' AND A.QTD_F > 0")
-              .arg(entra.arg(QStringLiteral("A.QTD_F")))
-        + QStringLiteral(" UNION ALL SELECT D.ID_PRODUTO, 'NFCE/SAT', CAST(M.NUMERO AS VARCHAR(15)), M.CHAVE, M.DATA_EMISSAO, %1 "
-                         "FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
-                         "WHERE (? = 0 OR D.ID_PRODUTO = ?) AND M.SITUACAO IN ('T', 'D', 'O') AND %2 AND M.FKEMPRESA = ?")
-              .arg(sai.arg(QStringLiteral("D.QTD")), livreD)
-        + nfe.arg(QStringLiteral("NFE SAIDA"), sai.arg(QStringLiteral("D.QTD")), QStringLiteral("S"), livreD)
-        + nfe.arg(QStringLiteral("NFE ENTRADA"), entra.arg(QStringLiteral("D.QTD")), QStringLiteral("E"), livreD);
-}
-
-QVariantList parametrosMovimentos(int produto, int empresa)
-{
-    return { produto, produto, empresa, produto, produto, produto, produto, produto, produto, empresa,
-             produto, produto, empresa, produto, produto, empresa };
+    return estoque::posicional(
+        // The report's own names of the kinds.
+        QStringLiteral("SELECT F.CODIGO AS PRODUTO, CAST(CASE F.TIPO WHEN 'NFCE' THEN 'NFCE/SAT' WHEN 'NFE - SAÍDA' THEN 'NFE SAIDA' "
+                       "WHEN 'NFE - ENTRADA' THEN 'NFE ENTRADA' WHEN 'ACERTO ESTOQUE - SAÍDA' THEN 'AJUSTE SAIDA' "
+                       "WHEN 'ACERTO ESTOQUE - ENTRADA' THEN 'AJUSTE ENTRADA' ELSE F.TIPO END AS VARCHAR(60)) AS TIPO, "
+                       "CAST(F.NUMERO AS VARCHAR(15)) AS NUMERO, F.CHAVE, F.DATA, F.QTDRENTRADA AS E, F.QTDRSAIDA AS S FROM (%1) F")
+            .arg(estoque::sqlMovimentosEstoque(estoque::Saldo::Fiscal, QStringLiteral("(CAST(:PRODUTO AS INTEGER) = 0 OR {P} = :PRODUTO)"), {},
+                                               QStringLiteral("{E} = :EMPRESA"), false, true)),
+        { { QStringLiteral("PRODUTO"), produto }, { QStringLiteral("EMPRESA"), empresa } });
 }
 
 relatorio::ConjuntoDados consulta(TDados& dados, const QString& nome, const QString& sql, const QVariantList& p)
@@ -155,7 +133,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
 
     switch (m_tipo) {
     case RelatorioFiscal::EstoqueFiscal: {
-        const QVariantList p = parametrosMovimentos(produto, empresa);
+        const auto [movimentos, p] = movimentosFiscais(produto, empresa);
         if (tipoRelatorio == 0) {
             static const char* const filtros[] = { "", " HAVING SUM(X.E) - SUM(X.S) < 0", " HAVING SUM(X.E) - SUM(X.S) = 0",
                                                    " HAVING SUM(X.E) - SUM(X.S) > 0" };
@@ -163,7 +141,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
             r.dados.adicionar(consulta(m_dados, QStringLiteral("frxDBInventarioR"),
                                        QStringLiteral("SELECT X.PRODUTO AS FK_PRODUTO, PR.DESCRICAO, SUM(X.E) AS QTDE, SUM(X.S) AS QTDS, "
                                                       "SUM(X.E) - SUM(X.S) AS SALDO FROM (")
-                                           + movimentosFiscais()
+                                           + movimentos
                                            + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.PRODUTO GROUP BY X.PRODUTO, PR.DESCRICAO")
                                            + QString::fromLatin1(filtros[qBound(0, opcao, 3)]) + QStringLiteral(" ORDER BY PR.DESCRICAO"),
                                        p));
@@ -172,7 +150,7 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
             r.dados.adicionar(consulta(m_dados, QStringLiteral("frxDBInventarioD"),
                                        QStringLiteral("SELECT X.PRODUTO AS FK_PRODUTO, PR.DESCRICAO, X.TIPO, X.NUMERO, X.CHAVE, "
                                                       "X.DATA AS DTENTRADA, SUM(X.E) AS QTDE, SUM(X.S) AS QTDS, SUM(X.E) - SUM(X.S) AS SALDO FROM (")
-                                           + movimentosFiscais()
+                                           + movimentos
                                            + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.PRODUTO "
                                                             "GROUP BY X.PRODUTO, PR.DESCRICAO, X.TIPO, X.NUMERO, X.CHAVE, X.DATA "
                                                             "ORDER BY PR.DESCRICAO, X.DATA"),
@@ -191,9 +169,9 @@ RelatorioFiscalLogica::Pedido RelatorioFiscalLogica::preparar() const
                 "CAST(0 AS NUMERIC(18,2)) AS ENTRADA, CAST(D.TOTAL AS NUMERIC(18,2)) AS SAIDA "
                 "FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
                 "WHERE M.SITUACAO = 'T' AND M.DATA_EMISSAO BETWEEN ? AND ? AND M.FKEMPRESA = ? "
-                "UNION ALL SELECT 'NFE', D.CST, D.CSOSN, IIF(F.MOV_ES = 'E', D.TOTAL, 0), IIF(F.MOV_ES = 'S', D.TOTAL, 0) "
+                "UNION ALL SELECT 'NFE', D.CST, D.CSOSN, IIF(F.TIPO = 'E', D.TOTAL, 0), IIF(F.TIPO = 'S', D.TOTAL, 0) "
                 "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
-                "WHERE M.SITUACAO = '2' AND F.MOV_ES IN ('E', 'S') AND M.DATA_EMISSAO BETWEEN ? AND ? AND M.FKEMPRESA = ? "
+                "WHERE M.SITUACAO = '2' AND F.TIPO IN ('E', 'S') AND F.MOV_ES = 'S' AND M.DATA_EMISSAO BETWEEN ? AND ? AND M.FKEMPRESA = ? "
                 "UNION ALL SELECT 'COMPRA', I.CST_ICM, PR.CSOSN, I.TOTAL, 0 "
                 "FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA LEFT JOIN PRODUTO PR ON PR.CODIGO = I.FK_PRODUTO "
                 "WHERE C.STATUS = 'F' AND C.DTENTRADA BETWEEN ? AND ? AND C.EMPRESA = ?"

@@ -1,6 +1,7 @@
 #include "bookkeeping/app/sintegra_geracao.h"
 
 #include "app/data/dados.h"
+#include "app/data/fontes_estoque.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "base/textcodec.h"
@@ -694,25 +695,16 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     m_contagem.r61R = cada(campos61R.arg(QStringLiteral("D.VALOR_ITEM")) + comProduto(kNFCe) + QString::fromLatin1(grupo61R), periodo, linha61R)
         + cada(campos61R.arg(QStringLiteral("D.TOTAL")) + comProduto(kNFe920) + QString::fromLatin1(grupo61R), periodo, linha61R);
 
-    // Record 74: the fiscal balance of each product at the inventory date, positive ones only.
-    const QString entradas = QStringLiteral(
-        "SELECT I.FK_PRODUTO AS CODIGO, CAST(COALESCE(I.E_MEDIO, 0) AS NUMERIC(18,3)) AS E, CAST(0 AS NUMERIC(18,3)) AS S "
-        "FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-        "WHERE C.DTENTRADA <= ? AND C.STATUS = 'F' AND C.EHFISCAL = 'S' AND C.EMPRESA = ? "
-        "UNION ALL SELECT D.ID_PRODUTO, CAST(0 AS NUMERIC(18,3)), CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)) "
-        "FROM NFCE_DETALHE D JOIN NFCE_MASTER M ON M.CODIGO = D.FKVENDA "
-        "WHERE M.DATA_EMISSAO <= ? AND M.SITUACAO = 'T' AND M.FKEMPRESA = ? "
-        "UNION ALL SELECT D.ID_PRODUTO, CAST(0 AS NUMERIC(18,3)), CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)) "
-        "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
-        "WHERE M.DATA_EMISSAO %1 ? AND M.SITUACAO = '2' AND M.MOVIMENTO = 'S' AND F.MOV_ES = 'S' AND M.FKEMPRESA = ? "
-        "UNION ALL SELECT D.ID_PRODUTO, CAST(COALESCE(D.QTD, 0) AS NUMERIC(18,3)), CAST(0 AS NUMERIC(18,3)) "
-        "FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE JOIN CFOP F ON F.CODIGO = D.CFOP "
-        "WHERE M.DATA_EMISSAO %2 ? AND M.SITUACAO = '2' AND M.MOVIMENTO = 'E' AND F.MOV_ES = 'S' AND M.FKEMPRESA = ?");
-    const QVariantList paramInventario { inventario, empresa, inventario, empresa, inventario, empresa, inventario, empresa };
-    const int r74 = cada(QStringLiteral("SELECT X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO, SUM(X.E) - SUM(X.S) AS SALDO FROM (")
-                             + entradas.arg(QStringLiteral("<="), QStringLiteral("<"))
+    // Record 74: the fiscal balance of each product at the inventory date, positive ones only, as
+    // the inventory book counts it (the fiscal stock sources: finished fiscal purchases by their
+    // quantity, authorised NFC-e, the NF-e lines an authorisation moved whose CFOP moves goods,
+    // fiscal adjustments), every document dated up to the inventory date.
+    const auto [fontes, paramInventario] = estoque::posicional(
+        estoque::sqlSaldosEstoque(estoque::Saldo::Fiscal, QStringLiteral("{D} <= :DATA"), QStringLiteral("{E} = :EMPRESA"), true),
+        { { QStringLiteral("DATA"), inventario }, { QStringLiteral("EMPRESA"), empresa } });
+    const int r74 = cada(QStringLiteral("SELECT X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO, SUM(X.QTD) AS SALDO FROM (") + fontes
                              + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.CODIGO GROUP BY X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO "
-                                              "HAVING SUM(X.E) - SUM(X.S) > 0 ORDER BY PR.DESCRICAO"),
+                                              "HAVING SUM(X.QTD) > 0 ORDER BY PR.DESCRICAO"),
                          paramInventario, [&](const Linha& q) {
                              if (gerarInventario)
                                  m_arquivoSintegra.acrescentar(GerarReg74(inventario, q.value("CODIGO").toInt(), campoNumero(q, "SALDO"),
@@ -723,8 +715,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // Record 75: every product of the lines above, in code order. Those of records 54 and 61R were
     // noted on the way (61R reads only products that exist, and so does this record); those of the
     // inventory's movements are the engine's, a distinct list.
-    cada(QStringLiteral("SELECT DISTINCT Y.CODIGO FROM (") + entradas.arg(QStringLiteral("<"), QStringLiteral("<=")) + QStringLiteral(") Y"),
-         paramInventario, [&](const Linha& q) { anotar75(q.value("CODIGO")); });
+    cada(QStringLiteral("SELECT DISTINCT Y.CODIGO FROM (") + fontes + QStringLiteral(") Y"), paramInventario,
+         [&](const Linha& q) { anotar75(q.value("CODIGO")); });
     const auto linha75 = [&](const Linha& q) {
         m_arquivoSintegra.acrescentar(GerarReg75(de, ate, campoTexto(q, "CODIGO"), campoTexto(q, "NCM"), campoTexto(q, "DESCRICAO"), campoTexto(q, "UNIDADE"), 0, 0, 0, 0));
     };

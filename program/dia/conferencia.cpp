@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <QXmlStreamReader>
 
@@ -1087,6 +1088,36 @@ ResultadoConferencia conferirContingencia(FontesConferencia& f)
     return r;
 }
 
+// The rows of a drawer session as the database holds them: its cash-register movements (the
+// float, supplies and withdrawals), the cash payments of its closed sales net of change and the
+// instalments it received in cash.
+struct LinhasDaGaveta {
+    Currency abertura, suprimentos, sangrias, vendas, recebimentos;
+    Currency soma() const { return abertura + suprimentos - sangrias + vendas + recebimentos; }
+};
+
+LinhasDaGaveta linhasDaGaveta(TConexao& c, int usuario, int lote)
+{
+    LinhasDaGaveta g;
+    QSqlQuery q = c.executar(QStringLiteral("SELECT TRIM(COALESCE(HISTORICO, '')), CAST(COALESCE(ENTRADA, 0) AS VARCHAR(30)), "
+                                            "CAST(COALESCE(SAIDA, 0) AS VARCHAR(30)) FROM CONTAS_MOVIMENTO "
+                                            "WHERE ID_USUARIO = ? AND LOTE = ? AND COALESCE(FKVENDA, 0) = 0"),
+                             { usuario, lote });
+    while (q.next()) {
+        (q.value(0).toString() == QLatin1String("ABERTURA DE CAIXA") ? g.abertura : g.suprimentos) += dinheiro(q.value(1));
+        g.sangrias += dinheiro(q.value(2));
+    }
+    g.vendas = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(P.VALOR - COALESCE(P.TROCO, 0)), 0) AS VARCHAR(30)) FROM VENDAS_FPG P "
+                                               "JOIN VENDAS_MASTER V ON V.CODIGO = P.VENDAS_MASTER JOIN FORMA_PAGAMENTO F ON F.CODIGO = P.ID_FORMA "
+                                               "WHERE V.FK_USUARIO = ? AND V.LOTE = ? AND V.SITUACAO = 'F' AND P.VALOR > 0 AND F.TIPO = 'D'"),
+                                {usuario, lote }));
+    g.recebimentos = dinheiro(c.valor(QStringLiteral("SELECT CAST(COALESCE(SUM(R.VALOR_RECEBIDO), 0) AS VARCHAR(30)) FROM CRRECEBIMENTO R "
+                                                     "JOIN FORMA_PAGAMENTO F ON F.CODIGO = R.FK_FORMA_PGTO "
+                                                     "WHERE R.FKUSUARIO = ? AND R.ID_SUBCAIXA = ? AND F.TIPO = 'D'"),
+                                      { usuario, lote }));
+    return g;
+}
+
 // Each session: the cash the drawer held by the terminal's own count, against the closing the
 // program stored and the cash-book rows of the closing.
 ResultadoConferencia conferirCaixas(FontesConferencia& f)
@@ -1122,6 +1153,25 @@ ResultadoConferencia conferirCaixas(FontesConferencia& f)
             if (!h.startsWith(QLatin1String("FECHAMENTO DO CX")))
                 r.diferencas << QStringLiteral("%1: o livro caixa registra \"%2\" de %3 (o programa esperava outra gaveta)").arg(quem, h, dinheiro(q.value(1)).toString(2));
         }
+        // The session's own rows: the float, supplies and withdrawals of the drawer, the cash of its
+        // closed sales net of change and the instalments received in cash, each against what the
+        // terminal did, and their sum against the closing stored.
+        const LinhasDaGaveta g = linhasDaGaveta(c, usuario, se.lote);
+        const auto parte = [&](const char* nome, Currency banco, Currency razao) {
+            if (banco != razao)
+                r.diferencas << QStringLiteral("%1: %2 %3 nas linhas do caixa, o terminal fez %4").arg(quem, QString::fromUtf8(nome), banco.toString(2), razao.toString(2));
+        };
+        parte("abertura", g.abertura, se.abertura);
+        parte("suprimentos", g.suprimentos, se.suprimentos);
+        parte("sangrias", g.sangrias, se.sangrias);
+        parte("vendas em dinheiro", g.vendas, se.vendas);
+        if (fechado.isValid() && g.soma() != dinheiro(fechado))
+            r.diferencas << QStringLiteral("%1: as linhas do caixa (operador %2) somam %3 (abertura %4, suprimentos %5, sangrias %6, vendas em dinheiro "
+                                           "%7, recebimentos %8) e o fechamento guarda %9")
+                                .arg(quem)
+                                .arg(usuario)
+                                .arg(g.soma().toString(2), g.abertura.toString(2), g.suprimentos.toString(2), g.sangrias.toString(2),
+                                     g.vendas.toString(2), g.recebimentos.toString(2), dinheiro(fechado).toString(2));
     }
     return r;
 }
@@ -1267,6 +1317,23 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
             const int linhasBanco = c.valor(QStringLiteral("SELECT COUNT(*) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra }).toInt();
             if (linhasBanco != o.value(s("itens")).toArray().size())
                 r.diferencas << QStringLiteral("compra %1: %2 linha(s) no banco, %3 lançada(s)").arg(compra).arg(linhasBanco).arg(o.value(s("itens")).toArray().size());
+            // Each line moved the stock by what the back office typed: its quantity, per product.
+            QMap<int, Currency> banco, lancado;
+            QSqlQuery q = c.executar(QStringLiteral("SELECT FK_PRODUTO, CAST(QTD AS VARCHAR(30)) FROM COMPRA_ITENS WHERE FK_COMPRA = ?"), { compra });
+            while (q.next())
+                banco[q.value(0).toInt()] += dinheiro(q.value(1));
+            q.finish();
+            for (const QJsonValue& v : o.value(s("itens")).toArray())
+                lancado[v.toObject().value(s("produto")).toInt()] += campo(v.toObject(), "qtd");
+            for (auto it = banco.cbegin(); it != banco.cend(); ++it)
+                if (lancado.value(it.key()) != it.value())
+                    r.diferencas << QStringLiteral("compra %1, produto %2: quantidade %3 no banco, a retaguarda lançou %4")
+                                        .arg(compra)
+                                        .arg(it.key())
+                                        .arg(it.value().toString(3), lancado.value(it.key()).toString(3));
+            for (auto it = lancado.cbegin(); it != lancado.cend(); ++it)
+                if (!banco.contains(it.key()))
+                    r.diferencas << QStringLiteral("compra %1, produto %2: a retaguarda lançou %3, o banco não tem a linha").arg(compra).arg(it.key()).arg(it.value().toString(3));
         }
         if (op.startsWith(QLatin1String("devolucao-")) && o.value(s("estado")).toString() == QLatin1String("feito")) {
             // A return finished as the back office was told, with its total.
@@ -1296,6 +1363,174 @@ ResultadoConferencia conferirDocumentosRetaguarda(FontesConferencia& f)
                                     .arg(o.value(s("compra")).toInt())
                                     .arg(campo(o, "total").toString(2), o.value(s("chave")).toString(), campo(o, "totalNota").toString(2));
         }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Each document against its own lines and its money
+
+// A rule a document keeps within itself, as a query returning the rows that break it (every
+// column text, exact) and the row of the difference each one makes. The products of a quantity
+// and a price are worked out by the database in their full scale; a line's value may differ from
+// it by the rounding to the cent only.
+struct RegraDocumento {
+    const char* sql;
+    QString (*linha)(const QStringList& c);
+};
+
+#define QUOREL_TXT(x) "CAST(" x " AS VARCHAR(40))"
+#define QUOREL_Z(x) "COALESCE(" x ", 0)"
+
+const RegraDocumento kRegrasDocumentos[] = {
+    // A closed sale's lines: the item's value is the quantity times the price; its total the value
+    // less its share of the discount plus its share of the charge.
+    { "SELECT D.FKVENDA, D.ITEM, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", " QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))")
+      ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM")) ", " QUOREL_TXT(QUOREL_Z("D.VDESCONTO")) ", " QUOREL_TXT(QUOREL_Z("D.ACRESCIMO")) ", "
+      QUOREL_TXT(QUOREL_Z("D.TOTAL")) " FROM VENDAS_DETALHE D JOIN VENDAS_MASTER V ON V.CODIGO = D.FKVENDA WHERE V.SITUACAO = 'F' "
+      "AND (ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 "
+      "OR " QUOREL_Z("D.TOTAL") " <> " QUOREL_Z("D.VALOR_ITEM") " - " QUOREL_Z("D.VDESCONTO") " + " QUOREL_Z("D.ACRESCIMO") ") ORDER BY D.FKVENDA, D.ITEM",
+      [](const QStringList& c) {
+          return QStringLiteral("venda %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda valor %6, desconto %7, acréscimo %8, total %9")
+              .arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+      } },
+    // A closed sale's total: its lines' totals, and their values less the discount plus the charge.
+    { "SELECT V.CODIGO, " QUOREL_TXT(QUOREL_Z("V.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("V.DESCONTO")) ", "
+      QUOREL_TXT(QUOREL_Z("V.ACRESCIMO")) " FROM VENDAS_MASTER V JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") ") AS ITENS, SUM(" QUOREL_Z("TOTAL")
+      ") AS LINHAS FROM VENDAS_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = V.CODIGO WHERE V.SITUACAO = 'F' AND (" QUOREL_Z("V.TOTAL")
+      " <> L.LINHAS OR " QUOREL_Z("V.TOTAL") " <> L.ITENS - " QUOREL_Z("V.DESCONTO") " + " QUOREL_Z("V.ACRESCIMO") ") ORDER BY V.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("venda %1: total %2; as linhas valem %3 e somam %4 nos totais, desconto %5, acréscimo %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+      } },
+    // A closed sale against its money: its payments net of change, and the drawer's rows of the sale.
+    { "SELECT X.CODIGO, " QUOREL_TXT("X.TOTAL") ", " QUOREL_TXT("X.PAGO") ", " QUOREL_TXT("X.GAVETA") " FROM (SELECT V.CODIGO, V.LOTE, " QUOREL_Z("V.TOTAL")
+      " AS TOTAL, (SELECT CAST(" QUOREL_Z("SUM(P.VALOR - " QUOREL_Z("P.TROCO") ")") " AS NUMERIC(18,2)) FROM VENDAS_FPG P WHERE P.VENDAS_MASTER = V.CODIGO AND P.VALOR > 0) AS PAGO, "
+      "(SELECT " QUOREL_Z("SUM(" QUOREL_Z("M.ENTRADA") " - " QUOREL_Z("M.SAIDA") ")") " FROM CONTAS_MOVIMENTO M WHERE M.FKVENDA = V.CODIGO) AS GAVETA "
+      "FROM VENDAS_MASTER V WHERE V.SITUACAO = 'F') X WHERE X.PAGO <> X.TOTAL OR (X.LOTE IS NOT NULL AND X.GAVETA <> X.TOTAL) ORDER BY X.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("venda %1: total %2, os pagamentos somam %3 (menos o troco), as linhas do caixa da venda %4").arg(c[0], c[1], c[2], c[3]);
+      } },
+    // An authorised NFC-e's lines: quantity times price.
+    { "SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", "
+      QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))") ", " QUOREL_TXT(QUOREL_Z("D.VALOR_ITEM"))
+      " FROM NFCE_DETALHE D JOIN NFCE_MASTER N ON N.CODIGO = D.FKVENDA WHERE N.SITUACAO = 'T' "
+      "AND ABS(" QUOREL_Z("D.VALOR_ITEM") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,2))) >= 0.01 ORDER BY N.NUMERO, D.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("NFC-e %1 (venda %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+      } },
+    // An authorised NFC-e's total: its lines less their discounts plus their other charges, and its
+    // sale's total.
+    { "SELECT N.NUMERO, " QUOREL_Z("N.FK_VENDA") ", " QUOREL_TXT(QUOREL_Z("N.TOTAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT("V.TOTAL")
+      " FROM NFCE_MASTER N JOIN (SELECT FKVENDA, SUM(" QUOREL_Z("VALOR_ITEM") " - " QUOREL_Z("VDESCONTO") " + " QUOREL_Z("OUTROS")
+      ") AS LINHAS FROM NFCE_DETALHE GROUP BY FKVENDA) L ON L.FKVENDA = N.CODIGO LEFT JOIN VENDAS_MASTER V ON V.CODIGO = N.FK_VENDA "
+      "WHERE N.SITUACAO = 'T' AND (" QUOREL_Z("N.TOTAL") " <> L.LINHAS OR (V.CODIGO IS NOT NULL AND " QUOREL_Z("N.TOTAL") " <> " QUOREL_Z("V.TOTAL")
+      ")) ORDER BY N.NUMERO",
+      [](const QStringList& c) {
+          return QStringLiteral("NFC-e %1 (venda %2): total %3, as linhas somam %4, a venda %5").arg(c[0], c[1], c[2], c[3], c[4].isEmpty() ? QStringLiteral("-") : c[4]);
+      } },
+    // An authorised NF-e's lines: quantity times price.
+    { "SELECT M.NUMERO, M.CODIGO, D.CODIGO, " QUOREL_TXT("D.QTD") ", " QUOREL_TXT("D.PRECO") ", "
+      QUOREL_TXT("CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))") ", " QUOREL_TXT(QUOREL_Z("D.TOTAL"))
+      " FROM NFE_DETALHE D JOIN NFE_MASTER M ON M.CODIGO = D.FKNFE WHERE M.SITUACAO = '2' "
+      "AND ABS(" QUOREL_Z("D.TOTAL") " - CAST(D.QTD AS NUMERIC(18,3)) * CAST(D.PRECO AS NUMERIC(18,3))) >= 0.01 ORDER BY M.CODIGO, D.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("NF-e %1 (código %2), linha %3: quantidade x preço %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+      } },
+    // A finished purchase's lines: quantity times the unit cost.
+    { "SELECT I.FK_COMPRA, I.ID, " QUOREL_Z("I.FK_PRODUTO") ", " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.VL_UNITARIO") ", "
+      QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))") ", " QUOREL_TXT(QUOREL_Z("I.VL_ITEM"))
+      " FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA WHERE C.STATUS = 'F' "
+      "AND ABS(" QUOREL_Z("I.VL_ITEM") " - CAST(I.QTD AS NUMERIC(18,4)) * CAST(I.VL_UNITARIO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_COMPRA, I.ID",
+      [](const QStringList& c) {
+          return QStringLiteral("compra %1, linha %2 (produto %3): quantidade x custo %4 x %5 = %6; a linha guarda %7").arg(c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+      } },
+    // A finished purchase's total: its lines plus IPI, ST, freight, expenses and insurance, less the
+    // discount (the header keeps four places).
+    { "SELECT C.ID, " QUOREL_TXT(QUOREL_Z("C.TOTAL")) ", " QUOREL_TXT("L.ITENS") ", " QUOREL_TXT(QUOREL_Z("C.SUBTOTAL")) ", "
+      QUOREL_TXT(QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO")) ", "
+      QUOREL_TXT(QUOREL_Z("C.DESCONTO")) " FROM COMPRA C JOIN (SELECT FK_COMPRA, SUM(" QUOREL_Z("VL_ITEM") ") AS ITENS FROM COMPRA_ITENS GROUP BY FK_COMPRA) L "
+      "ON L.FK_COMPRA = C.ID WHERE C.STATUS = 'F' AND (ABS(" QUOREL_Z("C.SUBTOTAL") " - L.ITENS) >= 0.01 OR ABS(" QUOREL_Z("C.TOTAL") " - (L.ITENS + "
+      QUOREL_Z("C.TOTAL_IPI") " + " QUOREL_Z("C.TOTAL_ST") " + " QUOREL_Z("C.FRETE") " + " QUOREL_Z("C.DESPESAS") " + " QUOREL_Z("C.SEGURO") " - "
+      QUOREL_Z("C.DESCONTO") ")) >= 0.01) ORDER BY C.ID",
+      [](const QStringList& c) {
+          return QStringLiteral("compra %1: total %2; as linhas somam %3 (subtotal %4), encargos %5, desconto %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+      } },
+    // A service order's lines: quantity times price.
+    { "SELECT I.FK_OS_MASTER, I.CODIGO, " QUOREL_TXT("I.QTD") ", " QUOREL_TXT("I.PRECO") ", " QUOREL_TXT("CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))")
+      ", " QUOREL_TXT(QUOREL_Z("I.TOTAL")) " FROM OS_DETALHE I JOIN OS_MASTER M ON M.CODIGO = I.FK_OS_MASTER WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
+      "AND ABS(" QUOREL_Z("I.TOTAL") " - CAST(I.QTD AS NUMERIC(18,3)) * CAST(I.PRECO AS NUMERIC(18,4))) >= 0.01 ORDER BY I.FK_OS_MASTER, I.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("OS %1, linha %2: quantidade x preço %3 x %4 = %5; a linha guarda %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+      } },
+    // A service order's total: its lines less the discounts on parts and services.
+    { "SELECT M.CODIGO, " QUOREL_TXT(QUOREL_Z("M.TOTAL_GERAL")) ", " QUOREL_TXT("L.LINHAS") ", " QUOREL_TXT(QUOREL_Z("M.SUBTOTAL")) ", "
+      QUOREL_TXT(QUOREL_Z("M.VL_DESC_PECAS") " + " QUOREL_Z("M.VL_DESC_SERVICOS")) " FROM OS_MASTER M JOIN (SELECT FK_OS_MASTER, SUM(" QUOREL_Z("TOTAL")
+      ") AS LINHAS FROM OS_DETALHE GROUP BY FK_OS_MASTER) L ON L.FK_OS_MASTER = M.CODIGO WHERE " QUOREL_Z("M.SITUACAO") " <> 'C' "
+      "AND (ABS(" QUOREL_Z("M.SUBTOTAL") " - L.LINHAS) >= 0.01 OR ABS(" QUOREL_Z("M.TOTAL_GERAL") " - (" QUOREL_Z("M.SUBTOTAL") " - " QUOREL_Z("M.VL_DESC_PECAS")
+      " - " QUOREL_Z("M.VL_DESC_SERVICOS") ")) >= 0.01) ORDER BY M.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("OS %1: total %2; as linhas somam %3 (subtotal %4), descontos %5").arg(c[0], c[1], c[2], c[3], c[4]);
+      } },
+    // A settled title against its money: what it says was received or paid is what its settlements
+    // add up to, and each settlement has its rows in the cash book.
+    { "SELECT 'a receber', T.CODIGO, " QUOREL_Z("T.FKCLIENTE") ", " QUOREL_TXT(QUOREL_Z("T.VRECEBIDO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA"))
+      " FROM CRECEBER T LEFT JOIN (SELECT R.FKRECEBER, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKRECEBER, " QUOREL_Z("R.VALOR_RECEBIDO")
+      " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.ENTRADA") ")") " FROM CAIXA X WHERE X.FKRECEBER = R.CODIGO) AS CAIXA FROM CRRECEBIMENTO R) R "
+      "GROUP BY R.FKRECEBER) B ON B.FKRECEBER = T.CODIGO "
+      "WHERE " QUOREL_Z("T.VRECEBIDO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("título %1 %2 (pessoa %3): recebido %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+      } },
+    { "SELECT 'a pagar', T.CODIGO, " QUOREL_Z("T.FKFORNECE") ", " QUOREL_TXT(QUOREL_Z("T.VLPAGO")) ", " QUOREL_TXT(QUOREL_Z("B.PAGO")) ", " QUOREL_TXT(QUOREL_Z("B.CAIXA"))
+      " FROM CPAGAR T LEFT JOIN (SELECT R.FKPAGAR, SUM(R.PAGO) AS PAGO, SUM(R.CAIXA) AS CAIXA FROM (SELECT R.FKPAGAR, " QUOREL_Z("R.VALOR_RECEBIDO")
+      " AS PAGO, (SELECT " QUOREL_Z("SUM(" QUOREL_Z("X.SAIDA") ")") " FROM CAIXA X WHERE X.FKPAGAR = R.CODIGO) AS CAIXA FROM CPPAGAMENTO R) R "
+      "GROUP BY R.FKPAGAR) B ON B.FKPAGAR = T.CODIGO "
+      "WHERE " QUOREL_Z("T.VLPAGO") " <> " QUOREL_Z("B.PAGO") " OR " QUOREL_Z("B.PAGO") " <> " QUOREL_Z("B.CAIXA") " ORDER BY T.CODIGO",
+      [](const QStringList& c) {
+          return QStringLiteral("título %1 %2 (pessoa %3): pago %4, as baixas somam %5, o livro caixa %6").arg(c[0], c[1], c[2], c[3], c[4], c[5]);
+      } },
+};
+
+#undef QUOREL_TXT
+#undef QUOREL_Z
+
+// Every document of the database against its own lines and its money (sales, NFC-e, NF-e,
+// purchases and service orders; the sales' payments and drawer rows; the settled titles' cash),
+// and each authorised NF-e's stored total and lines against the XML the authority holds.
+ResultadoConferencia conferirDocumentosComLinhas(FontesConferencia& f)
+{
+    ResultadoConferencia r;
+    TConexao& c = f.dados.Conexao;
+    r.conferidos = c.valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM VENDAS_MASTER WHERE SITUACAO = 'F') + (SELECT COUNT(*) FROM NFCE_MASTER "
+                                          "WHERE SITUACAO = 'T') + (SELECT COUNT(*) FROM NFE_MASTER WHERE SITUACAO = '2') + (SELECT COUNT(*) FROM "
+                                          "COMPRA WHERE STATUS = 'F') + (SELECT COUNT(*) FROM OS_MASTER) + (SELECT COUNT(*) FROM CRECEBER) + "
+                                          "(SELECT COUNT(*) FROM CPAGAR) FROM RDB$DATABASE"))
+                       .toInt();
+    for (const RegraDocumento& regra : kRegrasDocumentos) {
+        QSqlQuery q = c.executar(QString::fromLatin1(regra.sql));
+        const int colunas = q.record().count();
+        while (q.next()) {
+            QStringList linha;
+            for (int i = 0; i < colunas; ++i)
+                linha << t(q.value(i));
+            r.diferencas << regra.linha(linha);
+        }
+    }
+    QSqlQuery q = c.executar(QStringLiteral("SELECT M.CODIGO, M.NUMERO, M.CHAVE, CAST(COALESCE(M.TOTAL, 0) AS VARCHAR(30)), "
+                                            "(SELECT CAST(COALESCE(SUM(D.VL_OPERACAO), 0) AS VARCHAR(30)) FROM NFE_DETALHE D WHERE D.FKNFE = M.CODIGO) "
+                                            "FROM NFE_MASTER M WHERE M.SITUACAO = '2' ORDER BY M.CODIGO"));
+    while (q.next()) {
+        const auto d = f.autoridade.documentos.constFind(t(q.value(2)));
+        if (d == f.autoridade.documentos.cend())
+            continue;
+        Currency linhasXml;
+        for (const ItemAutoridade& i : d->itens)
+            linhasXml += i.vProd - i.vDesc + i.vOutro + i.vFrete + i.vSeg;
+        if (dinheiro(q.value(3)) != d->vNF || dinheiro(q.value(4)) != linhasXml)
+            r.diferencas << QStringLiteral("NF-e %1 (código %2): total %3 e linhas %4 no banco; o XML autorizado declara %5 e suas linhas somam %6")
+                                .arg(q.value(1).toInt())
+                                .arg(q.value(0).toInt())
+                                .arg(dinheiro(q.value(3)).toString(2), dinheiro(q.value(4)).toString(2), d->vNF.toString(2), linhasXml.toString(2));
     }
     return r;
 }
@@ -1676,6 +1911,7 @@ QList<Conferencia> conferenciasDoMes()
         { QStringLiteral("numeração da série"), conferirNumeracao },
         { QStringLiteral("contingência enviada"), conferirContingencia },
         { QStringLiteral("caixas ao centavo"), conferirCaixas },
+        { QStringLiteral("documentos com suas linhas"), conferirDocumentosComLinhas },
         { QStringLiteral("estoque"), [](FontesConferencia& f) { return conferirEstoque(f, false); } },
         { QStringLiteral("estoque fiscal"), [](FontesConferencia& f) { return conferirEstoque(f, true); } },
         { QStringLiteral("livro caixa por conta"), conferirCaixaPorConta },

@@ -23,6 +23,13 @@
 //                  components), returns, purchases, adjustments and orders of the ledgers (real),
 //                  and the lines of the authorised documents in the authority's store (fiscal)
 //   money          each account of the cash book, receivables and payables per person
+//   documents      every document against its own lines (sale, NFC-e, NF-e, purchase, service
+//                  order: each line quantity x price within the cent, the total its lines plus
+//                  charges less discounts) and its money (a closed sale against its payments and
+//                  drawer rows, a settled title against its settlements and their cash rows), each
+//                  drawer session's rows against the terminal and the closing, each purchase line
+//                  against what the back office typed; from the database alone, so that a row
+//                  changed with nothing else adjusted shows
 //   tax files      SPED Fiscal C190 and C100, EFD-Contribuições' PIS/COFINS and Sintegra records 50
 //                  and 61 of the month (54 for cancelled NF-e), against the authorised documents and
 //                  the purchases

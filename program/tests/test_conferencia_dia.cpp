@@ -138,18 +138,19 @@ protected:
         sql("INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL, SUBTOTAL) "
             "VALUES (?, ?, 'V', 7, 101, 1, ?, ?)",
             { v, QString::fromLatin1(situacao), QString::fromLatin1(total), QString::fromLatin1(total) });
-        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, TOTAL) VALUES (?, ?, 1, ?, ?, ?, ?)",
-            { v * 10, v, produto, qtd, QString::fromLatin1(total).toDouble() / qtd, QString::fromLatin1(total) });
+        sql("INSERT INTO VENDAS_DETALHE (CODIGO, FKVENDA, ITEM, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, TOTAL) VALUES (?, ?, 1, ?, ?, ?, ?, ?)",
+            { v * 10, v, produto, qtd, QString::fromLatin1(total).toDouble() / qtd, QString::fromLatin1(total), QString::fromLatin1(total) });
     }
     void documento(int codigo, int venda, int numero)
     {
         const QString chave = chaveDoDia(numero);
         const QString xml = QStringLiteral("<NFe><infNFe Id=\"NFe%1\"/><infNFeSupl><qrCode>https://x/?p=%1|2|2|1|AB</qrCode></infNFeSupl></NFe>")
                                 .arg(chave);
-        sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SERIE, SITUACAO, CHAVE, XML, FKEMPRESA) VALUES (?, ?, ?, '1', 'T', ?, ?, 1)",
-            { codigo, venda, numero, chave, xml });
-        sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) "
-            "SELECT CODIGO, ?, ID_PRODUTO, QTD FROM VENDAS_DETALHE WHERE FKVENDA = ?",
+        sql("INSERT INTO NFCE_MASTER (CODIGO, FK_VENDA, NUMERO, SERIE, SITUACAO, CHAVE, XML, FKEMPRESA, TOTAL) "
+            "SELECT ?, ?, ?, '1', 'T', ?, ?, 1, TOTAL FROM VENDAS_MASTER WHERE CODIGO = ?",
+            { codigo, venda, numero, chave, xml, venda });
+        sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, VDESCONTO, OUTROS) "
+            "SELECT CODIGO, ?, ID_PRODUTO, QTD, PRECO, VALOR_ITEM, 0, 0 FROM VENDAS_DETALHE WHERE FKVENDA = ?",
             { codigo, venda });
     }
 
@@ -227,6 +228,43 @@ TEST_F(ConferenciaDoMes, CadaFalhaApareceNaConferenciaQueACobre)
         { "venda que nenhum terminal lançou",
           "INSERT INTO VENDAS_MASTER (CODIGO, SITUACAO, TIPO, LOTE, FK_USUARIO, FKEMPRESA, TOTAL) VALUES (9, 'F', 'V', 7, 101, 1, 5)",
           "vendas como lançadas", "venda 9 ('F', operador 101) no banco sem registro em razão algum" },
+        // Each document against its own lines and its money, each drawer against its rows: a
+        // database changed one row at a time, nothing else adjusted to hide it.
+        { "sangria apagada", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
+          "t1, dia 1 (lote 7): sangrias 0.00 nas linhas do caixa, o terminal fez 30.00" },
+        { "sangria apagada: as linhas não somam o fechamento", "DELETE FROM CONTAS_MOVIMENTO WHERE CODIGO = 2", "caixas ao centavo",
+          "t1, dia 1 (lote 7): as linhas do caixa (operador 101) somam 120.00 (abertura 100.00, suprimentos 0.00, sangrias 0.00, "
+          "vendas em dinheiro 20.00, recebimentos 0.00) e o fechamento guarda 90.00" },
+        { "total da NFC-e mais 5 com as linhas intactas", "UPDATE NFCE_MASTER SET TOTAL = TOTAL + 5 WHERE CODIGO = 1",
+          "documentos com suas linhas", "NFC-e 1 (venda 1): total 25.00, as linhas somam 20.00, a venda 20.00" },
+        { "quantidade de uma linha de compra mais 2",
+          "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 30, 32, 2); "
+          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15); "
+          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (52, 5, 2, 3, 5, 15); "
+          "UPDATE COMPRA_ITENS SET QTD = QTD + 2 WHERE ID = 51",
+          "documentos com suas linhas", "compra 5, linha 51 (produto 1): quantidade x custo 7.000000 x 3.000000 = 21.00000000; a linha guarda 15.000000" },
+        { "total da compra sem o frete",
+          "INSERT INTO COMPRA (ID, STATUS, EMPRESA, SUBTOTAL, TOTAL, FRETE) VALUES (5, 'F', 1, 15, 15, 2); "
+          "INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, FK_PRODUTO, QTD, VL_UNITARIO, VL_ITEM) VALUES (51, 5, 1, 5, 3, 15)",
+          "documentos com suas linhas", "compra 5: total 15.000000; as linhas somam 15.000000" },
+        { "preço de uma linha de venda mais 1", "UPDATE VENDAS_DETALHE SET PRECO = PRECO + 1 WHERE FKVENDA = 2", "documentos com suas linhas",
+          "venda 2, linha 1: quantidade x preço 1.000 x 10.90 = 10.90000; a linha guarda valor 9.90" },
+        { "preço e total mudados juntos",
+          "UPDATE VENDAS_DETALHE SET PRECO = 10.90, VALOR_ITEM = 10.90, TOTAL = 10.90 WHERE FKVENDA = 2; "
+          "UPDATE VENDAS_MASTER SET TOTAL = 10.90, SUBTOTAL = 10.90 WHERE CODIGO = 2",
+          "documentos com suas linhas", "venda 2: total 10.90, os pagamentos somam 9.90 (menos o troco), as linhas do caixa da venda 9.90" },
+        { "desconto da linha que não sai do total da venda", "UPDATE VENDAS_DETALHE SET VDESCONTO = 1 WHERE FKVENDA = 1",
+          "documentos com suas linhas", "venda 1, linha 1: quantidade x preço 2.000 x 10.00 = 20.00000; a linha guarda valor 20.00, desconto 1.00" },
+        { "valor recebido de um título dobrado sem linha de caixa",
+          "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
+          "INSERT INTO CAIXA (CODIGO, FKCONTA, DOC, HISTORICO, ENTRADA, SAIDA, ID_USUARIO, EMISSAO, FKRECEBER) VALUES "
+          "(5, 10, 'REC.1/1', 'CLIENTE', 4, 0, 101, DATE '2026-11-02', 1); "
+          "UPDATE CRECEBER SET VRECEBIDO = 8, VL_RESTANTE = 1.90 WHERE CODIGO = 1",
+          "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 8.00, as baixas somam 4.00, o livro caixa 4.00" },
+        { "baixa sem linha no livro caixa",
+          "INSERT INTO CRRECEBIMENTO (CODIGO, FKRECEBER, VALOR_RECEBIDO, VALOR_PARCELA) VALUES (1, 1, 4, 4); "
+          "UPDATE CRECEBER SET VRECEBIDO = 4, VL_RESTANTE = 5.90 WHERE CODIGO = 1",
+          "documentos com suas linhas", "título a receber 1 (pessoa 1001): recebido 4.00, as baixas somam 4.00, o livro caixa 0.00" },
         { "recibo com outra chave", "UPDATE NFCE_MASTER SET XML = REPLACE(XML, 'p=', 'p=9') WHERE CODIGO = 1", "NFC-e autorizada por venda",
           "venda 1: o documento gravado (QR code impresso) não traz a chave" },
     };

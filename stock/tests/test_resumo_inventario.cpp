@@ -1,7 +1,7 @@
 // The fiscal summaries the inventory book reads: the balances they give equal the balances the
-// document lines themselves give by the fiscal stock sources (app/data/fontes_estoque.h, the
-// book's definition over the lines), for dates that cut a month, start a month or a year, or lie
-// past every document, after every kind of write to purchases, NFC-e, NF-e and adjustments,
+// document lines themselves give by the fiscal stock sources as the book counts them
+// (app/data/fontes_estoque.h: an NF-e line by a CFOP that moves goods), for dates that cut a
+// month, start a month or a year, or lie past every document, after every kind of write to purchases, NFC-e, NF-e and adjustments,
 // folded or not; and terminals writing the same product on the same day, while another folds,
 // never fail and never lose a line.
 #include "base/dinheiro.h"
@@ -73,7 +73,7 @@ protected:
                 sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO, BLOQUEADO) "
                     "VALUES (?, ?, ?, ?, ?, ?, 'S', ?, ?)",
                     { ++proximaLinha, codigo, i + 1, sorteio({ 10, 10, 11, 12, 20 }), quantidade(),
-                      sorteio({ "5102", "6102", "1102", "X1", nulo() }), sorteio({ "2", "2", "2", "1", "3", nulo() }), bloqueado() });
+                      sorteio({ "5102", "6102", "1102", "5949", "X1", nulo() }), sorteio({ "2", "2", "2", "1", "3", nulo() }), bloqueado() });
             else
                 sql(inserir, { ++proximaLinha, codigo, i + 1, produto(), quantidade(), bloqueado() });
         }
@@ -183,7 +183,7 @@ protected:
     {
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, SUM(QTD) FROM (%1) GROUP BY CODIGO")
                                                  .arg(sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} < :DATA"),
-                                                                       QStringLiteral("{E} = :EMPRESA"))),
+                                                                       QStringLiteral("{E} = :EMPRESA"), true)),
                                              [&](QSqlQuery& c) {
                                                  c.bindValue(QStringLiteral(":DATA"), data);
                                                  c.bindValue(QStringLiteral(":EMPRESA"), empresa);
@@ -312,7 +312,7 @@ TEST_F(ResumoInventario, EscritaQueOLivroNaoLeNaoEscreveNoResumo)
     const int antes = valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO").toInt();
     sql("UPDATE COMPRA_ITENS SET E_MEDIO = 1, QTD_DEVOLVIDA = 1");
     sql("UPDATE COMPRA SET FRETE = 1, DTEMISSAO = '2026-01-01'");
-    sql("UPDATE NFE_DETALHE SET GERA_ES = 'N', CFOP = '1102'");
+    sql("UPDATE NFE_DETALHE SET GERA_ES = 'N'");
     sql("UPDATE NFE_MASTER SET FRETE = 1, SITUACAO = '2' WHERE SITUACAO = '2'");
     sql("UPDATE ACERTA_ESTOQUE SET QTD_A = 9, OBERVACAO = 'X'");
     // The sales side has summaries of its own: nothing here.
@@ -326,6 +326,42 @@ TEST_F(ResumoInventario, EscritaQueOLivroNaoLeNaoEscreveNoResumo)
     sql("UPDATE COMPRA SET STATUS = 'F' WHERE ID = 50");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO WHERE GERACAO IS NULL").toInt(), 2);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM RESUMO_INVENTARIO_ANO WHERE GERACAO IS NULL").toInt(), 2);
+}
+
+// An NF-e whose CFOP moves no goods (a remittance for repair, a bonus in value only) leaves the
+// book as it was, read from the summaries of the months before the date's and from the lines of
+// its own month, folded or not; one whose CFOP moves goods takes its quantity out; the CFOP's flag
+// counts as it stands when the book is made.
+TEST_F(ResumoInventario, NfeDeCfopQueNaoMovimentaNaoMudaOLivro)
+{
+    sql("INSERT INTO COMPRA (ID, STATUS, EHFISCAL, DTENTRADA, EMPRESA) VALUES (50, 'F', 'S', '2026-01-05', 1)");
+    sql("INSERT INTO COMPRA_ITENS (ID, FK_COMPRA, ITEM, FK_PRODUTO, QTD) VALUES (500, 50, 1, 10, 20)");
+    const auto livro = [&] {
+        InventarioLogica l(dados, dialogos);
+        l.setData(QDate(2026, 3, 20));
+        dialogos.confirmacoes = { true };
+        EXPECT_TRUE(l.gerar());
+        return dinheiroDe(valor("SELECT CAST(QTD AS VARCHAR(30)) FROM INVENTARIO WHERE FK_PRODUTO = 10"));
+    };
+    const Currency antes = livro();
+    int nfe = 60;
+    const auto emitir = [&](const char* data, const char* cfop, const char* qtd) {
+        sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, FKEMPRESA, DATA_EMISSAO, SITUACAO, MOVIMENTO) VALUES (?, ?, 1, ?, '2', 'S')",
+            { nfe, nfe, QString::fromLatin1(data) });
+        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, SITUACAO) VALUES (?, ?, 1, 10, ?, ?, '2')",
+            { nfe * 10, nfe, QString::fromLatin1(qtd), QString::fromLatin1(cfop) });
+        ++nfe;
+    };
+    emitir("2026-02-10", "5949", "4"); // February: read from the summaries
+    emitir("2026-03-10", "5949", "5"); // March, the date's month: read from the lines
+    EXPECT_EQ(livro(), antes);
+    dobrarResumoInventario(dados.Conexao, 1);
+    EXPECT_EQ(livro(), antes);
+    emitir("2026-02-11", "5102", "2");
+    emitir("2026-03-11", "5102", "1");
+    EXPECT_EQ(livro(), antes - Currency::fromInt(3));
+    sql("UPDATE CFOP SET MOV_ES = 'S' WHERE CODIGO = 5949");
+    EXPECT_EQ(livro(), antes - Currency::fromInt(12));
 }
 
 // Terminals on connections of their own (threads here; on the server when the suite runs there)

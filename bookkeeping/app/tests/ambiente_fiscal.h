@@ -109,11 +109,12 @@ protected:
     {
         const double t = QString::fromLatin1(total).toDouble();
         const double a = QString::fromLatin1(aliq).toDouble();
+        // The item's situation is its NF-e's: the authorisation marks the items it moved '2'.
         sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, CFOP, QTD, PRECO, TOTAL, DESCONTO, OUTROS, FRETE, SEGURO, "
-            "ALIQ_ICMS, BASE_ICMS, VALOR_ICMS, CST, CSOSN, BASE_ICMS_ST, VALOR_ICMS_ST, ALIQ_ICMS_ST, VALOR_IPI) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, ?, 0, 0, 0, 0)",
-            { codigo, nfeCodigo, item, produto, QString::fromLatin1(cfop), QString::fromLatin1(qtd), t, t, a, a > 0 ? t : 0.0, t * a / 100,
-              QString::fromLatin1(cst), QString::fromLatin1(csosn) });
+            "ALIQ_ICMS, BASE_ICMS, VALOR_ICMS, CST, CSOSN, BASE_ICMS_ST, VALOR_ICMS_ST, ALIQ_ICMS_ST, VALOR_IPI, SITUACAO) "
+            "SELECT ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?, ?, 0, 0, 0, 0, SITUACAO FROM NFE_MASTER WHERE CODIGO = ?",
+            { codigo, nfeCodigo, item, produto, QString::fromLatin1(cfop), QString::fromLatin1(qtd), t, t, a,
+              a > 0 ? t : 0.0, t * a / 100, QString::fromLatin1(cst), QString::fromLatin1(csosn), nfeCodigo });
     }
 
     void nfce(int codigo, int empresa, int numero, const QDate& emissao, const char* situacao = "T")

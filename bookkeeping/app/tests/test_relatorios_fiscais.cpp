@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         AmbienteFiscal::SetUp();
-        sql("UPDATE CFOP SET MOV_ES = 'E' WHERE CODIGO IN (1202, 1102, 1403)");
+        // Every CFOP of the month moves goods (the fixture's MOV_ES 'S').
         const QDate d(2024, 3, 5);
         // Farinha: 10 in, 12 out on NFC-e: -2. Açúcar: 5 in, 5 out on NF-e: 0. Cerveja: 8 in (a
         // blocked item of 100 left out), 1 out by adjustment: 7. Óleo: 3 in on a returned NF-e.
