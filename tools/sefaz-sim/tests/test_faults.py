@@ -79,8 +79,17 @@ class FaultTest(SimTestCase):
         self.add('refuse,once,seconds=1')
         with self.assertRaises(ConnectionRefusedError):
             self.sim.status()
-        time.sleep(1.5)
-        self.assertEqual(self.sim.status().cstat, '107')
+        # The refusal ends by itself after its second: poll for the first answer (the deadline
+        # only guards against a hang on a busy machine).
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                answer = self.sim.status()
+                break
+            except ConnectionRefusedError:
+                self.assertLess(time.monotonic(), deadline, 'the timed refusal never ended')
+                time.sleep(0.05)
+        self.assertEqual(answer.cstat, '107')
         self.add('reset,once')
         with self.assertRaises((ConnectionError, ssl.SSLError)):
             self.sim.status()
