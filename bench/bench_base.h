@@ -17,7 +17,7 @@ namespace quorel::bench {
 
 inline QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
+    return caminhoFonte() + u'/' + relativo;
 }
 
 inline QByteArray lerCompartilhado(const QString& relativo)

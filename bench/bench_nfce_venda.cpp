@@ -66,7 +66,7 @@ const QString kCSC = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F901234");
 
 QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
+    return caminhoFonte() + u'/' + relativo;
 }
 
 struct Ambiente {

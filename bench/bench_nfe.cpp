@@ -120,7 +120,7 @@ void BM_NFe_EscritaEAssinatura(benchmark::State& state)
     TDFeSSL ssl;
     ssl.setSSLCryptLib(cryOpenSSL);
     ssl.setSSLXmlSignLib(xsLibXml2);
-    QFile pfx(qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"))
+    QFile pfx(caminhoFonte()
               + QStringLiteral("/fixtures/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx"));
     pfx.open(QIODevice::ReadOnly);
     ssl.setDadosPFX(pfx.readAll());

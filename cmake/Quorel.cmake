@@ -143,7 +143,7 @@ function(quorel_tests lib)
   # ENVIRONMENT property as separate words, so only its first variable would reach the tests.
   set_property(TARGET ${t} PROPERTY CROSSCOMPILING_EMULATOR
     /usr/bin/env TZ=America/Sao_Paulo QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-    QUOREL_SHARED=${CMAKE_SOURCE_DIR}/../shared LSAN_OPTIONS=${QUOREL_LSAN_OPTIONS})
+    LSAN_OPTIONS=${QUOREL_LSAN_OPTIONS})
   gtest_discover_tests(${t}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -52,7 +52,7 @@ for alvo in "${ALVOS[@]}"; do
   mkdir -p "$corpus"
   extras=()
   [ -d "fuzz/sementes/$alvo" ] && extras+=("fuzz/sementes/$alvo")
-  [ "$alvo" = leitor ] && [ -d "$ROOT/../shared/fixtures/xml" ] && extras+=("$ROOT/../shared/fixtures/xml"/*)
+  [ "$alvo" = leitor ] && extras+=("$ROOT/fixtures/xml"/*)
   log="$B/achados/$alvo.log"
   "$prog" -max_total_time="$SEGUNDOS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$B/achados/$alvo-" "$corpus" "${extras[@]}" >"$log" 2>&1

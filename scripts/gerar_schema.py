@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Generate db/migrations/0001_base.sql from the shared database catalogue.
+"""Generate db/migrations/0001_base.sql from the project's database catalogue.
 
 Usage: scripts/gerar_schema.py [catalogue.tsv] [output.sql]
-Defaults: $QUOREL_SHARED/db-catalogue.tsv (or ../shared next to the project)
+Defaults: db/catalogo.tsv
 and db/migrations/0001_base.sql in the project.
 
 The catalogue describes each column in free text ("text 50", "decimal, 2 places",
@@ -495,8 +495,7 @@ def generate(tables, report):
 
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    shared = os.environ.get("QUOREL_SHARED") or os.path.join(ROOT, "..", "shared")
-    src = args[0] if args else os.path.join(shared, "db-catalogue.tsv")
+    src = args[0] if args else os.path.join(ROOT, "db", "catalogo.tsv")
     dst = args[1] if len(args) > 1 else os.path.join(ROOT, "db", "migrations", "0001_base.sql")
     tables = read_catalogue(src)
     report = []

@@ -67,9 +67,8 @@ export TZ=America/Sao_Paulo
 
 BUILD="${QUOREL_BUILD_DIR:-$ROOT/build}"
 BIN="$BUILD/bin/quorel_dia_de_loja"
-SHARED="${QUOREL_SHARED:-$ROOT/../shared}"
-SIM="$SHARED/tools/sefaz-sim/sefaz-sim"
-SCHEMAS="$SHARED/fixtures/schemas/nfe"
+SIM="$ROOT/tools/sefaz-sim/sefaz-sim"
+SCHEMAS="$ROOT/fiscal/schemas/nfe"
 FAKETIME_LIB="${QUOREL_FAKETIME_LIB:-/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1}"
 SENHA=masterkey
 PORTA="${QUOREL_MES_PORTA:-}"

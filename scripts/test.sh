@@ -24,11 +24,14 @@ export QUOREL_JUIZES_OBRIGATORIOS=1
 RESUMOS=$(mktemp -d)
 trap 'rm -rf "$RESUMOS"' EXIT
 
-# Runs one suite, its output shown as it goes and kept for the summary; returns ctest's code.
+# Runs one suite, its output shown as it goes and kept for the summary; returns ctest's code. The
+# suite sees only the system's folders, the checkout, the build folder and the temporary folder
+# (scripts/isolado.sh): a test that reads anything beside the checkout fails, and the paths it
+# looked for are named at the end of the suite's output.
 rodar() {
   local nome="$1"; shift
   local codigo=0
-  ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300 "$@" 2>&1 \
+  bash scripts/isolado.sh ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300 "$@" 2>&1 \
     | tee "$RESUMOS/$nome.log" || codigo=$?
   return "$codigo"
 }

@@ -9,18 +9,10 @@
 
 namespace quorel::teste {
 
-// The shared folder beside the project (a worktree sits one level deeper than the main checkout).
+// The project's folder, where the receipt printer lives in tools/escpos-render.
 inline QString pastaCompartilhada()
 {
-    QStringList candidatas;
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    if (!env.isEmpty())
-        candidatas << QString::fromLocal8Bit(env);
-    candidatas << caminhoFonte(u"/../shared") << caminhoFonte(u"/../../shared");
-    for (const QString& c : candidatas)
-        if (QFile::exists(c + QStringLiteral("/tools/escpos-render/escpos-render")))
-            return c;
-    return candidatas.first();
+    return caminhoFonte();
 }
 
 struct ReciboJulgado {

@@ -26,8 +26,7 @@ SimuladorSefaz::~SimuladorSefaz()
 
 QString SimuladorSefaz::pastaCompartilhada()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 QString SimuladorSefaz::programa()

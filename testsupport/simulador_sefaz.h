@@ -20,7 +20,7 @@ public:
     SimuladorSefaz(const SimuladorSefaz&) = delete;
     SimuladorSefaz& operator=(const SimuladorSefaz&) = delete;
 
-    // The shared folder (QUOREL_SHARED, else beside the source tree) and the program in it.
+    // The project's folder and the simulator in its tools/sefaz-sim.
     static QString pastaCompartilhada();
     static QString programa();
     // The program and the Debian Python it runs on are both there.

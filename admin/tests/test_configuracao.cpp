@@ -358,8 +358,8 @@ TEST(ConfigLogica, PastasEArquivosPelosSeletores)
 
 TEST(ConfigLogica, LerDadosDoCertificadoDosCertificadosDeTeste)
 {
-    if (!QFileInfo::exists(fixture(QStringLiteral("certs"))))
-        GTEST_SKIP() << "certificados de teste ausentes";
+    ASSERT_TRUE(QFileInfo::exists(fixture(QStringLiteral("certs"))))
+        << "certificados de teste ausentes: " << fixture(QStringLiteral("certs")).toStdString();
     struct Caso {
         const char* arquivo;
         const char* senha;

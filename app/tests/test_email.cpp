@@ -37,10 +37,7 @@ namespace {
 
 QString pastaCompartilhadaTeste()
 {
-    for (const QString& c : { qEnvironmentVariable("QUOREL_SHARED"), caminhoFonte(u"/../shared"),
-                              caminhoFonte(u"/../../shared") })
-        if (!c.isEmpty() && QDir(c + QStringLiteral("/fixtures")).exists()) return c;
-    return {};
+    return caminhoFonte();
 }
 
 QString textoDoPdf(const QByteArray& pdf, const QString& pasta)

@@ -1,4 +1,4 @@
-// The base schema (db/migrations/0001_base.sql) checked against the shared table catalogue:
+// The base schema (db/migrations/0001_base.sql) checked against the table catalogue (db/catalogo.tsv):
 // it loads into a fresh database through isql, and every local table and column the catalogue
 // names exists with a type that holds what the catalogue says it holds.
 //
@@ -20,14 +20,6 @@
 #include <optional>
 
 namespace {
-
-QString pastaShared()
-{
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return caminhoFonte(u"/../shared");
-}
 
 QString arquivoMigracao()
 {
@@ -51,7 +43,7 @@ struct Catalogo {
 Catalogo lerCatalogo(QString* erro)
 {
     Catalogo c;
-    QFile f(pastaShared() + QStringLiteral("/db-catalogue.tsv"));
+    QFile f(caminhoFonte(u"/db/catalogo.tsv"));
     if (!f.open(QIODevice::ReadOnly)) {
         *erro = QStringLiteral("cannot read ") + f.fileName();
         return c;

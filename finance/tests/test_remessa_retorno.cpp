@@ -557,10 +557,9 @@ TEST_F(Retornos, RetornosRecusadosNaoGravamNada)
     RetornoLogica l(dados, dialogos);
     // Real returns of banks whose layouts are not built yet: the engine's message, nothing recorded.
     for (const char* real : { "CNAB240SICOOB.RET", "CNAB400BRADESCO.RET" }) {
-        const QString base = qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"));
+        const QString base = caminhoFonte();
         const QString origem = QDir(base).filePath(QStringLiteral("fixtures/cnab/") + QLatin1StringView(real));
-        if (!QFile::exists(origem))
-            GTEST_SKIP() << "fixtures not present";
+        ASSERT_TRUE(QFile::exists(origem)) << "fixture ausente: " << origem.toStdString();
         QFile::copy(origem, recebe + QStringLiteral("/A.RET"));
         const QString m = erroDe([&] { l.lerArquivos(); });
         EXPECT_NE(m, QStringLiteral("<sem erro>"));

@@ -19,7 +19,7 @@ namespace {
 
 QByteArray fixture(const char* nome)
 {
-    QFile f(caminhoFonte(u"/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
+    QFile f(caminhoFonte(u"/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -4,6 +4,7 @@
 // cash account and purchase account, access keys of a supplier, and a purchase written the way
 // the supplier XML import writes one.
 #include "app/data/estoque.h"
+#include "testsupport/fontes.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/nfe/document/nfer.h"
 #include "fiscal/nfe/notasfiscais.h"
@@ -167,7 +168,7 @@ public:
     }
     static QString fixture(const char* nome)
     {
-        return lerArquivo(qEnvironmentVariable("QUOREL_SHARED") + QStringLiteral("/fixtures/xml/nfe/") + QString::fromLatin1(nome));
+        return lerArquivo(caminhoFonte(u"/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     }
     Currency grade(int codigo) { return decimal("SELECT QTD FROM PRODUTO_GRADE WHERE CODIGO = ?", { codigo }); }
 };

@@ -258,9 +258,7 @@ inline void conferirReferencia(const QStringList& linhas, const char* nome)
 
 inline QString compartilhado(const QString& relativo)
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    const QString base = env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
-    return QDir(base).filePath(relativo);
+    return QDir(caminhoFonte()).filePath(relativo);
 }
 
 // Independent implementations from the npm registry, installed by the set-up: present when node and

@@ -119,8 +119,7 @@ TEST(RetornoGenerico, NomeECaminhoDoArquivo)
 TEST(RetornoGenerico, LeitorGenerico400ComArquivoReal)
 {
     QFile f(teste::compartilhado(QStringLiteral("fixtures/cnab/CNAB400BRADESCO.RET")));
-    if (!f.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "arquivo de exemplo ausente";
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "arquivo de exemplo ausente: " << f.fileName().toStdString();
     QStringList linhas = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     TVORaBoleto b;
     b.LayoutRemessa = c400;

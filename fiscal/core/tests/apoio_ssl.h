@@ -13,7 +13,7 @@ namespace quorel::teste {
 
 inline QString compartilhado(const QString& relativo)
 {
-    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared")) + u'/' + relativo;
+    return caminhoFonte() + u'/' + relativo;
 }
 
 inline QByteArray lerArquivo(const QString& caminho)

@@ -24,10 +24,7 @@ namespace {
 
 QString pastaShared()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return caminhoFonte(u"/../shared");
+    return caminhoFonte();
 }
 
 QString esqueleto(const QString& uri, const QString& digest, const QString& assinatura, const QString& certificado)

@@ -24,10 +24,7 @@ namespace {
 
 QString pastaShared()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return caminhoFonte(u"/../shared");
+    return caminhoFonte();
 }
 
 // A key of a real authorised NF-e, and the fields it was built from.

@@ -605,8 +605,7 @@ TEST(TGerador, ValuesFromVariants)
 namespace {
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 // Runs xmllint against a schema of the NF-e package; returns its messages when it refuses.

@@ -25,8 +25,7 @@ namespace {
 
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 QDateTime relogio(int a, int m, int d, int h = 0, int n = 0, int s = 0)

@@ -16,8 +16,7 @@ using namespace quorel;
 namespace {
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 } // namespace
 

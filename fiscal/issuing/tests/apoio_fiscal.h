@@ -1,6 +1,6 @@
 #pragma once
 // What the fiscal set-up and NFC-e filling tests share: a company with its fiscal parameters
-// (the test certificate of ../shared/fixtures stored as PKCS #12 bytes, its password and the CSC
+// (the test certificate of the project's fixtures stored as PKCS #12 bytes, its password and the CSC
 // enciphered), this computer's terminal printing to a file, the installation row, a customer,
 // products, a paid sale and its stored NFC-e; the outside judges (xmllint with the official
 // schema, the tax-authority simulator started on free ports).
@@ -24,16 +24,10 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace quorel::teste {
 
-// The shared test data: QUOREL_SHARED, else beside the project (or two levels up, for a work
-// tree kept one folder further down).
+// The project's folder, which holds the test data in fixtures/ and the tools in tools/.
 inline QString compartilhado()
 {
-    const QString env = qEnvironmentVariable("QUOREL_SHARED");
-    if (!env.isEmpty())
-        return env;
-    const QString ao_lado = caminhoFonte(u"/../shared");
-    const QString acima = caminhoFonte(u"/../../shared");
-    return QDir(ao_lado).exists() || !QDir(acima).exists() ? ao_lado : acima;
+    return caminhoFonte();
 }
 inline QString fixture(const QString& relativo) { return compartilhado() + QStringLiteral("/fixtures/") + relativo; }
 

@@ -20,7 +20,7 @@ namespace {
 
 QString compartilhado()
 {
-    return qEnvironmentVariable("QUOREL_SHARED", caminhoFonte(u"/../shared"));
+    return caminhoFonte();
 }
 
 struct ConsultaFalsa : TConsultaCadastro {

@@ -13,8 +13,7 @@ namespace quorel::teste {
 
 inline QString pastaCompartilhada()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 inline QString caminhoFixture(const QString& relativo) { return pastaCompartilhada() + u"/fixtures/" + relativo; }

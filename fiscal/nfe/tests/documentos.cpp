@@ -13,8 +13,7 @@ namespace quorel::teste {
 namespace {
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 Currency c(const char* texto) { return *Currency::parse(QString::fromLatin1(texto)); }
 } // namespace

@@ -29,7 +29,7 @@ using namespace quorel::teste;
 
 namespace {
 
-const QString kFixtures = caminhoFonte(u"/../shared/fixtures/xml/nfe/");
+const QString kFixtures = caminhoFonte(u"/fixtures/xml/nfe/");
 
 QString lerTexto(const QString& caminho)
 {

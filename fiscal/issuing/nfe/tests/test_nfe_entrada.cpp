@@ -27,7 +27,7 @@ namespace {
 
 QString documentoReal(const char* nome)
 {
-    QFile f(caminhoFonte(u"/../shared/fixtures/xml/nfe/") + QString::fromLatin1(nome));
+    QFile f(caminhoFonte(u"/fixtures/xml/nfe/") + QString::fromLatin1(nome));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

@@ -234,16 +234,7 @@ void eventoCartaCorrecao(TEventoNFe& lista, const TNFe& nfe)
 
 QString pastaCompartilhada()
 {
-    // A worktree sits one level deeper than the main checkout.
-    QStringList candidatas;
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    if (!env.isEmpty())
-        candidatas << QString::fromLocal8Bit(env);
-    candidatas << caminhoFonte(u"/../shared") << caminhoFonte(u"/../../shared");
-    for (const QString& c : candidatas)
-        if (QDir(c + QStringLiteral("/fixtures")).exists())
-            return c;
-    return candidatas.first();
+    return caminhoFonte();
 }
 
 QString compararReferencia(const QString& nome, const QString& texto)

@@ -18,8 +18,7 @@ namespace cte_teste {
 
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? caminhoFonte(u"/../shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 QString mensagemDe(const std::function<void()>& f)

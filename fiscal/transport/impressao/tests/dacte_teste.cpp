@@ -1,6 +1,7 @@
 #include "dacte_teste.h"
 
 #include "fiscal/core/tables/chave.h"
+#include "testsupport/fontes.h"
 #include "fiscal/transport/cte/leitura.h"
 
 #include <QFile>
@@ -12,8 +13,7 @@ using namespace quorel::cte;
 
 QString compartilhado()
 {
-    const QByteArray env = qgetenv("QUOREL_SHARED");
-    return env.isEmpty() ? QStringLiteral("/work/shared") : QString::fromLocal8Bit(env);
+    return caminhoFonte();
 }
 
 TCTe cteDaFixture()

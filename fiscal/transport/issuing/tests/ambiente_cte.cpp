@@ -4,6 +4,7 @@
 #include "fiscal/transport/cte/webservices_cte.h"
 #include "testsupport/captura.h"
 #include "testsupport/simulador_cte.h"
+#include "testsupport/fontes.h"
 
 #include <QFile>
 #include <QProcess>
@@ -83,8 +84,7 @@ void capturarJanela(QWidget* w, const char* nome)
 
 QString pastaCompartilhada()
 {
-    const QString s = qEnvironmentVariable("QUOREL_SHARED");
-    return s.isEmpty() ? QStringLiteral("/work/shared") : s;
+    return caminhoFonte();
 }
 
 bool juizesCTePresentes()
