@@ -237,6 +237,7 @@ constexpr Campo kConexao[] = {
 
 constexpr const char* kIndicadores = "Indicadores";
 constexpr const char* kContribuicoes = "Contribuições";
+constexpr const char* kObrigacoesIcms = "ICMS a recolher (E116 e E250)";
 constexpr Campo kSped[] = {
     { "IND_PERFIL", "Perfil:", T::Lista, kPerfil, 0, nullptr, O::Sped },
     { "IND_ATIV", "Atividade", T::Lista, kAtividade, 0, nullptr, O::Sped },
@@ -255,6 +256,10 @@ constexpr Campo kSped[] = {
     { "IND_APRO_CRED", "Método de Apropriação", T::Lista, kApropriacao, 0, kContribuicoes, O::Sped },
     { "COD_TIPO_CONT", "Tipo de Contribuição", T::Lista, kTipoContribuicao, 0, kContribuicoes, O::Sped },
     { "IND_REG_CUM", "Regime Cumulativo", T::Lista, kRegimeCumulativo, 0, kContribuicoes, O::Sped },
+    { "DIA_VENC_ICMS", "Dia do vencimento do ICMS (mês seguinte)", T::Inteiro, {}, 2, kObrigacoesIcms, O::Sped },
+    { "COD_REC_ICMS", "Código de receita do ICMS (UF)", T::Texto, {}, 20, kObrigacoesIcms, O::Sped },
+    { "DIA_VENC_ICMS_ST", "Dia do vencimento do ICMS ST (mês seguinte)", T::Inteiro, {}, 2, kObrigacoesIcms, O::Sped },
+    { "COD_REC_ICMS_ST", "Código de receita do ICMS ST (UF)", T::Texto, {}, 20, kObrigacoesIcms, O::Sped },
 };
 
 constexpr Pagina kPaginas[] = {

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace quorel::spedfiscal {
 
 namespace {
@@ -49,9 +51,25 @@ void ApuracaoIcms::somar(const QString& cfop, Currency icms, Currency icmsSt, co
         m_st[uf].ressarcimento += icmsSt;
 }
 
+template <class R>
+void ApuracaoIcms::recolhimento(R& o, const Recolhimento& r, const QDate& fim, const char* imposto)
+{
+    // Both fields are required in E116 and E250: a missing setting stops the file, never a guess.
+    const QString nome = QString::fromLatin1(imposto);
+    if (r.diaVencimento < 1 || r.diaVencimento > 31)
+        faltas << QStringLiteral("Dia do vencimento do %1").arg(nome);
+    if (r.codigoReceita.trimmed().isEmpty())
+        faltas << QStringLiteral("Código de receita do %1").arg(nome);
+    const QDate mes = fim.addMonths(1);
+    if (r.diaVencimento >= 1 && r.diaVencimento <= 31 && mes.isValid())
+        o.DT_VCTO = QDate(mes.year(), mes.month(), std::min(r.diaVencimento, mes.daysInMonth()));
+    o.COD_REC = r.codigoReceita.trimmed();
+}
+
 void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim, const QString& ufEmpresa)
 {
     pendencias.clear();
+    faltas.clear();
     const QString mesRef = inicio.toString(QStringLiteral("MMyyyy"));
     e.RegistroE001New().IND_MOV = TVORaIndMov::imComDados;
     TRegistroE100& periodo = e.RegistroE100New();
@@ -75,9 +93,7 @@ void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim,
         o.VL_OR = a.VL_ICMS_RECOLHER + a.DEB_ESP;
         o.IND_PROC = TVORaOrigemProcesso::opNenhum;
         o.MES_REF = mesRef;
-        pendencias << QStringLiteral("E116 (ICMS a recolher de R$ %1): a data de vencimento e o código de receita da UF não estão no "
-                                     "sistema; o contador os informa.")
-                          .arg(dinheiroIcms(o.VL_OR));
+        recolhimento(o, proprio, fim, "ICMS");
     }
     // The internal operations' substitution is the company's state's.
     QMap<QString, PorUf> porUf;
@@ -116,11 +132,10 @@ void ApuracaoIcms::preencher(TBloco_E& e, const QDate& inicio, const QDate& fim,
             o.VL_OR = r.VL_ICMS_RECOL_ST + r.DEB_ESP_ST;
             o.IND_PROC = TVORaOrigemProcesso::opNenhum;
             o.MES_REF = mesRef;
-            pendencias << QStringLiteral("E250 (ICMS por substituição de R$ %1 para %2): a data de vencimento e o código de receita da UF "
-                                         "não estão no sistema; o contador os informa.")
-                              .arg(dinheiroIcms(o.VL_OR), uf);
+            recolhimento(o, substituicao, fim, "ICMS ST");
         }
     }
+    faltas.removeDuplicates();
 }
 
 } // namespace quorel::spedfiscal

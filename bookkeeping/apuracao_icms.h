@@ -5,11 +5,13 @@
 // substitution on the exits, by the state it is due to (E200/E210, E250). Only the totals by
 // UF are kept, never the lines, so a month of any size costs the same memory.
 //
-// What the documents cannot say (the due date and the state's revenue code of an obligation,
-// adjustments of the assessment that only the accountant knows) is left for the accountant:
-// `pendencias` lists each, and the file is written with what the documents say.
+// The due date and the state's revenue code of each obligation (E116, E250) come from the
+// company's settings: the file needs both, so a missing one is named in `faltas` and the file is
+// not to be written. What only the accountant knows (adjustments of the assessment) is left for
+// the accountant: `pendencias` lists each.
 #include "bookkeeping/spedfiscal.h"
 
+#include <QDate>
 #include <QMap>
 #include <QStringList>
 
@@ -24,6 +26,15 @@ public:
     // The credit balance carried from the previous month (E110 VL_SLD_CREDOR_ANT).
     Currency saldoCredorAnterior;
 
+    // How an obligation is paid: the due day of the month after the period and the state's revenue
+    // code; 0 and empty when not set.
+    struct Recolhimento {
+        int diaVencimento = 0;
+        QString codigoReceita;
+    };
+    Recolhimento proprio;        // the own operations (E116)
+    Recolhimento substituicao;   // the tax withheld by substitution (E250)
+
     // Block E: E001 with data, E100 of the period with its E110 (and E116), one E200/E210 per
     // state with substitution (and E250). `ufEmpresa` is the company's state (internal exits).
     void preencher(TBloco_E& e, const QDate& inicio, const QDate& fim, const QString& ufEmpresa);
@@ -35,8 +46,14 @@ public:
     Currency saldoCredorATransportar() const { return m_saldoCredor; }
     // What was left for the accountant, one text each.
     QStringList pendencias;
+    // The settings an obligation of the month needs and misses, each named as the settings screen
+    // names it; the file cannot be written while any is missing.
+    QStringList faltas;
 
 private:
+    // The obligation's due date and revenue code, or its missing settings named in `faltas`.
+    template <class R>
+    void recolhimento(R& o, const Recolhimento& r, const QDate& fim, const char* imposto);
     Currency m_debitos, m_creditos, m_aRecolher, m_saldoCredor;
     struct PorUf {
         Currency retencao, devolucao, ressarcimento;

@@ -35,7 +35,7 @@ enum class TVORaIndAtiv { atIndustrial, atOutros };
 enum class TVORaVersaoLeiauteSPEDFiscal {
     vlVersao100, vlVersao101, vlVersao102, vlVersao103, vlVersao104, vlVersao105, vlVersao106, vlVersao107,
     vlVersao108, vlVersao109, vlVersao110, vlVersao111, vlVersao112, vlVersao113, vlVersao114, vlVersao115,
-    vlVersao116
+    vlVersao116, vlVersao117, vlVersao118, vlVersao119
 };
 enum class TVORaCodFin { raOriginal, raSubstituto };
 enum class TVORaTipoItem {

@@ -262,7 +262,7 @@ void TBloco_0::WriteRegistro0001()
             ++QTD_LIN;
         }
         contar(QStringLiteral("0220"), static_cast<int>(p.Registro0220.Count()));
-        if (r0.COD_VER == V::vlVersao116) {
+        if (r0.COD_VER >= V::vlVersao116) {
             for (qsizetype k = 0; k < p.Registro0221.Count(); ++k) {
                 const auto& a = p.Registro0221.Items(k);
                 linha(Linha(*this, QStringLiteral("0221")).T(a.COD_ITEM_ATOMICO).V(a.QTDE_CONTIDA, 6));
@@ -434,15 +434,18 @@ void TBloco_C::WriteRegistroC001()
         // Items.
         extra(OnBeforeWriteRegistroC170);
         const QString aliq = apos(DT_INI, k20120101) ? QStringLiteral("#0.0000") : QStringLiteral("#0.00");
+        // A company outside IPI leaves the items' IPI fields empty (an IPI amount the document
+        // carries is still written).
+        const bool semIpi = r0.IND_ATIV == TVORaIndAtiv::atOutros;
         for (qsizetype k = 0; k < d.RegistroC170.Count(); ++k) {
             TRegistroC170& it = d.RegistroC170.Items(k);
-            const char* apur = it.IND_APUR == TVORaApuracaoIPI::iaMensal ? "0" : it.IND_APUR == TVORaApuracaoIPI::iaDecendial ? "1" : " ";
+            const char* apur = semIpi ? " " : it.IND_APUR == TVORaApuracaoIPI::iaMensal ? "0" : it.IND_APUR == TVORaApuracaoIPI::iaDecendial ? "1" : " ";
             Linha li(*this, QStringLiteral("C170"));
             li.T(it.NUM_ITEM).T(it.COD_ITEM).T(it.DESCR_COMPL).M(it.QTD, false, QStringLiteral("#0.00000")).T(it.UNID)
                 .M(it.VL_ITEM).M(it.VL_DESC).N(static_cast<int>(it.IND_MOV)).T(it.CST_ICMS, 3).T(it.CFOP, 4).T(it.COD_NAT)
                 .M(it.VL_BC_ICMS).M(it.ALIQ_ICMS).M(it.VL_ICMS).M(it.VL_BC_ICMS_ST).M(it.ALIQ_ST).M(it.VL_ICMS_ST)
-                .T(apur).T(it.CST_IPI, 2, true).T(it.COD_ENQ).M(it.VL_BC_IPI).M(it.ALIQ_IPI)
-                .M(it.VL_IPI).T(it.CST_PIS, 2, true).M(it.VL_BC_PIS, true).M(it.ALIQ_PIS_PERC, true, aliq)
+                .T(apur).T(semIpi ? QString() : it.CST_IPI, 2, true).T(semIpi ? QString() : it.COD_ENQ)
+                .M(it.VL_BC_IPI, semIpi).M(it.ALIQ_IPI, semIpi).M(it.VL_IPI, semIpi).T(it.CST_PIS, 2, true).M(it.VL_BC_PIS, true).M(it.ALIQ_PIS_PERC, true, aliq)
                 .M(it.QUANT_BC_PIS, true, QStringLiteral("#0.000")).M(it.ALIQ_PIS_R, true, QStringLiteral("#0.0000"))
                 .M(it.VL_PIS, true).T(it.CST_COFINS, 2, true).M(it.VL_BC_COFINS, true).M(it.ALIQ_COFINS_PERC, true, aliq)
                 .M(it.QUANT_BC_COFINS, true, QStringLiteral("#0.000")).M(it.ALIQ_COFINS_R, true, QStringLiteral("#0.0000"))

@@ -180,10 +180,11 @@ void TVORaSPEDPisCofins::WriteBloco_F()
 
 void TVORaSPEDPisCofins::WriteBloco_I(bool FechaBloco)
 {
-    // Financial institutions' block exists from 2014 on.
-    if (!sped::Desde(m_dtIni, k20140101)) return;
     if (Bloco_I.Gravado) return;
     WriteBloco_F();
+    // Financial institutions' block exists from 2014 on: from then every file carries it, its
+    // opening saying "no data" when the company has none.
+    if (!sped::Desde(m_dtIni, k20140101)) return;
     TBloco_I& b = Bloco_I;
     escreverEtapa(b, QStringLiteral("I"), b.RegistroI001.IND_MOV == TVORaIndMov::imComDados, FechaBloco, kRegistrosI,
                   [&b] { b.WriteRegistroI001(); }, [&b] { b.WriteRegistroI990(); });
@@ -192,7 +193,7 @@ void TVORaSPEDPisCofins::WriteBloco_I(bool FechaBloco)
 void TVORaSPEDPisCofins::WriteBloco_M()
 {
     if (Bloco_M.Gravado) return;
-    WriteBloco_F();
+    WriteBloco_I(true);
     TBloco_M& b = Bloco_M;
     escreverEtapa(b, QStringLiteral("M"), b.RegistroM001.IND_MOV == TVORaIndMov::imComDados, true, kRegistrosM,
                   [&b] { b.WriteRegistroM001(); }, [&b] { b.WriteRegistroM990(); });

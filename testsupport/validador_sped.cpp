@@ -1,5 +1,6 @@
 #include "testsupport/validador_sped.h"
 
+#include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -7,6 +8,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <span>
+#include <tuple>
 #include <vector>
 
 namespace quorel::testes {
@@ -24,7 +28,8 @@ struct Registro {
     bool varios;
 };
 
-// EFD ICMS/IPI, layouts 016 and 017 (periods of 2023 on), in the layout's order.
+// EFD ICMS/IPI, layouts 016 to 020 (periods of 2022 to 2026), in the layout's order: the registers
+// these files carry keep the same fields through those layouts.
 const Registro kFiscal[] = {
     { "0000", "", 14, false }, { "0001", "", 1, false }, { "0002", "0001", 1, false }, { "0005", "0001", 9, false },
     { "0015", "0001", 2, true }, { "0100", "0001", 13, false }, { "0150", "0001", 12, true }, { "0175", "0150", 3, true },
@@ -125,6 +130,18 @@ const Registro kContribuicoes[] = {
     { "9001", "", 1, false }, { "9900", "9001", 2, true }, { "9990", "", 1, false }, { "9999", "", 1, false },
 };
 
+// The EFD ICMS/IPI layout in force for a period, by the year of its last day (the Guia Prático's
+// rule: COD_VER is the version of the layout in force at DT_FIN); a period past the last year
+// takes the last one. Each names the register table its fields follow.
+struct VersaoFiscal {
+    int ano;
+    const char* codVer;
+    std::span<const Registro> registros;
+};
+const VersaoFiscal kVersoesFiscal[] = {
+    { 2022, "016", kFiscal }, { 2023, "017", kFiscal }, { 2024, "018", kFiscal }, { 2025, "019", kFiscal }, { 2026, "020", kFiscal },
+};
+
 // The UF of an IBGE municipality code, by its first two digits.
 QString ufDoMunicipio(const QString& cod)
 {
@@ -157,28 +174,40 @@ class Validador {
 public:
     Validador(const QStringList& linhas, ArquivoSped leiaute) : m_linhas(linhas), m_leiaute(leiaute)
     {
-        const Registro* inicio = leiaute == ArquivoSped::Fiscal ? std::begin(kFiscal) : std::begin(kContribuicoes);
-        const Registro* fim = leiaute == ArquivoSped::Fiscal ? std::end(kFiscal) : std::end(kContribuicoes);
-        for (const Registro* r = inicio; r != fim; ++r) {
-            m_indice.insert(QString::fromLatin1(r->codigo), static_cast<int>(m_tabela.size()));
-            m_tabela.push_back(*r);
-        }
         for (const QString& l : linhas)
             m_campos.push_back(l.split(u'|'));
+        // The fields of each register are those of the layout the file declares.
+        std::span<const Registro> tabela = kContribuicoes;
+        if (leiaute == ArquivoSped::Fiscal) {
+            tabela = std::prev(std::end(kVersoesFiscal))->registros;
+            for (const VersaoFiscal& v : kVersoesFiscal)
+                if (!m_campos.empty() && m_campos[0].value(2) == QString::fromLatin1(v.codVer))
+                    tabela = v.registros;
+        }
+        for (const Registro& r : tabela) {
+            m_indice.insert(QString::fromLatin1(r.codigo), static_cast<int>(m_tabela.size()));
+            m_tabela.push_back(r);
+        }
     }
 
     QStringList validar()
     {
         if (m_linhas.isEmpty())
             return { QStringLiteral("arquivo vazio") };
+        if (m_leiaute == ArquivoSped::Fiscal)
+            versaoDoPeriodo();
         formaEOrdem();
         contagens();
         indicadores();
         referencias();
+        documentosModelo65();
         if (m_leiaute == ArquivoSped::Fiscal) {
             documentosFiscal();
+            itensSemIpi();
             apuracaoIcms();
+            obrigacoesIcms();
         } else {
+            blocosContribuicoes();
             documentosContribuicoes();
             apuracaoContribuicoes(false);
             apuracaoContribuicoes(true);
@@ -202,6 +231,23 @@ private:
     QString reg(qsizetype i) const { return m_campos[i].value(1); }
     QString campo(qsizetype i, int n) const { return m_campos[i].value(n); }
     long double num(qsizetype i, int n) const { return numeroSped(campo(i, n)); }
+
+    // EFD ICMS/IPI: register 0000 declares the layout in force at the period's last day.
+    void versaoDoPeriodo()
+    {
+        if (reg(0) != u"0000")
+            return;
+        const QDate fim = QDate::fromString(campo(0, 5), QStringLiteral("ddMMyyyy"));
+        if (!fim.isValid() || fim.year() < std::begin(kVersoesFiscal)->ano)
+            return;   // a period before the layouts this validator knows
+        const VersaoFiscal* v = std::begin(kVersoesFiscal);
+        for (const VersaoFiscal& x : kVersoesFiscal)
+            if (x.ano <= fim.year())
+                v = &x;
+        if (campo(0, 2) != QString::fromLatin1(v->codVer))
+            erro(0, QStringLiteral("COD_VER %1 para um período que termina em %2: o leiaute em vigor é o %3")
+                        .arg(campo(0, 2), fim.toString(QStringLiteral("dd/MM/yyyy")), QString::fromLatin1(v->codVer)));
+    }
 
     // Every line known to the layout, with its fields, in the layout's order and tree.
     void formaEOrdem()
@@ -315,20 +361,37 @@ private:
             if (!v.isEmpty() && !onde.contains(v))
                 erro(i, QStringLiteral("%1 \"%2\" não está no bloco 0").arg(QString::fromLatin1(oQue), v));
         };
+        // The Guia Prático's rule for 0150, 0190 and 0200: a participant, unit or item is listed
+        // only when a register of the file refers to it.
+        QSet<QString> usados[3];   // participants, items, units
+        const auto usar = [&](qsizetype i, int tipo, int n) { usados[tipo] << campo(i, n); };
         for (qsizetype i = 0; i < m_linhas.size(); ++i) {
             const QString r = reg(i);
-            if (r == u"C100")
+            if (r == u"C100") {
                 exigir(i, participantes, 4, "participante");
-            else if (r == u"C170") {
+                usar(i, 0, 4);
+            } else if (r == u"C170") {
                 exigir(i, itens, 3, "item");
                 exigir(i, unidades, 6, "unidade");
-            } else if (r == u"0200")
+                usar(i, 1, 3);
+                usar(i, 2, 6);
+            } else if (r == u"0200") {
                 exigir(i, unidades, 6, "unidade");
-            else if (r == u"H010") {
+                usar(i, 2, 6);
+            } else if (r == u"0220") {
+                usar(i, 2, 2);
+            } else if (r == u"H010") {
                 exigir(i, itens, 2, "item");
                 exigir(i, unidades, 3, "unidade");
+                usar(i, 1, 2);
+                usar(i, 2, 3);
             }
         }
+        const std::tuple<const char*, int, const char*> cadastros[] = { { "0150", 0, "participante" }, { "0200", 1, "item" }, { "0190", 2, "unidade" } };
+        for (qsizetype i = 0; i < m_linhas.size(); ++i)
+            for (const auto& [registro, tipo, nome] : cadastros)
+                if (reg(i) == QString::fromLatin1(registro) && !usados[tipo].contains(campo(i, 2)))
+                    erro(i, QStringLiteral("%1 \"%2\" que nenhum registro do arquivo usa").arg(QString::fromLatin1(nome), campo(i, 2)));
     }
 
     static bool cancelado(const QString& codSit)
@@ -385,9 +448,13 @@ private:
                     s.bcSt += num(f, 16);
                     s.st += num(f, 18);
                     s.ipi += num(f, 24);
+                    if (semBasePropria(campo(f, 10)) && num(f, 13) != 0)
+                        erro(f, QStringLiteral("CST_ICMS %1 com VL_BC_ICMS %2: a situação não tem base de ICMS própria").arg(campo(f, 10), campo(f, 13)));
                     if (!igualProduto(num(f, 15), num(f, 13), num(f, 14)))
                         erro(f, QStringLiteral("VL_ICMS %1 não é a base %2 vezes a alíquota %3").arg(campo(f, 15), campo(f, 13), campo(f, 14)));
                 } else if (reg(f) == u"C190") {
+                    if (semBasePropria(campo(f, 2)) && num(f, 6) != 0)
+                        erro(f, QStringLiteral("CST_ICMS %1 com VL_BC_ICMS %2: a situação não tem base de ICMS própria").arg(campo(f, 2), campo(f, 6)));
                     const QString k = chaveC190(campo(f, 2), campo(f, 3), campo(f, 4));
                     if (totais.contains(k))
                         erro(f, QStringLiteral("segundo C190 do mesmo CST, CFOP e alíquota"));
@@ -434,6 +501,13 @@ private:
                                     .arg(QString::fromLatin1(nomes[k]), campo(d, campos[k].first), dinheiro(campos[k].second)));
             }
         });
+    }
+    // The Guia Prático's rule for the ICMS situations 30, 40, 41, 50 and 60: the operation has no
+    // ICMS base of its own (VL_BC_ICMS zero, the amount exempt or other).
+    static bool semBasePropria(const QString& cst)
+    {
+        const QString c = cst.right(2);
+        return cst.size() == 3 && (c == u"30" || c == u"40" || c == u"41" || c == u"50" || c == u"60");
     }
     static QString chaveC190(const QString& cst, const QString& cfop, const QString& aliq)
     {
@@ -553,6 +627,80 @@ private:
                 obrigacoes += num(o, 3);
             if (!igual(obrigacoes, num(e, 13) + num(e, 15)))
                 erro(e, QStringLiteral("os E250 somam %1, o E210 deixa %2 a recolher").arg(dinheiro(obrigacoes), dinheiro(num(e, 13) + num(e, 15))));
+        }
+    }
+
+    // The Guia Prático's rules for the NFC-e (model 65) in C100: in EFD ICMS/IPI the fields its
+    // exception lists are not informed; in both files the document's total is the goods' value
+    // less the discount and the abatement, plus freight, insurance, other charges, IPI and the
+    // ICMS withheld (so VL_MERC is the goods before the discount).
+    void documentosModelo65()
+    {
+        static const std::pair<int, const char*> naoInformados[] = { { 4, "COD_PART" },   { 23, "VL_BC_ICMS_ST" }, { 24, "VL_ICMS_ST" },
+                                                                     { 25, "VL_IPI" },    { 26, "VL_PIS" },        { 27, "VL_COFINS" },
+                                                                     { 28, "VL_PIS_ST" }, { 29, "VL_COFINS_ST" } };
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            if (reg(i) != u"C100" || campo(i, 5) != u"65" || cancelado(campo(i, 6)))
+                continue;
+            if (m_leiaute == ArquivoSped::Fiscal)
+                for (const auto& [n, nome] : naoInformados)
+                    if (!campo(i, n).isEmpty())
+                        erro(i, QStringLiteral("NFC-e (modelo 65) com %1 \"%2\": o campo não é informado para o modelo 65")
+                                    .arg(QString::fromLatin1(nome), campo(i, n)));
+            const long double total = num(i, 16) - num(i, 14) - num(i, 15) + num(i, 18) + num(i, 19) + num(i, 20) + num(i, 25) + num(i, 24);
+            if (!igual(num(i, 12), total))
+                erro(i, QStringLiteral("VL_DOC %1 não é VL_MERC %2 menos o desconto %3 mais as despesas (%4)")
+                            .arg(campo(i, 12), campo(i, 16), campo(i, 14), dinheiro(total)));
+        }
+    }
+
+    // The Guia Prático's rule for C170 of a company outside IPI (0000 IND_ATIV 1, "outros"): the
+    // IPI fields (IND_APUR, CST_IPI, COD_ENQ, VL_BC_IPI, ALIQ_IPI) are not informed, nor VL_IPI
+    // unless the document carries IPI.
+    void itensSemIpi()
+    {
+        if (reg(0) != u"0000" || campo(0, 15) != u"1")
+            return;
+        static const std::pair<int, const char*> ipi[] = { { 19, "IND_APUR" }, { 20, "CST_IPI" }, { 21, "COD_ENQ" },
+                                                           { 22, "VL_BC_IPI" }, { 23, "ALIQ_IPI" } };
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            if (reg(i) != u"C170")
+                continue;
+            for (const auto& [n, nome] : ipi)
+                if (!campo(i, n).isEmpty())
+                    erro(i, QStringLiteral("%1 \"%2\" numa empresa fora do IPI (IND_ATIV 1)").arg(QString::fromLatin1(nome), campo(i, n)));
+            if (!campo(i, 24).isEmpty() && num(i, 24) == 0)
+                erro(i, QStringLiteral("VL_IPI zero informado numa empresa fora do IPI (IND_ATIV 1)"));
+        }
+    }
+
+    // The Guia Prático's rule for E116 and E250: the due date (DT_VCTO) and the state's revenue
+    // code (COD_REC) are required.
+    void obrigacoesIcms()
+    {
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            if (reg(i) != u"E116" && reg(i) != u"E250")
+                continue;
+            const QDate vcto = QDate::fromString(campo(i, 4), QStringLiteral("ddMMyyyy"));
+            if (!vcto.isValid())
+                erro(i, QStringLiteral("DT_VCTO \"%1\" não é uma data: o vencimento é obrigatório").arg(campo(i, 4)));
+            if (campo(i, 5).trimmed().isEmpty())
+                erro(i, QStringLiteral("COD_REC vazio: o código de receita da UF é obrigatório"));
+        }
+    }
+
+    // The Guia Prático's rule for EFD-Contribuições: every block of the layout is present, in its
+    // order (0, A, C, D, F, I, M, P, 1, 9), each with its opening and closing registers.
+    void blocosContribuicoes()
+    {
+        QSet<QString> presentes;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i)
+            presentes << reg(i);
+        for (const char* b : { "0", "A", "C", "D", "F", "I", "M", "P", "1", "9" }) {
+            const QString bloco = QString::fromLatin1(b);
+            const QString abre = bloco + QStringLiteral("001"), fecha = bloco + QStringLiteral("990");
+            if (!presentes.contains(abre) || !presentes.contains(fecha))
+                erroGeral(QStringLiteral("o bloco %1 falta (sem %2 ou %3): todos os blocos do leiaute estão no arquivo").arg(bloco, abre, fecha));
         }
     }
 

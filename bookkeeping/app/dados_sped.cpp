@@ -1,5 +1,7 @@
 #include "bookkeeping/app/dados_sped.h"
 
+#include "fiscal/core/tables/cst_icms.h"
+
 #include "app/data/dados.h"
 #include "base/errors.h"
 
@@ -320,12 +322,13 @@ void TDadosSped::ApagaRegistro(int Empresa)
 
 void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int Empresa)
 {
-    // Suppliers of finished purchases and customers of authorized NF-e (an own NF-e of entry
-    // carries its person as a supplier, as its document does).
+    // The participants the documents name (C100): suppliers of finished purchases of model 55 and
+    // customers of authorized NF-e (an own NF-e of entry carries its person as a supplier, as its
+    // document does); a participant no document names is not listed.
     QSqlQuery q = m_dados.Conexao.executar(
         QStringLiteral("SELECT '1', C.FORNECEDOR, P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.ENDERECO, P.NUMERO, P.BAIRRO, P.CODMUN, "
                        "C.NR_NOTA, 'A compra' FROM COMPRA C LEFT JOIN PESSOA P ON P.CODIGO = C.FORNECEDOR "
-                       "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO IN ('01', '1B', '04', '55', '65') "
+                       "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO = '55' "
                        "AND C.EMPRESA = ? "
                        "UNION ALL SELECT IIF(F.TIPO = 'E', '1', '2'), N.ID_CLIENTE, P.CODIGO, P.CNPJ, P.IE, P.RAZAO, P.ENDERECO, "
                        "P.NUMERO, P.BAIRRO, P.CODMUN, N.NUMERO, IIF(F.TIPO = 'E', 'A NF-e de entrada', 'A NF-e') "
@@ -360,26 +363,17 @@ void TDadosSped::ImportaParticipante(const QDate& dtini, const QDate& dtfim, int
 
 QString TDadosSped::codigosDosItens(const QString& Tela, const QDate& dtini, const QDate& dtfim, int Empresa, QVariantList& p) const
 {
-    // The products of the lines the file carries: purchases always; the own NF-e of entry, whose
-    // lines the EFD ICMS/IPI file writes too; every NF-e and NFC-e for the EFD-Contribuições.
+    // The products of the item lines (C170) the file carries, and no other (an item is listed only
+    // when a line refers to it): the regular purchases of the file's models; the own NF-e of
+    // entry, whose lines the EFD ICMS/IPI file writes too; every regular NF-e for the
+    // EFD-Contribuições, whose coupons are consolidated without items (C175).
     QString codigos = QStringLiteral("SELECT DISTINCT I.FK_PRODUTO AS COD FROM COMPRA_ITENS I JOIN COMPRA C ON C.ID = I.FK_COMPRA "
-                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.EMPRESA = ?");
+                                     "WHERE C.DTENTRADA BETWEEN ? AND ? AND C.STATUS = 'F' AND C.MODELO IN ('55', '65') AND C.EMPRESA = ?");
     p << dtini << dtfim << Empresa;
     if (Tela == u"P") {
-        // The coupons' products are looked for product by product, among the lines of the coupons
-        // whose keys lie within those of the period's (the lines' product-and-coupon index): the
-        // month's coupon lines are not read one by one through their coupons. A product with no
-        // row is not staged either way.
-        QSqlQuery faixa = m_dados.Conexao.executar(
-            QStringLiteral("SELECT MIN(N.CODIGO), MAX(N.CODIGO) FROM NFCE_MASTER N WHERE " QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C'"),
-            { dtini, dtfim, Empresa });
-        faixa.next();
         codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
-                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ? "
-                                  "UNION SELECT P.CODIGO FROM PRODUTO P WHERE EXISTS (SELECT 1 FROM NFCE_DETALHE D JOIN NFCE_MASTER N "
-                                  "ON N.CODIGO = D.FKVENDA WHERE D.ID_PRODUTO = P.CODIGO AND D.FKVENDA BETWEEN ? AND ? AND "
-                                  QSPED_FILTRO_NFCE " AND N.SITUACAO <> 'C')");
-        p << dtini << dtfim << Empresa << faixa.value(0) << faixa.value(1) << dtini << dtfim << Empresa;
+                                  "WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' AND N.ID_EMITENTE = ?");
+        p << dtini << dtfim << Empresa;
     } else {
         codigos += QStringLiteral(" UNION SELECT D.ID_PRODUTO FROM NFE_DETALHE D JOIN NFE_MASTER N ON N.CODIGO = D.FKNFE "
                                   "JOIN CFOP F ON F.CODIGO = N.CFOP WHERE N.DATA_EMISSAO BETWEEN ? AND ? AND N.SITUACAO = '2' "
@@ -689,6 +683,14 @@ private:
             // A line without a product (or of one not registered) takes none of a product's
             // columns, as a left join would give it.
             Item& it = linhas[k].back().second;
+            // A purchase line of an untaxed situation (30, 40, 41, 50, 60) has no ICMS base of its
+            // own, whatever the typed purchase stored: its amount is exempt or other, and the
+            // purchase's base and ICMS lose what the line had.
+            if (m_origem == Origem::Compra && SemBaseIcmsPropria(it.cstIcms)) {
+                m_pagina[k].bcIcms -= it.bcIcms;
+                m_pagina[k].icms -= it.icms;
+                it.bcIcms = it.aliqIcms = it.icms = Currency();
+            }
             it.produto = q.value(1).isNull() ? kSemProduto : it.produto;
             if (it.produto != kSemProduto && !m_s.m_produtosDasLinhas.contains(it.produto))
                 produtos << it.produto;
@@ -861,7 +863,9 @@ private:
         doc.numDoc = q.value(1).toLongLong();
         doc.vlDoc = c2(q, 10);
         doc.vlDesc = c2(q, 11);
-        doc.vlMerc = c2(q, 12);
+        // The goods' value, before the discount: a coupon's SUBTOTAL is its lines' total, an
+        // NF-e's holds the goods net of the discount.
+        doc.vlMerc = m_origem == Origem::NFCe ? c2(q, 12) : c2(q, 12) + doc.vlDesc;
         doc.vlSeg = c2(q, 13);
         doc.vlOutDa = c2(q, 14);
         doc.vlFrete = c2(q, 15);

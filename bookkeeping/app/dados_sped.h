@@ -73,6 +73,7 @@ public:
         QVariant participante;   // the participant code, null when none
         QDate dtDoc, dtES;
         int indFrt = 9;
+        // vlMerc: the goods' value before the discount (VL_MERC).
         Currency vlDoc, vlDesc, vlMerc, vlSeg, vlOutDa, vlFrete, bcIcms, icms, bcSt, st, ipi, pis, cofins;
         bool comItens = true;
         QVector<Item> itens;   // in the source's order of its lines

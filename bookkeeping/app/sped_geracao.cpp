@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlQuery>
 
 namespace quorel {
@@ -201,6 +202,16 @@ GeracaoSped::Resultado GeracaoSped::gerar()
                 gravarArquivo(provisorio);
             },
             1, ModoTransacao::Preparadas);
+    } catch (const ConfiguracaoSpedIncompleta& e) {
+        // A setting the owner fills, as the accountant's register: nothing is written.
+        QFile::remove(provisorio);
+        if (abrirConfiguracao) {
+            if (m_dialogos.confirmar(e.mensagem() + QStringLiteral("\r\rDeseja abrir as configurações agora?"), titulo()))
+                abrirConfiguracao();
+        } else {
+            m_dialogos.mensagem(e.mensagem(), Dialogos::Tipo::Aviso, titulo());
+        }
+        return Resultado::Recusado;
     } catch (...) {
         QFile::remove(provisorio);
         throw;
@@ -213,6 +224,7 @@ GeracaoSped::Resultado GeracaoSped::gerar()
     pendencias << conferencia.pendencias;
     erros << apuracao.erros;
     pendencias << apuracao.pendencias;
+    pendencias << devolucoesSemNota();
     if (c.Inventario && m_tipo == Arquivo::Fiscal)
         pendencias << QStringLiteral("Bloco H: o inventário é o Livro de Inventário como está (Estoque > Inventário de Produtos Fiscal); confira que ele é o "
                                      "de %1.")
@@ -264,6 +276,43 @@ GeracaoSped::Resultado GeracaoSped::gerar()
                             : QStringLiteral("%1 gravado em %2.\rAs informações que ficam para o contador estão listadas na tela.").arg(titulo(), caminho),
                         Dialogos::Tipo::Informacao, titulo());
     return Resultado::Gerado;
+}
+
+QStringList GeracaoSped::devolucoesSemNota()
+{
+    // A return to the supplier lowers the stock, but the file keeps the purchase whole until a
+    // return NF-e (CFOP 5202, 6202, 5411, 6411) to that supplier is issued: the returns of fiscal
+    // purchases with no such NF-e on or after their day are listed, with the credit the returned
+    // units took (their share of the purchase line's ICMS, PIS and COFINS).
+    QSqlQuery q = m_dados.Conexao.executar(
+        QStringLiteral("SELECT DM.DATA, C.NR_NOTA, D.ID_PRODUTO, P.DESCRICAO, D.QTD_DEVOLVIDA, CI.QTD, CI.VL_ICMS, CI.VL_PIS, CI.VL_COF "
+                       "FROM DEVOLUCA_COMPRA_M DM JOIN DEVOLUCAO_COMPRA_D D ON D.FK_DEVOLUCAO_COMPRA_M = DM.CODIGO "
+                       "JOIN COMPRA_ITENS CI ON CI.ID = D.FK_COMPRA_ITEM JOIN COMPRA C ON C.ID = CI.FK_COMPRA "
+                       "LEFT JOIN PRODUTO P ON P.CODIGO = D.ID_PRODUTO "
+                       "WHERE DM.FK_EMPRESA = ? AND DM.DATA BETWEEN ? AND ? AND DM.SITUACAO = 'F' AND D.QTD_DEVOLVIDA > 0 "
+                       "AND C.STATUS = 'F' AND C.MODELO = '55' AND NOT EXISTS (SELECT 1 FROM NFE_MASTER N WHERE N.FKEMPRESA = DM.FK_EMPRESA "
+                       "AND N.ID_CLIENTE = DM.FK_FORNECEDOR AND N.SITUACAO = '2' AND N.CFOP IN (5202, 6202, 5411, 6411) "
+                       "AND N.DATA_EMISSAO >= DM.DATA) ORDER BY DM.DATA, DM.CODIGO, D.CODIGO"),
+        { campos.Empresa, campos.dtIni, campos.dtFim });
+    QStringList r;
+    const auto reais = [](Currency v) { return v.toString(2).replace(u'.', u','); };
+    while (q.next()) {
+        const Currency devolvida = dinheiroDe(q.value(4)), comprada = dinheiroDe(q.value(5));
+        // The returned units' share of a purchase line's amount.
+        const auto parte = [&](int coluna) {
+            return comprada.isZero() ? Currency()
+                                     : dividir(multiplicar(dinheiroDe(q.value(coluna)), devolvida, Arredondamento::MeioParaCima, 6), comprada,
+                                               Arredondamento::MeioParaCima, 2);
+        };
+        const QString credito = m_tipo == Arquivo::Fiscal
+            ? QStringLiteral("o crédito de ICMS de R$ %1").arg(reais(parte(6)))
+            : QStringLiteral("os créditos de PIS de R$ %1 e de COFINS de R$ %2").arg(reais(parte(7)), reais(parte(8)));
+        r << QStringLiteral("Devolução ao fornecedor sem NF-e de devolução em %1: %2 de %3 (código %4) da compra nota %5; o arquivo mantém a "
+                            "compra inteira, com %6 dessas unidades.")
+                 .arg(q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy")), QLocale(QLocale::Portuguese, QLocale::Brazil).toString(devolvida.toDouble(), 'f', 3),
+                      q.value(3).toString().trimmed(), q.value(2).toString(), q.value(1).toString().trimmed(), credito);
+    }
+    return r;
 }
 
 void GeracaoSped::lerSaldosAnteriores()

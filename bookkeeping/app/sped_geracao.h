@@ -7,7 +7,8 @@
 // in one transaction (one view of the month), so a failure (or a document the run refuses, named
 // in the message) leaves neither a row, nor work rows, nor a file. The
 // accountant is checked first: without one the file cannot be written, and the owner is told
-// where to register it (Administrativo > Contador) and offered to open it. The file is written
+// where to register it (Administrativo > Contador) and offered to open it; likewise the due day
+// and revenue code of the ICMS to pay (Opções Sistema > Configurações > SPED). The file is written
 // aside, conferred (the lines' faults and the writer's own messages) and only then put in
 // the tax files' folder:
 // - with errors, nothing is saved unless the owner says so, and then under a name that says it
@@ -76,6 +77,9 @@ public:
     // period's old files removed, the balances committed, the file in place): the tests stop the
     // run there by throwing, as a power cut would.
     std::function<void(const char* ponto)> aoPonto;
+    // Opens the settings screen, where the ICMS due day and revenue codes are filled; set by the
+    // window.
+    std::function<void()> abrirConfiguracao;
 
     // The name a file with errors is saved under.
     static QString nomeComErros(const QString& nome);
@@ -84,6 +88,8 @@ private:
     Resultado gerar();
     bool contadorPronto();
     void lerSaldosAnteriores();
+    // The month's returns to the supplier that no return NF-e declares, for the accountant.
+    QStringList devolucoesSemNota();
     void guardarSaldos();
     void gravarArquivo(const QString& caminho);
     void etapa(const char* ponto) const

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -250,7 +251,7 @@ bool documento(R& r, const Documento& d)
     r.VL_DOC = d.vlDoc;
     r.VL_DESC = d.vlDesc;
     r.VL_ABAT_NT = Currency();
-    r.VL_MERC = d.vlMerc + d.vlDesc;
+    r.VL_MERC = d.vlMerc;
     r.VL_SEG = d.vlSeg;
     r.VL_FRT = d.vlFrete;
     r.VL_OUT_DA = d.vlOutDa;
@@ -264,6 +265,24 @@ bool documento(R& r, const Documento& d)
     r.VL_PIS_ST = Currency();
     r.VL_COFINS_ST = Currency();
     return true;
+}
+
+// The C100 fields the EFD ICMS/IPI layout's exception for the NFC-e (model 65) leaves not
+// informed: the participant and the amounts the coupon does not carry (substitution, IPI, PIS and
+// COFINS). The writer leaves an amount of zero empty in these fields.
+const std::pair<const char*, Currency sf::TRegistroC100::*> kC100NaoInformadosModelo65[] = {
+    { "VL_BC_ICMS_ST", &sf::TRegistroC100::VL_BC_ICMS_ST }, { "VL_ICMS_ST", &sf::TRegistroC100::VL_ICMS_ST },
+    { "VL_IPI", &sf::TRegistroC100::VL_IPI },               { "VL_PIS", &sf::TRegistroC100::VL_PIS },
+    { "VL_COFINS", &sf::TRegistroC100::VL_COFINS },         { "VL_PIS_ST", &sf::TRegistroC100::VL_PIS_ST },
+    { "VL_COFINS_ST", &sf::TRegistroC100::VL_COFINS_ST },
+};
+void excecoesModelo65(sf::TRegistroC100& r)
+{
+    if (r.COD_MOD != u"65")
+        return;
+    r.COD_PART.clear();
+    for (const auto& [nome, campo] : kC100NaoInformadosModelo65)
+        r.*campo = Currency();
 }
 
 // The item fields both files share.
@@ -362,20 +381,40 @@ QString SemAcento(const QString& texto)
     return texto;
 }
 
-sf::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtIni)
+ConfiguracaoSpedIncompleta::ConfiguracaoSpedIncompleta(const QStringList& faltas)
+    : Erro(QStringLiteral("O Sped Fiscal tem ICMS a recolher, e as configurações do recolhimento estão incompletas: falta %1.\r"
+                          "Preencha em Opções Sistema > Configurações > SPED (ICMS a recolher).")
+               .arg(faltas.join(QStringLiteral(", "))))
+    , m_faltas(faltas)
 {
-    // The version of the last threshold the period starts after.
-    static const QDate limites[] = { QDate(2008, 12, 31), QDate(2009, 12, 31), QDate(2010, 12, 31), QDate(2011, 12, 31),
-                                     QDate(2012, 6, 30),  QDate(2012, 12, 31), QDate(2013, 12, 31), QDate(2014, 12, 31),
-                                     QDate(2015, 12, 31), QDate(2016, 12, 31), QDate(2017, 12, 31), QDate(2018, 12, 31),
-                                     QDate(2019, 12, 31), QDate(2020, 12, 31), QDate(2021, 12, 31), QDate(2022, 12, 31),
-                                     QDate(2023, 12, 31) };
-    int v = 0;
-    for (int i = 0; i < 17; ++i)
-        if (dtIni > limites[i])
-            v = i;
-    return static_cast<sf::TVORaVersaoLeiauteSPEDFiscal>(v);
 }
+
+LeiauteSpedFiscal LeiauteDoPeriodo(const QDate& dtFin)
+{
+    using V = sf::TVORaVersaoLeiauteSPEDFiscal;
+    // The layout in force at the period's end, from the first day it applies. A new layout is
+    // one more line here.
+    static const std::pair<QDate, V> tabela[] = {
+        { QDate(2009, 1, 1), V::vlVersao100 }, { QDate(2010, 1, 1), V::vlVersao101 }, { QDate(2011, 1, 1), V::vlVersao102 },
+        { QDate(2012, 1, 1), V::vlVersao103 }, { QDate(2012, 7, 1), V::vlVersao104 }, { QDate(2013, 1, 1), V::vlVersao105 },
+        { QDate(2014, 1, 1), V::vlVersao106 }, { QDate(2015, 1, 1), V::vlVersao107 }, { QDate(2016, 1, 1), V::vlVersao108 },
+        { QDate(2017, 1, 1), V::vlVersao109 }, { QDate(2018, 1, 1), V::vlVersao110 }, { QDate(2019, 1, 1), V::vlVersao111 },
+        { QDate(2020, 1, 1), V::vlVersao112 }, { QDate(2021, 1, 1), V::vlVersao113 }, { QDate(2022, 1, 1), V::vlVersao114 },
+        { QDate(2023, 1, 1), V::vlVersao116 },   // "017"
+        { QDate(2024, 1, 1), V::vlVersao117 },   // "018"
+        { QDate(2025, 1, 1), V::vlVersao118 },   // "019"
+        { QDate(2026, 1, 1), V::vlVersao119 },   // "020"
+    };
+    // Each layout is published for a calendar year: the last one known covers its own year.
+    const QDate fimDaTabela(std::prev(std::end(tabela))->first.year() + 1, 1, 1);
+    LeiauteSpedFiscal r { V::vlVersao100, dtFin.isValid() && dtFin >= fimDaTabela };
+    for (const auto& [desde, versao] : tabela)
+        if (dtFin >= desde)
+            r.versao = versao;
+    return r;
+}
+
+sf::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtFin) { return LeiauteDoPeriodo(dtFin).versao; }
 
 sp::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni)
 {
@@ -432,13 +471,20 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     const Fontes f = lerFontes(dados, c);
     ApuracaoIcms icms;
     icms.saldoCredorAnterior = apuracao.saldoCredorIcmsAnterior;
+    icms.proprio = { f.config.value(QStringLiteral("DIA_VENC_ICMS")).toInt(), f.cfg("COD_REC_ICMS") };
+    icms.substituicao = { f.config.value(QStringLiteral("DIA_VENC_ICMS_ST")).toInt(), f.cfg("COD_REC_ICMS_ST") };
     // The state of each participant, for the interstate exits' substitution.
     QHash<QString, QString> ufDoParticipante;
     for (Leitura p(dados, QStringLiteral("SELECT COD_PART, COD_MUN FROM SPED_PARTICIPANTES WHERE FK_SPED = ?"), { c.CodSped }); p.next();)
         ufDoParticipante.insert(p.t("COD_PART"), CodigoParaUF(p.i("COD_MUN") / 100000));
     // Block 0.
     TRegistro0000& r = s.Bloco_0.Registro0000New();
-    r.COD_VER = VersaoSpedFiscal(c.dtIni);
+    const LeiauteSpedFiscal leiaute = LeiauteDoPeriodo(c.dtFim);
+    r.COD_VER = leiaute.versao;
+    if (leiaute.alemDaTabela)
+        apuracao.pendencias << QStringLiteral("O período termina em %1, depois do último leiaute que o sistema conhece: o arquivo foi gravado no "
+                                              "leiaute %2. Confira se há leiaute novo para o período.")
+                                   .arg(c.dtFim.toString(QStringLiteral("dd/MM/yyyy")), sf::CodVerToStr(leiaute.versao));
     r.COD_FIN = c.substituto() ? TVORaCodFin::raSubstituto : TVORaCodFin::raOriginal;
     r.NOME = f.e("RAZAO");
     r.CNPJ = TDadosSped::Digitos(f.e("CNPJ"));
@@ -474,6 +520,7 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                 const int frt = d.indFrt;
                 n.IND_FRT = frt == 1 ? TVORaIndFrt::tfPorContaDestinatario : frt == 2 ? TVORaIndFrt::tfPorContaTerceiros
                           : frt == 3 ? TVORaIndFrt::tfSemCobrancaFrete : frt == 4 ? TVORaIndFrt::tfNenhum : TVORaIndFrt::tfPorContaEmitente;
+                excecoesModelo65(n);
             }
             const QString uf = ufDoParticipante.value(d.participante.isNull() ? QString() : QString::number(d.participante.toLongLong()));
             for (const Item& i : d.itens)
@@ -488,8 +535,13 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
                     it.QTD = i.qtd;
                     it.CST_ICMS = i.cstIcms;
                     it.IND_APUR = TVORaApuracaoIPI::iaNenhum;
+                    // A company outside IPI declares no IPI code nor base on its items.
                     static const QStringList ipi { "01", "02", "03", "04", "05", "49" };
-                    it.CST_IPI = ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
+                    it.CST_IPI = !industrial ? QString() : ipi.contains(i.cstIpi) ? i.cstIpi : QStringLiteral("49");
+                    if (!industrial) {
+                        it.VL_BC_IPI = Currency();
+                        it.ALIQ_IPI = Currency();
+                    }
                     it.CST_PIS = i.cstPis;
                     if (i.aliqPis > Currency()) {
                         it.VL_BC_PIS = i.bcPis;
@@ -532,6 +584,8 @@ void MapearSpedFiscal(sf::TVORaSPEDFiscal& s, TDados& dados, const CamposSped& c
     // Block E: the ICMS assessment from the month's analytic lines; the IPI one (industries)
     // is left for the accountant.
     icms.preencher(s.Bloco_E, c.dtIni, c.dtFim, f.e("UF"));
+    if (!icms.faltas.isEmpty())
+        throw ConfiguracaoSpedIncompleta(icms.faltas);
     apuracao.pendencias << icms.pendencias;
     apuracao.icmsARecolher = icms.aRecolher();
     apuracao.saldoCredorIcms = icms.saldoCredorATransportar();

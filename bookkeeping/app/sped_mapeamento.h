@@ -6,6 +6,7 @@
 // analytic lines as they are written; the EFD-Contribuições file blocks 0, C (the NFC-e
 // consolidated in C175), M computed from the lines as they are written, and 1 with the credits
 // of earlier months.
+#include "base/errors.h"
 #include "bookkeeping/apuracao_contribuicoes.h"
 #include "bookkeeping/spedfiscal.h"
 #include "bookkeeping/spedpiscofins.h"
@@ -35,8 +36,16 @@ struct CamposSped {
     bool substituto() const { return Tipo == u"SUBSTITUTO"; }
 };
 
-// The layout version of a period, from its first day.
-spedfiscal::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtIni);
+// The EFD ICMS/IPI layout of a period: the one in force at its last day, from a table by the day
+// each layout applies from. A period past the table's last year takes its last layout and says so
+// (`alemDaTabela`), for the screen to tell.
+struct LeiauteSpedFiscal {
+    spedfiscal::TVORaVersaoLeiauteSPEDFiscal versao;
+    bool alemDaTabela = false;
+};
+LeiauteSpedFiscal LeiauteDoPeriodo(const QDate& dtFin);
+spedfiscal::TVORaVersaoLeiauteSPEDFiscal VersaoSpedFiscal(const QDate& dtFin);
+// The EFD-Contribuições layout of a period, from its first day.
 spedpiscofins::TVORaCodVer VersaoSpedContribuicoes(const QDate& dtIni);
 
 // The tax-situation codes of an EFD-Contribuições item line, by their text.
@@ -64,6 +73,17 @@ struct ApuracaoSped {
     QStringList faltasDasLinhas;
     Currency icmsARecolher, saldoCredorIcms, pisARecolher, cofinsARecolher;
     QList<spedpiscofins::ApuracaoContribuicoes::CreditoGuardado> creditos;
+};
+
+// The company's SPED settings a month's file needs and misses (the due day and revenue code of the
+// ICMS to pay): the file is not written, and the screen names each setting.
+class ConfiguracaoSpedIncompleta : public Erro {
+public:
+    explicit ConfiguracaoSpedIncompleta(const QStringList& faltas);
+    const QStringList& faltas() const noexcept { return m_faltas; }
+
+private:
+    QStringList m_faltas;
 };
 
 // Each begins the writer's file and writes block C to it a page of documents at a time (the

@@ -162,6 +162,14 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
         carregarContadores();
         NomeCaminho();
     };
+    m_logica.abrirConfiguracao = [this, &dialogos] {
+        const TelaRegistrada* tela = telaRegistrada(QStringLiteral("MnConfig"));
+        if (!tela || !tela->fabrica)
+            return;
+        std::unique_ptr<QWidget> w(tela->fabrica(m_dados, dialogos, this));
+        if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->exec();
+    };
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     NomeCaminho();

@@ -34,7 +34,16 @@ TEST(ApuracaoIcms, DebitosECreditosPeloCfopESubstituicaoPorUf)
     EXPECT_EQ(a.debitos(), v("219"));
     EXPECT_EQ(a.creditos(), v("93"));
     EXPECT_EQ(a.aRecolher(), v("121"));
-    ASSERT_EQ(a.pendencias.size(), 3) << a.pendencias.join(u'|').toStdString();   // E116 and the two E250
+    // Without the due days and revenue codes the obligations miss their settings, each named once.
+    EXPECT_TRUE(a.pendencias.isEmpty()) << a.pendencias.join(u'|').toStdString();
+    EXPECT_EQ(a.faltas, (QStringList { "Dia do vencimento do ICMS", "Código de receita do ICMS", "Dia do vencimento do ICMS ST",
+                                      "Código de receita do ICMS ST" }));
+    // With them: the day of the following month (31 kept within a shorter month) and the codes.
+    a.proprio = { 31, QStringLiteral("1015") };
+    a.substituicao = { 9, QStringLiteral("1031") };
+    s.Bloco_E.LimpaRegistros();
+    a.preencher(s.Bloco_E, QDate(2026, 11, 1), QDate(2026, 11, 30), QStringLiteral("PR"));
+    EXPECT_TRUE(a.faltas.isEmpty()) << a.faltas.join(u'|').toStdString();
     QTemporaryDir dir;
     s.SetArquivo(dir.filePath(QStringLiteral("efd.txt")));
     s.SaveFileTXT();
@@ -50,13 +59,13 @@ TEST(ApuracaoIcms, DebitosECreditosPeloCfopESubstituicaoPorUf)
                      "|E001|0|",
                      "|E100|01112026|30112026|",
                      "|E110|219,00|0,00|0,00|0,00|93,00|0,00|0,00|0,00|5,00|121,00|0,00|121,00|0,00|0,00|",
-                     "|E116|000|121,00|||||||112026|",
+                     "|E116|000|121,00|31122026|1015|||||112026|",
                      "|E200|PR|01112026|30112026|",
                      "|E210|1|0,00|4,00|0,00|0,00|0,00|20,00|0,00|0,00|16,00|0,00|16,00|0,00|0,00|",
-                     "|E250|002|16,00|||||||112026|",
+                     "|E250|002|16,00|09122026|1031|||||112026|",
                      "|E200|SC|01112026|30112026|",
                      "|E210|1|0,00|0,00|0,00|0,00|0,00|15,00|0,00|0,00|15,00|0,00|15,00|0,00|0,00|",
-                     "|E250|999|15,00|||||||112026|",
+                     "|E250|999|15,00|09122026|1031|||||112026|",
                      "|E990|11|",
                  }));
     conferirContagens(l);

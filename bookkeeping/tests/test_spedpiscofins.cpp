@@ -203,6 +203,8 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
         "|D990|2|",
         "|F001|1|",
         "|F990|2|",
+        "|I001|1|",
+        "|I990|2|",
         "|M001|1|",
         "|M990|2|",
         "|P001|1|",
@@ -215,9 +217,9 @@ TEST(SpedPisCofins, MesDeUmaEmpresaIgualAoArquivoMontadoAMao)
                           "A001", "A990", "C001", "C010"})
         esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
     esperado << "|9900|C100|2|" << "|9900|C170|1|";
-    for (const char* r : {"C990", "D001", "D990", "F001", "F990", "M001", "M990", "P001", "P990", "1001", "1990", "9001"})
+    for (const char* r : {"C990", "D001", "D990", "F001", "F990", "I001", "I990", "M001", "M990", "P001", "P990", "1001", "1990", "9001"})
         esperado << QStringLiteral("|9900|%1|1|").arg(QString::fromLatin1(r));
-    esperado << "|9900|9900|32|" << "|9900|9990|1|" << "|9900|9999|1|" << "|9990|35|" << "|9999|64|";
+    esperado << "|9900|9900|34|" << "|9900|9990|1|" << "|9900|9999|1|" << "|9990|37|" << "|9999|68|";
 
     QFile f(dir.filePath(QStringLiteral("PISCOFINS.TXT")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -682,10 +684,11 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
             if (l.mid(2, 3) == u"001") ordem += l[1];
         return ordem;
     };
-    // Blocks 0 and C filled: the others are their two lines; no block I.
+    // Blocks 0 and C filled: the others are their two lines, block I included (every block of
+    // the layout is in the file).
     Gerado g = gerar([](TVORaSPEDPisCofins& s) { minimo(s); });
-    EXPECT_EQ(blocos(g.linhas), u"0ACDFMP19");
-    for (const char* b : {"A", "D", "F", "M", "P", "1"}) {
+    EXPECT_EQ(blocos(g.linhas), u"0ACDFIMP19");
+    for (const char* b : {"A", "D", "F", "I", "M", "P", "1"}) {
         const QString x = QString::fromLatin1(b);
         EXPECT_TRUE(g.linhas.contains(u'|' + x + u"001|1|")) << b;
         EXPECT_TRUE(g.linhas.contains(u'|' + x + u"990|2|")) << b;
@@ -727,13 +730,13 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
         minimo(s);
         s.Bloco_P.RegistroP001New().IND_MOV = TVORaIndMov::imComDados;
     });
-    EXPECT_EQ(blocos(g.linhas), u"0ACDFM19");
+    EXPECT_EQ(blocos(g.linhas), u"0ACDFIM19");
     g = gerar([](TVORaSPEDPisCofins& s) {
         minimo(s);
         s.Bloco_P.RegistroP001New().IND_MOV = TVORaIndMov::imComDados;
         s.Bloco_0.Registro0145New().COD_INC_TRIB = QStringLiteral("1");
     });
-    EXPECT_EQ(blocos(g.linhas), u"0ACDFMP19");
+    EXPECT_EQ(blocos(g.linhas), u"0ACDFIMP19");
     EXPECT_TRUE(g.linhas.contains(u"|0145|1|0,00|0,00|0,00||"));
 
     // Step by step: a block already written is not written again.
@@ -747,7 +750,7 @@ TEST(SpedPisCofins, OrdemDosBlocosEBloco9)
     s.WriteBloco_P();
     s.WriteBloco_9();
     const QStringList linhas = linhasDoArquivo(dir.filePath(QStringLiteral("efd.txt")));
-    EXPECT_EQ(blocos(linhas), u"0ACDFMP19");
+    EXPECT_EQ(blocos(linhas), u"0ACDFIMP19");
     conferir(linhas);
 }
 

@@ -833,10 +833,9 @@ TEST(SpedPisCofinsApuracao, BlocosVaziosESemDados)
                                &s.Bloco_1.Registro1001.IND_MOV})
             *m = TVORaIndMov::imSemDados;
     });
-    for (const QChar b : {u'F', u'M', u'P', u'1'})
+    // Every block of the layout is in the file: one without data is its two lines.
+    for (const QChar b : {u'F', u'I', u'M', u'P', u'1'})
         EXPECT_EQ(doBloco(g.linhas, b), (QStringList{u'|' + QString(b) + u"001|1|", u'|' + QString(b) + u"990|2|"}));
-    // Block I goes into the file only when marked with data.
-    EXPECT_TRUE(doBloco(g.linhas, u'I').isEmpty());
     EXPECT_TRUE(g.linhas.filter(QRegularExpression(QStringLiteral("^\\|9900\\|[FIMP1](?!001|990)"))).isEmpty());
 }
 

@@ -239,9 +239,11 @@ void montarRetaguarda(TDados& d, const OpcoesMontagem& o)
                               "FK_EMPRESA) VALUES (1, 'CONTADORA DA LOJA', '52998224725', 'MG012345O', '30130000', 'RUA DOS CONTADORES', "
                               "'10', 'CENTRO', '3133335555', 'contadora@loja.test', 3106200, 'MG', 1)"));
     // The SPED settings of a shop of the normal regime on real profit: PIS/COFINS non-cumulative
-    // (1.65 % and 7.6 %), credits taken directly, the basic rates.
-    c.executar(QStringLiteral("INSERT INTO SPED_CONFIG (FK_EMPRESA, IND_PERFIL, IND_ATIV, COD_INC_TRIB, IND_APRO_CRED, COD_TIPO_CONT) "
-                              "VALUES (1, 'A', 'C', '1', '1', '1')"));
+    // (1.65 % and 7.6 %), credits taken directly, the basic rates; the ICMS paid on the state's due
+    // day of the next month under the revenue codes the accountant gave.
+    c.executar(QStringLiteral("INSERT INTO SPED_CONFIG (FK_EMPRESA, IND_PERFIL, IND_ATIV, COD_INC_TRIB, IND_APRO_CRED, COD_TIPO_CONT, "
+                              "DIA_VENC_ICMS, COD_REC_ICMS, DIA_VENC_ICMS_ST, COD_REC_ICMS_ST) VALUES (1, 'A', 'C', '1', '1', '1', 10, '0121', 10, "
+                              "'0317')"));
 }
 
 } // namespace

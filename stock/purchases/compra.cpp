@@ -7,6 +7,7 @@
 #include "app/shell/permissoes.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "fiscal/core/tables/cst_icms.h"
 #include "fiscal/core/tables/chave.h"
 #include "stock/comum.h"
 #include "stock/purchases/finalizar.h"
@@ -646,7 +647,8 @@ void CadCompraLogica::recalcularLinha(LinhaCompra& l)
     l.d("PR_VENDA", SimpleRoundTo(sugestao, 2));
     const Currency total = multiplicar(l.v("QTD"), unitario, Arredondamento::MeioParaCima, 2);
     l.d("VL_ITEM", total);
-    l.d("BASE_ICMS", total);
+    // An untaxed situation (30, 40, 41, 50, 60) has no ICMS base of its own.
+    l.d("BASE_ICMS", SemBaseIcmsPropria(l.cst) ? Currency() : total);
 }
 
 void CadCompraLogica::aplicarProduto(LinhaCompra& l, const Produto& p)
@@ -737,6 +739,16 @@ void CadCompraLogica::definirCelula(int coluna, const QString& texto)
             l.cfop = t;
         } else if (col.campo == QLatin1String("CST_ICM")) {
             l.cst = t.left(5);
+            // An untaxed situation leaves the line without ICMS base nor ICMS of its own; a taxed
+            // one without a base takes the line's total.
+            if (SemBaseIcmsPropria(l.cst)) {
+                l.d("BASE_ICMS", Currency());
+                l.d("VL_ICMS", Currency());
+            } else if (l.v("BASE_ICMS").isZero()) {
+                l.d("BASE_ICMS", l.v("VL_ITEM"));
+                l.d("VL_ICMS", dividir(multiplicar(l.v("BASE_ICMS"), l.v("ALIQ_ICMS"), Arredondamento::MeioParaCima, 4), qint64(100),
+                                       Arredondamento::MeioParaCima, 4));
+            }
         } else if (col.campo == QLatin1String("CSOSN")) {
             l.csosn = t.left(3);
         }

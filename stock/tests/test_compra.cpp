@@ -135,7 +135,14 @@ TEST_F(Compra, LinhaDigitadaCalculaPrecosTotaisEImpostos)
     c.definirCelula(ColQtd, QStringLiteral("3"));
     c.definirCelula(ColPreco, QStringLiteral("33,335"));
     EXPECT_EQ(c.linha(0).v("VL_ITEM"), d("100.01"));
+    // The new line's situation 041 (not taxed) has no ICMS base of its own; a taxed one takes the
+    // total, and back to an untaxed one loses it again.
+    EXPECT_EQ(c.linha(0).v("BASE_ICMS"), d("0"));
+    c.definirCelula(ColCst, QStringLiteral("000"));
     EXPECT_EQ(c.linha(0).v("BASE_ICMS"), d("100.01"));
+    c.definirCelula(ColCst, QStringLiteral("060"));
+    EXPECT_EQ(c.linha(0).v("BASE_ICMS"), d("0"));
+    c.definirCelula(ColCst, QStringLiteral("000"));
     EXPECT_EQ(c.linha(0).v("PR_SUGESTAO"), d("46.669"));
     EXPECT_EQ(c.linha(0).v("PR_VENDA"), d("46.67"));
     // The margin moves the prices only.

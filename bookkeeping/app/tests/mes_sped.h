@@ -31,8 +31,8 @@ protected:
             "VALUES (1, 'MARIA CONTADORA', '12345678909', 'PR-012345', '', '80010000', 'RUA A', '1', '', 'CENTRO', '(41)32221111', '', "
             "'c@x.com', 4106902)");
         sql("INSERT INTO SPED_CONFIG (FK_EMPRESA, IND_PERFIL, IND_ATIV, IND_EXP, IND_CCRF, IND_COMB, IND_USINA, IND_VA, IND_EE, IND_CART, "
-            "IND_FORM, IND_AER, COD_INC_TRIB, IND_APRO_CRED, COD_TIPO_CONT, IND_REG_CUM) "
-            "VALUES (1, 'A', 'C', NULL, 'S', 'N', 'N', 'N', 'N', 'N', 'N', 'N', '1', '1', '1', '')");
+            "IND_FORM, IND_AER, COD_INC_TRIB, IND_APRO_CRED, COD_TIPO_CONT, IND_REG_CUM, DIA_VENC_ICMS, COD_REC_ICMS, DIA_VENC_ICMS_ST, "
+            "COD_REC_ICMS_ST) VALUES (1, 'A', 'C', NULL, 'S', 'N', 'N', 'N', 'N', 'N', 'N', 'N', '1', '1', '1', '', 12, '1015', 9, '1031')");
         sql("INSERT INTO UNIDADE (CODIGO, DESCRICAO) VALUES ('UN', 'UNIDADE')");
         sql("INSERT INTO UNIDADE (CODIGO, DESCRICAO) VALUES ('KG', 'QUILOGRAMA')");
         sql("INSERT INTO UNIDADE (CODIGO, DESCRICAO) VALUES ('CX', 'CAIXA')");

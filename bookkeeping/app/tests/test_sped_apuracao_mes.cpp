@@ -119,6 +119,27 @@ TEST_F(MesApurado, VerificadorAcusaCadaFalta)
             ADD_FAILURE() << "linha não encontrada: " << depois;
         };
     };
+    // The field `n` of the first register `reg` whose field `k` is `v`, set to `para`.
+    const auto campo = [](const char* reg, int k, const char* v, int n, const char* para) {
+        return [=](QStringList& l) {
+            for (QString& x : l) {
+                QStringList campos = x.split(u'|');
+                if (campos.value(1) == QString::fromLatin1(reg) && campos.value(k) == QString::fromLatin1(v)) {
+                    campos[n] = QString::fromLatin1(para);
+                    x = campos.join(u'|');
+                    return;
+                }
+            }
+            ADD_FAILURE() << "registro não encontrado: " << reg;
+        };
+    };
+    const auto semBloco = [](const char* bloco) {
+        return [bloco](QStringList& l) {
+            const auto antes = l.size();
+            l.removeIf([bloco](const QString& x) { return x.startsWith(u'|' + QString::fromLatin1(bloco)) || x.startsWith(QStringLiteral("|9900|") + QString::fromLatin1(bloco)); });
+            EXPECT_LT(l.size(), antes) << "bloco não encontrado: " << bloco;
+        };
+    };
     const QString c170 = QStringLiteral("|C170|9|1|X|1,00000|UN|10,00|0,00|0|000|5102||0,00|0,00|0,00|0,00|0,00|0,00||||||||49|0,00|0,0000|||0,00|49|0,00|0,0000|||0,00|01|");
     const std::string c170Texto = c170.toStdString();
     const Caso casos[] = {
@@ -149,6 +170,20 @@ TEST_F(MesApurado, VerificadorAcusaCadaFalta)
         { "NFC-e com C170", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||65|00|", c170Texto.c_str()), "o leiaute a quer consolidada no C175" },
         { "documento cancelado com item", ArquivoSped::Contribuicoes, inserirDepois("|C100|1|0||55|02|", c170Texto.c_str()),
           "documento cancelado, denegado ou inutilizado com registros filhos" },
+        { "leiaute que não é o do fim do período", ArquivoSped::Fiscal, trocar("|0000|017|", "|0000|016|"), "o leiaute em vigor é o 017" },
+        { "E116 sem vencimento", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00||1015|||||032023|"),
+          "o vencimento é obrigatório" },
+        { "E116 sem código de receita", ArquivoSped::Fiscal, inserirDepois("|E110|", "|E116|000|10,00|12042023||||||032023|"),
+          "o código de receita da UF é obrigatório" },
+        { "EFD-Contribuições sem o bloco I", ArquivoSped::Contribuicoes, semBloco("I"), "o bloco I falta" },
+        { "NFC-e com PIS no C100", ArquivoSped::Fiscal, campo("C100", 5, "65", 26, "0,50"), "NFC-e (modelo 65) com VL_PIS" },
+        { "NFC-e com participante", ArquivoSped::Fiscal, campo("C100", 5, "65", 4, "130"), "NFC-e (modelo 65) com COD_PART" },
+        { "VL_MERC da NFC-e com o desconto somado", ArquivoSped::Contribuicoes, campo("C100", 5, "65", 16, "32,00"), "não é VL_MERC" },
+        { "código do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 20, "49"),
+          "CST_IPI \"49\" numa empresa fora do IPI" },
+        { "base de ICMS num item não tributado", ArquivoSped::Fiscal, campo("C190", 1, "C190", 2, "041"), "não tem base de ICMS própria" },
+        { "base do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 22, "600,00"),
+          "VL_BC_IPI \"600,00\" numa empresa fora do IPI" },
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -593,4 +628,78 @@ TEST_F(MesApurado, TresArquivosDoMesSemJanela)
 }
 
 } // namespace
+// A typed purchase stored the line's value as the ICMS base whatever its situation: an untaxed
+// line (041) read from such a row declares no base of its own, and its purchase's base loses it.
+TEST_F(MesApurado, CompraNaoTributadaSemBaseDeIcms)
+{
+    compra(5, 1, "000777", "55", "F", "776.74", "776.74", "0", "0", "776.74", "0");
+    itemCompra(5, 5, 2, "10", "776.74", "041", "1102", "776.74", "0", "0", "0", "0", "70", "0", "0", "0", "0", "0");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+    const QStringList l = linhasDoArquivo(f.arquivoGerado);
+    EXPECT_EQ(validarSped(l, ArquivoSped::Fiscal), QStringList());
+    EXPECT_TRUE(l.contains(QStringLiteral("|C190|041|1102|0,00|776,74|0,00|0,00|0,00|0,00|0,00|0,00||"))) << juntar(doRegistro(l, QStringLiteral("C190"))).toStdString();
+    const QString c100 = linhaDe(l, QStringLiteral("|C100|0|1|125|55|00|1|00000777|"));
+    ASSERT_FALSE(c100.isEmpty()) << juntar(doRegistro(l, QStringLiteral("C100"))).toStdString();
+    EXPECT_EQ(c100.split(u'|').value(21), QStringLiteral("0,00"));
+}
+
+// A return to the supplier made without a return NF-e: the file keeps the purchase whole, and
+// both screens list the return with the credit its units took.
+TEST_F(MesApurado, DevolucaoAoFornecedorSemNotaParaOContador)
+{
+    sql("INSERT INTO DEVOLUCA_COMPRA_M (CODIGO, DATA, FK_EMPRESA, FK_FORNECEDOR, NUMERO_COMPRA, SITUACAO, TOTAL) "
+        "VALUES (1, '2023-03-20', 1, 25, 1, 'F', 60)");
+    sql("INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, FK_COMPRA_ITEM, ID_PRODUTO, QTD_COMPRADA, QTD_DEVOLVIDA, PRECO, TOTAL) "
+        "VALUES (1, 1, 1, 1, 10, 1, 60, 60)");
+    // Still open: not a return yet.
+    sql("INSERT INTO DEVOLUCA_COMPRA_M (CODIGO, DATA, FK_EMPRESA, FK_FORNECEDOR, NUMERO_COMPRA, SITUACAO, TOTAL) "
+        "VALUES (2, '2023-03-21', 1, 25, 1, 'A', 60)");
+    sql("INSERT INTO DEVOLUCAO_COMPRA_D (CODIGO, FK_DEVOLUCAO_COMPRA_M, FK_COMPRA_ITEM, ID_PRODUTO, QTD_COMPRADA, QTD_DEVOLVIDA, PRECO, TOTAL) "
+        "VALUES (2, 2, 1, 1, 10, 1, 60, 60)");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+    // Line 1 of the purchase: 10 units with ICMS 108,00, PIS 9,90 and COFINS 45,60; one returned.
+    const QString texto = QStringLiteral("Devolução ao fornecedor sem NF-e de devolução em 20/03/2023: 1,000 de CAFÉ TORRADO 500G (código 1) da "
+                                         "compra nota 000123; o arquivo mantém a compra inteira, com %1 dessas unidades.");
+    EXPECT_EQ(f.pendencias.filter(QStringLiteral("Devolução ao fornecedor")),
+              QStringList { texto.arg(QStringLiteral("o crédito de ICMS de R$ 10,80")) });
+    GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
+    ASSERT_EQ(rodar(c), GeracaoSped::Resultado::Gerado) << juntar(c.erros).toStdString();
+    EXPECT_EQ(c.pendencias.filter(QStringLiteral("Devolução ao fornecedor")),
+              QStringList { texto.arg(QStringLiteral("os créditos de PIS de R$ 0,99 e de COFINS de R$ 4,56")) });
+}
+
+// The ICMS the month leaves to pay goes to E116 with the due day and revenue code of the
+// settings (the day of the following month); without them no file is written and the screen
+// names what to fill and where.
+TEST_F(MesApurado, IcmsARecolherComVencimentoECodigoDeReceita)
+{
+    // An exit of 2.000,00 at 18 %: debits 41,40 + 360,00 against credits 170,10 leave 231,30.
+    nfe(5, 127, "1", "2", "30", 5102, "2000", "2000", "360", "0", "0");
+    itemNfe(6, 5, 1, "UN", "20", "2000", "000", "5102", "18", "360");
+    GeracaoSped f(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    ASSERT_EQ(rodar(f), GeracaoSped::Resultado::Gerado) << juntar(f.erros).toStdString();
+    const QStringList l = linhasDoArquivo(f.arquivoGerado);
+    EXPECT_EQ(validarSped(l, ArquivoSped::Fiscal), QStringList());
+    EXPECT_EQ(linhaDe(l, QStringLiteral("|E116|")), QStringLiteral("|E116|000|231,30|12042023|1015|||||032023|"));
+    EXPECT_EQ(f.apuracao.icmsARecolher.toString(2), QStringLiteral("231.30"));
+
+    // The settings emptied: refused, the file of the period left as it was.
+    const QByteArray antes = [&] {
+        QFile a(f.arquivoGerado);
+        return a.open(QIODevice::ReadOnly) ? a.readAll() : QByteArray();
+    }();
+    sql("UPDATE SPED_CONFIG SET DIA_VENC_ICMS = NULL, COD_REC_ICMS = '' WHERE FK_EMPRESA = 1");
+    GeracaoSped g(dados, dialogos, GeracaoSped::Arquivo::Fiscal);
+    EXPECT_EQ(rodar(g), GeracaoSped::Resultado::Recusado);
+    EXPECT_TRUE(g.arquivoGerado.isEmpty());
+    const QString aviso = dialogos.mensagens().last();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("falta Dia do vencimento do ICMS, Código de receita do ICMS"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Opções Sistema > Configurações > SPED"))) << aviso.toStdString();
+    QFile depois(f.arquivoGerado);
+    ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
+    EXPECT_EQ(depois.readAll(), antes);
+}
+
 } // namespace quorel::teste

@@ -116,7 +116,7 @@ QStringList esperado(std::initializer_list<const char*> linhas)
 // 41,40 against the entries' 162,00 + 8,10 = 170,10 leaves a credit of 128,70 to carry; the
 // purchase's substitution (an entry) makes no E200. The supplier's PIS code 49 is the entry 98.
 const QStringList kFiscal = esperado({
-        "|0000|016|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
+        "|0000|017|0|01032023|31032023|MERCADO TESTE LTDA|11222333000181||PR|1015495185|4106902|||A|1|",
         "|0001|0|",
         "|0005|MERCADO TESTE|80010000|RUA XV|100||CENTRO|4133334444||loja@x.com|",
         "|0100|MARIA CONTADORA|12345678909|PR-012345||80010000|RUA A|1||CENTRO|4132221111||c@x.com|4106902|",
@@ -132,12 +132,12 @@ const QStringList kFiscal = esperado({
         "|B990|2|",
         "|C001|0|",
         "|C100|0|1|125|55|00|1|00000123|412303766764360001675500100000000100000001|02032023|03032023|1000,00|2|0,00|0,00|900,00|2|0,00|0,00|50,00|900,00|162,00|500,00|50,00|0,00|||||",
-        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00||49||0,00|0,00|0,00|50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
-        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00||49||0,00|0,00|0,00|98||||||98||||||||",
+        "|C170|1|1|CAFÉ TORRADO 500G|10,00000|UN|600,00|0,00|1|010|1403||600,00|18,00|108,00|300,00|10,00|30,00|||||||50|600,00|1,6500|||9,90|50|600,00|7,6000|||45,60|||",
+        "|C170|2|2|AÇÚCAR 1KG|20,00000|KG|300,00|0,00|1|010|1403||300,00|18,00|54,00|200,00|10,00|20,00|||||||98||||||98||||||||",
         "|C190|010|1403|18,00|1000,00|900,00|162,00|500,00|50,00|0,00|0,00||",
         "|C100|0|1||55|02|1|00000124|412303766764360001675500100000000300000001|||||||||||||||||||||",
         "|C100|0|0|130|55|00|1|00000126|412303112223330001815592000000012600000000|10032023|10032023|45,00|2|0,00|0,00|45,00|0|0,00|0,00|0,00|45,00|8,10|0,00|0,00|0,00|0,74|3,42|||",
-        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00||49||0,00|0,00|0,00|50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
+        "|C170|1|2|AÇÚCAR 1KG|1,00000|KG|45,00|0,00|1|000|1202||45,00|18,00|8,10|0,00|0,00|0,00|||||||50|45,00|1,6500|||0,74|50|45,00|7,6000|||3,42|||",
         "|C190|000|1202|18,00|45,00|45,00|8,10|0,00|0,00|0,00|0,00||",
         "|C100|1|0|225|55|00|920|00000123|412303112223330001815592000000012300000000|10032023|10032023|240,00|2|10,00|0,00|250,00|0|0,00|0,00|0,00|240,00|37,80|0,00|0,00|0,00|3,96|18,24|||",
         "|C190|000|5102|12,00|90,00|90,00|10,80|0,00|0,00|0,00|0,00||",
@@ -187,14 +187,12 @@ const QStringList kContribuicoes = esperado({
         "|0150|125|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
         "|0150|130|JOSÉ CLIENTE|1058||12345678909||4106902||SEM ENDEREÇO|S/N||BATEL|",
         "|0150|225|DISTRIBUIDORA ÁGUA LTDA|1058|76676436000167||9012345678|4106902||RUA B|2||CENTRO|",
-        "|0190|CX|CX-CAIXA|",
         "|0190|KG|KG-QUILOGRAMA|",
         "|0190|UN|UN-UNIDADE|",
         "|0200|1|CAFÉ TORRADO 500G|7891234567895||UN|00|09012100|||||",
         "|0200|2|AÇÚCAR 1KG|7890000000017||KG|00|17019900|||||",
-        "|0200|3|REFRIGERANTE 2L|7890000000024||CX|00|22021000|||||",
         "|0500|01032023|01|S|0|01|MERCADO TESTE LTDA|0|11222333000181|",
-        "|0990|16|",
+        "|0990|14|",
         "|A001|1|",
         "|A990|2|",
         "|C001|0|",
@@ -220,6 +218,8 @@ const QStringList kContribuicoes = esperado({
         "|D990|2|",
         "|F001|1|",
         "|F990|2|",
+        "|I001|1|",
+        "|I990|2|",
         "|M001|0|",
         "|M100|101|0|645,00|1,6500|||10,64|0,00|0,00|0,00|10,64|1|4,29|6,35|",
         "|M105|01|50|600,00||600,00|600,00||||",
@@ -366,7 +366,7 @@ TEST_F(MesSped, RegeracaoPerguntaEApagaSoAsLinhasDaExecucao)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM SPED_C100 WHERE CODIGO = 5000").toInt() + valor("SELECT COUNT(*) FROM SPED_C170 WHERE CODIGO = 5000").toInt()
                   + valor("SELECT COUNT(*) FROM SPED_PARTICIPANTES WHERE CODIGO = 5000").toInt(),
               3);
-    EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|016|1|")));
+    EXPECT_TRUE(linhasDoArquivo(f.arquivoGerado).first().startsWith(QStringLiteral("|0000|017|1|")));
 }
 
 // The engine's copies key their rows as they go: the work rows another run left with low keys
@@ -411,10 +411,12 @@ TEST_F(MesSped, MesSemComprasEncenaAsUnidadesDoQueVendeu)
     GeracaoSped c(dados, dialogos, GeracaoSped::Arquivo::Contribuicoes);
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
     const QString lidas = linhas();
-    EXPECT_EQ(lidas, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:CX:20.00 501:1:UN:10.00"));
+    // The coupon's lines go consolidated (C175, no unit): the units staged are those the file
+    // lists, and the coupon line of a unit not listed reads as the run's first one.
+    EXPECT_EQ(lidas, QStringLiteral("126:2:KG:45.00 123:1:UN:100.00 123:2:KG:50.00 123:1:UN:90.00 501:3:KG:20.00 501:1:UN:10.00"));
     EXPECT_EQ(valor("SELECT LIST(UNIDADE, ' ') FROM (SELECT UNIDADE FROM SPED_UNIDADE WHERE FK_SPED = ? ORDER BY UNIDADE)",
                     { c.campos.CodSped }).toString(),
-              QStringLiteral("CX KG UN"));
+              QStringLiteral("KG UN"));
     // The same month with a description that begins with a tab.
     sql("UPDATE PRODUTO SET DESCRICAO = ? || DESCRICAO WHERE CODIGO = 2", { QStringLiteral("\t") });
     ASSERT_EQ(gerar(c), GeracaoSped::Resultado::Gerado) << (c.erros + c.pendencias).join(u'|').toStdString();
@@ -522,7 +524,7 @@ TEST_F(MesSped, LinhasLidasDasFontes)
         << cabecalhos.toStdString();
     const QStringList arquivo = semBloco9(c.arquivoGerado);
     EXPECT_TRUE(lidas.contains(QStringLiteral("165501:REFRIGERANTE 2L|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
-                                              "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|3|CX/")))
+                                              "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|3|KG/")))
         << lidas.toStdString();
     EXPECT_TRUE(lidas.contains(QStringLiteral("165501:CAFÉ TORRADO 500G|1.0000|10.00|0.00|0|5405|102|"))) << lidas.toStdString();
     EXPECT_TRUE(lidas.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << lidas.toStdString();
@@ -545,7 +547,7 @@ TEST_F(MesSped, LinhasLidasDasFontes)
     sql("UPDATE NFCE_DETALHE SET ID_PRODUTO = NULL WHERE CODIGO = 2");
     const QString semProduto = linhas();
     EXPECT_TRUE(semProduto.contains(QStringLiteral("165501:|2.0000|20.00|0.00|0|5102|000|20.00|18.00|3.60|0.00|0.00|0.00|99|"
-                                                   "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|999|CX/")))
+                                                   "0.00|0.00|0.00|07|20.00|1.6500|0.33|08|20.00|7.6000|1.52|20.00|999|KG/")))
         << semProduto.toStdString();
     EXPECT_TRUE(semProduto.contains(QStringLiteral("165501:|1.0000|10.00|0.00|0|5405|102|"))) << semProduto.toStdString();
     EXPECT_TRUE(semProduto.contains(QStringLiteral("155123:CAFÉ TORRADO 500G|1.2350|90.01|0.00|0|5102|000|"))) << semProduto.toStdString();
@@ -817,8 +819,8 @@ TEST_F(MesSped, CuponsPelasSomasComoPelasLinhas)
     for (const QString& l : linhasDoArquivo(c.arquivoGerado))
         if (l.startsWith(QStringLiteral("|0200|")))
             itens << l.section(u'|', 2, 2);
-    EXPECT_TRUE(itens.contains(QStringLiteral("10"))) << itens.join(u' ').toStdString();
-    for (const char* fora : { "7", "8", "9" })
+    // The coupons are consolidated without items: none of their products is listed.
+    for (const char* fora : { "7", "8", "9", "10" })
         EXPECT_FALSE(itens.contains(QString::fromLatin1(fora))) << fora;
 
     // The summary of a database that had lines before it: what the migration fills.
@@ -857,8 +859,8 @@ TEST_F(MesSped, EntradaRuimNaoEncenaNemGrava)
           "O período de 01/03/2023 a 10/04/2023 não está dentro de um mesmo mês" },
         { "substituto sem recibo", GeracaoSped::Arquivo::Contribuicoes, nullptr, QDate(2023, 3, 31), true,
           "Digite o número do recibo do sped declarado anteriomente!" },
-        { "fornecedor sem pessoa", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET FORNECEDOR = 99 WHERE ID = 2", QDate(2023, 3, 31), false,
-          "A compra 55 tem uma pessoa (código 99) sem cadastro" },
+        { "fornecedor sem pessoa", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET FORNECEDOR = 99 WHERE ID = 1", QDate(2023, 3, 31), false,
+          "A compra 000123 tem uma pessoa (código 99) sem cadastro" },
         { "destinatário sem pessoa", GeracaoSped::Arquivo::Contribuicoes, "UPDATE NFE_MASTER SET ID_CLIENTE = 77 WHERE CODIGO = 1",
           QDate(2023, 3, 31), false, "A NF-e 123 tem uma pessoa (código 77) sem cadastro" },
         { "nota com letras", GeracaoSped::Arquivo::Fiscal, "UPDATE COMPRA SET NR_NOTA = 'A123' WHERE ID = 3", QDate(2023, 3, 31), false,
@@ -967,8 +969,19 @@ TEST(SpedMapeamento, VersoesECodigos)
 {
     using VF = spedfiscal::TVORaVersaoLeiauteSPEDFiscal;
     using VC = spedpiscofins::TVORaCodVer;
-    EXPECT_EQ(VersaoSpedFiscal(QDate(2023, 3, 1)), VF::vlVersao115);
-    EXPECT_EQ(VersaoSpedFiscal(QDate(2024, 1, 1)), VF::vlVersao116);
+    // The layout in force at the period's end: "017" for 2023 up to "020" for 2026, the last one
+    // known taken (and said) past it.
+    const struct {
+        QDate fim;
+        const char* versao;
+        bool alem;
+    } leiautes[] = { { QDate(2023, 3, 31), "017", false }, { QDate(2024, 1, 31), "018", false }, { QDate(2025, 12, 31), "019", false },
+                     { QDate(2026, 11, 30), "020", false }, { QDate(2027, 1, 31), "020", true }, { QDate(2022, 12, 31), "015", false } };
+    for (const auto& l : leiautes) {
+        SCOPED_TRACE(l.fim.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(spedfiscal::CodVerToStr(LeiauteDoPeriodo(l.fim).versao), QString::fromLatin1(l.versao));
+        EXPECT_EQ(LeiauteDoPeriodo(l.fim).alemDaTabela, l.alem);
+    }
     EXPECT_EQ(VersaoSpedFiscal(QDate(2012, 7, 1)), VF::vlVersao104);
     EXPECT_EQ(VersaoSpedFiscal(QDate(2012, 6, 1)), VF::vlVersao103);
     EXPECT_EQ(VersaoSpedFiscal(QDate(2008, 1, 1)), VF::vlVersao100);
