@@ -3,6 +3,7 @@
 #include "base/home.h"
 #include "base/textcodec.h"
 #include "fiscal/core/componente.h"
+#include "fiscal/core/configuracao_campos.h"
 #include "fiscal/core/tables/estados.h"
 
 #include <QDir>
@@ -199,54 +200,37 @@ void TGeralConf::setSSLXmlSignLib(TSSLXmlSignLib valor)
     recalcularSSLLib();
 }
 
+namespace {
+const CampoConf<TGeralConf> kCamposGeral[] = {
+    acessor<&TGeralConf::SSLCryptLib, &TGeralConf::setSSLCryptLib>(SecaoCampo::DFe, "SSLCryptLib"),
+    acessor<&TGeralConf::SSLHttpLib, &TGeralConf::setSSLHttpLib>(SecaoCampo::DFe, "SSLHttpLib"),
+    acessor<&TGeralConf::SSLXmlSignLib, &TGeralConf::setSSLXmlSignLib>(SecaoCampo::DFe, "SSLXmlSignLib"),
+    membro<&TGeralConf::FormaEmissao>(SecaoCampo::Documento, "FormaEmissao"),
+    membro<&TGeralConf::Salvar>(SecaoCampo::Documento, "SalvarGer"),
+    membro<&TGeralConf::ExibirErroSchema>(SecaoCampo::Documento, "ExibirErroSchema"),
+    acessor<&TGeralConf::FormatoAlerta, &TGeralConf::setFormatoAlerta>(SecaoCampo::Documento, "FormatoAlerta"),
+    membro<&TGeralConf::RetirarAcentos>(SecaoCampo::Documento, "RetirarAcentos"),
+    membro<&TGeralConf::RetirarEspacos>(SecaoCampo::Documento, "RetirarEspacos"),
+    membro<&TGeralConf::IdentarXML>(SecaoCampo::Documento, "IdentarXML", false),
+    membro<&TGeralConf::ValidarDigest>(SecaoCampo::Documento, "ValidarDigest"),
+};
+} // namespace
+
 void TGeralConf::Assign(const TGeralConf& De)
 {
+    // The preset first: the three back ends then set one by one recompute it.
     setSSLLib(De.SSLLib());
-    setSSLCryptLib(De.SSLCryptLib());
-    setSSLHttpLib(De.SSLHttpLib());
-    setSSLXmlSignLib(De.SSLXmlSignLib());
-    FormaEmissao = De.FormaEmissao;
-    Salvar = De.Salvar;
-    ExibirErroSchema = De.ExibirErroSchema;
-    FormatoAlertaArmazenado = De.FormatoAlerta();
-    RetirarAcentos = De.RetirarAcentos;
-    RetirarEspacos = De.RetirarEspacos;
-    ValidarDigest = De.ValidarDigest;
+    copiarCampos<TGeralConf>(kCamposGeral, *this, De);
 }
 
 void TGeralConf::GravarIni(TMemIniFile& AIni) const
 {
-    AIni.WriteInteger(QStringLiteral("DFe"), QStringLiteral("SSLCryptLib"), FSSLCryptLib);
-    AIni.WriteInteger(QStringLiteral("DFe"), QStringLiteral("SSLHttpLib"), FSSLHttpLib);
-    AIni.WriteInteger(QStringLiteral("DFe"), QStringLiteral("SSLXmlSignLib"), FSSLXmlSignLib);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    AIni.WriteInteger(s, QStringLiteral("FormaEmissao"), static_cast<int>(FormaEmissao));
-    AIni.WriteBool(s, QStringLiteral("SalvarGer"), Salvar);
-    AIni.WriteBool(s, QStringLiteral("ExibirErroSchema"), ExibirErroSchema);
-    AIni.WriteString(s, QStringLiteral("FormatoAlerta"), FormatoAlerta());
-    AIni.WriteBool(s, QStringLiteral("RetirarAcentos"), RetirarAcentos);
-    AIni.WriteBool(s, QStringLiteral("RetirarEspacos"), RetirarEspacos);
-    AIni.WriteBool(s, QStringLiteral("IdentarXML"), IdentarXML);
-    AIni.WriteBool(s, QStringLiteral("ValidarDigest"), ValidarDigest);
+    gravarCampos<TGeralConf>(kCamposGeral, *this, AIni, fpConfiguracoes);
 }
 
 void TGeralConf::LerIni(const TMemIniFile& AIni)
 {
-    setSSLCryptLib(static_cast<TSSLCryptLib>(AIni.ReadInteger(QStringLiteral("DFe"), QStringLiteral("SSLCryptLib"), FSSLCryptLib)));
-    setSSLHttpLib(static_cast<TSSLHttpLib>(AIni.ReadInteger(QStringLiteral("DFe"), QStringLiteral("SSLHttpLib"), FSSLHttpLib)));
-    setSSLXmlSignLib(
-        static_cast<TSSLXmlSignLib>(AIni.ReadInteger(QStringLiteral("DFe"), QStringLiteral("SSLXmlSignLib"), FSSLXmlSignLib)));
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    FormaEmissao = static_cast<TpcnTipoEmissao>(AIni.ReadInteger(s, QStringLiteral("FormaEmissao"), static_cast<int>(FormaEmissao)));
-    Salvar = AIni.ReadBool(s, QStringLiteral("SalvarGer"), Salvar);
-    ExibirErroSchema = AIni.ReadBool(s, QStringLiteral("ExibirErroSchema"), ExibirErroSchema);
-    FormatoAlertaArmazenado = AIni.ReadString(s, QStringLiteral("FormatoAlerta"), FormatoAlerta());
-    RetirarAcentos = AIni.ReadBool(s, QStringLiteral("RetirarAcentos"), RetirarAcentos);
-    RetirarEspacos = AIni.ReadBool(s, QStringLiteral("RetirarEspacos"), RetirarEspacos);
-    IdentarXML = AIni.ReadBool(s, QStringLiteral("IdentarXML"), IdentarXML);
-    ValidarDigest = AIni.ReadBool(s, QStringLiteral("ValidarDigest"), ValidarDigest);
+    lerCampos<TGeralConf>(kCamposGeral, *this, AIni, fpConfiguracoes);
 }
 
 // ---- TWebServicesConf ------------------------------------------------------------------------
@@ -348,77 +332,52 @@ void TWebServicesConf::LerParams()
     Params = deAnsiLinhas(bytes);
 }
 
+namespace {
+const CampoConf<TWebServicesConf> kCamposWebServices[] = {
+    acessor<&TWebServicesConf::UF, &TWebServicesConf::setUF>(SecaoCampo::DFe, "UF"),
+    // The zone's mode and text go together (the text is checked under the mode): Assign copies the
+    // pair whole.
+    { SecaoCampo::DFe, "TimeZone.Modo", TipoCampo::Inteiro,
+      [](const TWebServicesConf& g) { return campos::paraVariant(g.TimeZoneConf.ModoDeteccao()); },
+      [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setModoDeteccao(campos::deVariant<TTimeZoneModoDeteccao>(v)); },
+      false },
+    { SecaoCampo::DFe, "TimeZone.Str", TipoCampo::Texto, [](const TWebServicesConf& g) { return QVariant(g.TimeZoneConf.TimeZoneStr()); },
+      [](TWebServicesConf& g, const QVariant& v) { g.TimeZoneConf.setTimeZoneStr(v.toString()); }, false },
+    acessor<&TWebServicesConf::ProxyHost, &TWebServicesConf::setProxyHost>(SecaoCampo::Proxy, "Servidor"),
+    acessor<&TWebServicesConf::ProxyPort, &TWebServicesConf::setProxyPort>(SecaoCampo::Proxy, "Porta"),
+    acessor<&TWebServicesConf::ProxyUser, &TWebServicesConf::setProxyUser>(SecaoCampo::Proxy, "Usuario"),
+    acessor<&TWebServicesConf::ProxyPass, &TWebServicesConf::setProxyPass>(SecaoCampo::Proxy, "Senha", TipoCampo::Segredo),
+    membro<&TWebServicesConf::Ambiente>(SecaoCampo::Documento, "Ambiente"),
+    membro<&TWebServicesConf::Salvar>(SecaoCampo::Documento, "SalvarWS"),
+    acessor<&TWebServicesConf::TimeOut, &TWebServicesConf::setTimeOut>(SecaoCampo::Documento, "Timeout"),
+    acessor<&TWebServicesConf::TimeOutPorThread, &TWebServicesConf::setTimeOutPorThread>(SecaoCampo::Documento, "TimeoutPorThread"),
+    membro<&TWebServicesConf::Visualizar>(SecaoCampo::Documento, "Visualizar"),
+    membro<&TWebServicesConf::AjustaAguardaConsultaRet>(SecaoCampo::Documento, "AjustaAguardaConsultaRet"),
+    membro<&TWebServicesConf::AguardarConsultaRet>(SecaoCampo::Documento, "AguardarConsultaRet"),
+    acessor<&TWebServicesConf::IntervaloTentativas, &TWebServicesConf::setIntervaloTentativas>(SecaoCampo::Documento,
+                                                                                                "IntervaloTentativas"),
+    acessor<&TWebServicesConf::Tentativas, &TWebServicesConf::setTentativas>(SecaoCampo::Documento, "Tentativas"),
+    acessor<&TWebServicesConf::SSLType, &TWebServicesConf::setSSLType>(SecaoCampo::Documento, "SSLType"),
+    membro<&TWebServicesConf::QuebradeLinha>(SecaoCampo::Documento, "QuebradeLinha"),
+};
+} // namespace
+
 void TWebServicesConf::Assign(const TWebServicesConf& De)
 {
     ResourceName = De.ResourceName;
-    Visualizar = De.Visualizar;
-    setUF(De.UF());
-    Ambiente = De.Ambiente;
-    setProxyHost(De.ProxyHost());
-    setProxyPort(De.ProxyPort());
-    setProxyUser(De.ProxyUser());
-    setProxyPass(De.ProxyPass());
-    AguardarConsultaRet = De.AguardarConsultaRet;
-    setTentativas(De.Tentativas());
-    setIntervaloTentativas(De.IntervaloTentativas());
-    AjustaAguardaConsultaRet = De.AjustaAguardaConsultaRet;
-    Salvar = De.Salvar;
-    QuebradeLinha = De.QuebradeLinha;
-    setSSLType(De.SSLType());
-    setTimeOut(De.TimeOut());
-    setTimeOutPorThread(De.TimeOutPorThread());
+    copiarCampos<TWebServicesConf>(kCamposWebServices, *this, De);
     Params = De.Params;
     TimeZoneConf.Assign(De.TimeZoneConf);
 }
 
 void TWebServicesConf::GravarIni(TMemIniFile& AIni) const
 {
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("UF"), FUF);
-    AIni.WriteInteger(QStringLiteral("DFe"), QStringLiteral("TimeZone.Modo"), TimeZoneConf.ModoDeteccao());
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("TimeZone.Str"), TimeZoneConf.TimeZoneStr());
-    AIni.WriteString(QStringLiteral("Proxy"), QStringLiteral("Servidor"), FProxyHost);
-    AIni.WriteString(QStringLiteral("Proxy"), QStringLiteral("Porta"), FProxyPort);
-    AIni.WriteString(QStringLiteral("Proxy"), QStringLiteral("Usuario"), FProxyUser);
-    AIni.WriteString(QStringLiteral("Proxy"), QStringLiteral("Senha"), fpConfiguracoes.CifrarSenhaIni(FProxyPass.toUtf8()));
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    AIni.WriteInteger(s, QStringLiteral("Ambiente"), static_cast<int>(Ambiente));
-    AIni.WriteBool(s, QStringLiteral("SalvarWS"), Salvar);
-    AIni.WriteInteger(s, QStringLiteral("Timeout"), FTimeOut);
-    AIni.WriteBool(s, QStringLiteral("TimeoutPorThread"), FTimeOutPorThread);
-    AIni.WriteBool(s, QStringLiteral("Visualizar"), Visualizar);
-    AIni.WriteBool(s, QStringLiteral("AjustaAguardaConsultaRet"), AjustaAguardaConsultaRet);
-    AIni.WriteInteger(s, QStringLiteral("AguardarConsultaRet"), AguardarConsultaRet);
-    AIni.WriteInteger(s, QStringLiteral("IntervaloTentativas"), FIntervaloTentativas);
-    AIni.WriteInteger(s, QStringLiteral("Tentativas"), FTentativas);
-    AIni.WriteInteger(s, QStringLiteral("SSLType"), FSSLType);
-    AIni.WriteString(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
+    gravarCampos<TWebServicesConf>(kCamposWebServices, *this, AIni, fpConfiguracoes);
 }
 
 void TWebServicesConf::LerIni(const TMemIniFile& AIni)
 {
-    setUF(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("UF"), FUF));
-    TimeZoneConf.setModoDeteccao(static_cast<TTimeZoneModoDeteccao>(
-        AIni.ReadInteger(QStringLiteral("DFe"), QStringLiteral("TimeZone.Modo"), TimeZoneConf.ModoDeteccao())));
-    TimeZoneConf.setTimeZoneStr(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("TimeZone.Str"), TimeZoneConf.TimeZoneStr()));
-    setProxyHost(AIni.ReadString(QStringLiteral("Proxy"), QStringLiteral("Servidor"), FProxyHost));
-    setProxyPort(AIni.ReadString(QStringLiteral("Proxy"), QStringLiteral("Porta"), FProxyPort));
-    setProxyUser(AIni.ReadString(QStringLiteral("Proxy"), QStringLiteral("Usuario"), FProxyUser));
-    setProxyPass(QString::fromUtf8(
-        fpConfiguracoes.DecifrarSenhaIni(AIni.ReadString(QStringLiteral("Proxy"), QStringLiteral("Senha"), QString()))));
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    Ambiente = static_cast<TpcnTipoAmbiente>(AIni.ReadInteger(s, QStringLiteral("Ambiente"), static_cast<int>(Ambiente)));
-    Salvar = AIni.ReadBool(s, QStringLiteral("SalvarWS"), Salvar);
-    setTimeOut(static_cast<int>(AIni.ReadInteger(s, QStringLiteral("Timeout"), FTimeOut)));
-    setTimeOutPorThread(AIni.ReadBool(s, QStringLiteral("TimeoutPorThread"), FTimeOutPorThread));
-    Visualizar = AIni.ReadBool(s, QStringLiteral("Visualizar"), Visualizar);
-    AjustaAguardaConsultaRet = AIni.ReadBool(s, QStringLiteral("AjustaAguardaConsultaRet"), AjustaAguardaConsultaRet);
-    AguardarConsultaRet = static_cast<unsigned>(AIni.ReadInteger(s, QStringLiteral("AguardarConsultaRet"), AguardarConsultaRet));
-    setIntervaloTentativas(static_cast<unsigned>(AIni.ReadInteger(s, QStringLiteral("IntervaloTentativas"), FIntervaloTentativas)));
-    setTentativas(static_cast<int>(AIni.ReadInteger(s, QStringLiteral("Tentativas"), FTentativas)));
-    setSSLType(static_cast<TSSLType>(AIni.ReadInteger(s, QStringLiteral("SSLType"), FSSLType)));
-    QuebradeLinha = AIni.ReadString(s, QStringLiteral("QuebradeLinha"), QuebradeLinha);
+    lerCampos<TWebServicesConf>(kCamposWebServices, *this, AIni, fpConfiguracoes);
 }
 
 // ---- TCertificadosConf -----------------------------------------------------------------------
@@ -475,33 +434,32 @@ void TCertificadosConf::setSenha(const QByteArray& valor)
     if (TDFeSSL* s = ssl()) s->setSenha(valor);
 }
 
+namespace {
+const CampoConf<TCertificadosConf> kCamposCertificados[] = {
+    acessor<&TCertificadosConf::URLPFX, &TCertificadosConf::setURLPFX>(SecaoCampo::DFe, "URLPFX"),
+    acessor<&TCertificadosConf::ArquivoPFX, &TCertificadosConf::setArquivoPFX>(SecaoCampo::DFe, "ArquivoPFX"),
+    acessor<&TCertificadosConf::DadosPFX, &TCertificadosConf::setDadosPFX>(SecaoCampo::DFe, "DadosPFX", TipoCampo::Binario),
+    acessor<&TCertificadosConf::Senha, &TCertificadosConf::setSenha>(SecaoCampo::DFe, "Senha", TipoCampo::Segredo),
+    acessor<&TCertificadosConf::NumeroSerie, &TCertificadosConf::setNumeroSerie>(SecaoCampo::DFe, "NumeroSerie"),
+    membro<&TCertificadosConf::VerificarValidade>(SecaoCampo::DFe, "VerificarValidade", false),
+};
+} // namespace
+
 void TCertificadosConf::Assign(const TCertificadosConf& De)
 {
-    setDadosPFX(De.DadosPFX());
-    setSenha(De.Senha());
-    setNumeroSerie(De.NumeroSerie());
-    setArquivoPFX(De.ArquivoPFX());
-    setURLPFX(De.URLPFX());
+    // Each source of the certificate set in the signing layer clears the others there: the copy
+    // sets them in this order, the last one given winning.
+    copiarCampos<TCertificadosConf>(kCamposCertificados, *this, De, { "DadosPFX", "Senha", "NumeroSerie", "ArquivoPFX", "URLPFX" });
 }
 
 void TCertificadosConf::GravarIni(TMemIniFile& AIni) const
 {
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("URLPFX"), FURLPFX);
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("ArquivoPFX"), FArquivoPFX);
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("DadosPFX"), QString::fromLatin1(FDadosPFX.toBase64()));
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("Senha"), fpConfiguracoes.CifrarSenhaIni(Senha()));
-    AIni.WriteString(QStringLiteral("DFe"), QStringLiteral("NumeroSerie"), FNumeroSerie);
-    AIni.WriteBool(QStringLiteral("DFe"), QStringLiteral("VerificarValidade"), VerificarValidade);
+    gravarCampos<TCertificadosConf>(kCamposCertificados, *this, AIni, fpConfiguracoes);
 }
 
 void TCertificadosConf::LerIni(const TMemIniFile& AIni)
 {
-    setURLPFX(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("URLPFX"), FURLPFX));
-    setArquivoPFX(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("ArquivoPFX"), FArquivoPFX));
-    setDadosPFX(QByteArray::fromBase64(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("DadosPFX"), QString()).toLatin1()));
-    setSenha(fpConfiguracoes.DecifrarSenhaIni(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("Senha"), QString())));
-    setNumeroSerie(AIni.ReadString(QStringLiteral("DFe"), QStringLiteral("NumeroSerie"), FNumeroSerie));
-    VerificarValidade = AIni.ReadBool(QStringLiteral("DFe"), QStringLiteral("VerificarValidade"), VerificarValidade);
+    lerCampos<TCertificadosConf>(kCamposCertificados, *this, AIni, fpConfiguracoes);
 }
 
 // ---- TArquivosConf ---------------------------------------------------------------------------
@@ -660,77 +618,68 @@ QString TArquivosConf::GetPathDownloadEvento(TpcnTpEvento tipoEvento, const QStr
     return criarPasta(dir);
 }
 
+namespace {
+const CampoConf<TArquivosConf> kCamposArquivos[] = {
+    acessor<&TArquivosConf::PathSalvar, &TArquivosConf::setPathSalvar>(SecaoCampo::Documento, "PathSalvar"),
+    acessor<&TArquivosConf::PathSchemas, &TArquivosConf::setPathSchemas>(SecaoCampo::Documento, "PathSchemas"),
+    acessor<&TArquivosConf::IniServicos, &TArquivosConf::setIniServicos>(SecaoCampo::Documento, "IniServicos"),
+    membro<&TArquivosConf::Salvar>(SecaoCampo::Documento, "SalvarArq"),
+    membro<&TArquivosConf::AdicionarLiteral>(SecaoCampo::Documento, "AdicionarLiteral"),
+    membro<&TArquivosConf::SepararPorCNPJ>(SecaoCampo::Documento, "SepararPorCNPJ"),
+    membro<&TArquivosConf::SepararPorIE>(SecaoCampo::Documento, "SepararPorIE"),
+    membro<&TArquivosConf::SepararPorModelo>(SecaoCampo::Documento, "SepararPorModelo"),
+    membro<&TArquivosConf::SepararPorAno>(SecaoCampo::Documento, "SepararPorAno", false),
+    // The month before the day: turning the day on turns the month on, the month off the day.
+    acessor<&TArquivosConf::SepararPorMes, &TArquivosConf::setSepararPorMes>(SecaoCampo::Documento, "SepararPorMes"),
+    acessor<&TArquivosConf::SepararPorDia, &TArquivosConf::setSepararPorDia>(SecaoCampo::Documento, "SepararPorDia"),
+    { SecaoCampo::Documento, "Download.PathDownload", TipoCampo::Texto,
+      [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.PathDownload); },
+      [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.PathDownload = v.toString(); } },
+    { SecaoCampo::Documento, "Download.SepararPorNome", TipoCampo::Logico,
+      [](const TArquivosConf& g) { return QVariant(g.DownloadDFe.SepararPorNome); },
+      [](TArquivosConf& g, const QVariant& v) { g.DownloadDFe.SepararPorNome = v.toBool(); } },
+};
+} // namespace
+
 void TArquivosConf::Assign(const TArquivosConf& De)
 {
-    FPathSalvar = De.PathSalvar();
-    FPathSchemas = De.PathSchemas();
-    FIniServicos = De.IniServicos();
-    Salvar = De.Salvar;
-    AdicionarLiteral = De.AdicionarLiteral;
-    SepararPorCNPJ = De.SepararPorCNPJ;
-    SepararPorIE = De.SepararPorIE;
-    SepararPorModelo = De.SepararPorModelo;
-    setSepararPorMes(De.SepararPorMes());
-    setSepararPorDia(De.SepararPorDia());
-    DownloadDFe.Assign(De.DownloadDFe);
+    copiarCampos<TArquivosConf>(kCamposArquivos, *this, De);
     OrdenacaoPath.clear();
     for (const TOrdenacaoPathItem& i : De.OrdenacaoPath) OrdenacaoPath.append(i);
 }
 
 void TArquivosConf::GravarIni(TMemIniFile& AIni) const
 {
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    AIni.WriteString(s, QStringLiteral("PathSalvar"), PathSalvar());
-    AIni.WriteString(s, QStringLiteral("PathSchemas"), PathSchemas());
-    AIni.WriteString(s, QStringLiteral("IniServicos"), IniServicos());
-    AIni.WriteBool(s, QStringLiteral("SalvarArq"), Salvar);
-    AIni.WriteBool(s, QStringLiteral("AdicionarLiteral"), AdicionarLiteral);
-    AIni.WriteBool(s, QStringLiteral("SepararPorCNPJ"), SepararPorCNPJ);
-    AIni.WriteBool(s, QStringLiteral("SepararPorIE"), SepararPorIE);
-    AIni.WriteBool(s, QStringLiteral("SepararPorModelo"), SepararPorModelo);
-    AIni.WriteBool(s, QStringLiteral("SepararPorAno"), SepararPorAno);
-    AIni.WriteBool(s, QStringLiteral("SepararPorMes"), FSepararPorMes);
-    AIni.WriteBool(s, QStringLiteral("SepararPorDia"), FSepararPorDia);
-    AIni.WriteString(s, QStringLiteral("Download.PathDownload"), DownloadDFe.PathDownload);
-    AIni.WriteBool(s, QStringLiteral("Download.SepararPorNome"), DownloadDFe.SepararPorNome);
+    gravarCampos<TArquivosConf>(kCamposArquivos, *this, AIni, fpConfiguracoes);
 }
 
 void TArquivosConf::LerIni(const TMemIniFile& AIni)
 {
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    FPathSalvar = AIni.ReadString(s, QStringLiteral("PathSalvar"), PathSalvar());
-    FPathSchemas = AIni.ReadString(s, QStringLiteral("PathSchemas"), PathSchemas());
-    FIniServicos = AIni.ReadString(s, QStringLiteral("IniServicos"), IniServicos());
-    Salvar = AIni.ReadBool(s, QStringLiteral("SalvarArq"), Salvar);
-    AdicionarLiteral = AIni.ReadBool(s, QStringLiteral("AdicionarLiteral"), AdicionarLiteral);
-    SepararPorCNPJ = AIni.ReadBool(s, QStringLiteral("SepararPorCNPJ"), SepararPorCNPJ);
-    SepararPorIE = AIni.ReadBool(s, QStringLiteral("SepararPorIE"), SepararPorIE);
-    SepararPorModelo = AIni.ReadBool(s, QStringLiteral("SepararPorModelo"), SepararPorModelo);
-    SepararPorAno = AIni.ReadBool(s, QStringLiteral("SepararPorAno"), SepararPorAno);
-    setSepararPorMes(AIni.ReadBool(s, QStringLiteral("SepararPorMes"), FSepararPorMes));
-    setSepararPorDia(AIni.ReadBool(s, QStringLiteral("SepararPorDia"), FSepararPorDia));
-    DownloadDFe.PathDownload = AIni.ReadString(s, QStringLiteral("Download.PathDownload"), DownloadDFe.PathDownload);
-    DownloadDFe.SepararPorNome = AIni.ReadBool(s, QStringLiteral("Download.SepararPorNome"), DownloadDFe.SepararPorNome);
+    lerCampos<TArquivosConf>(kCamposArquivos, *this, AIni, fpConfiguracoes);
 }
 
 // ---- TRespTecConf ----------------------------------------------------------------------------
 
+namespace {
+const CampoConf<TRespTecConf> kCamposRespTec[] = {
+    membro<&TRespTecConf::IdCSRT>(SecaoCampo::Documento, "IdCSRT"),
+    membro<&TRespTecConf::CSRT>(SecaoCampo::Documento, "CSRT"),
+};
+} // namespace
+
+void TRespTecConf::Assign(const TRespTecConf& DeRespTecConf)
+{
+    copiarCampos<TRespTecConf>(kCamposRespTec, *this, DeRespTecConf);
+}
+
 void TRespTecConf::GravarIni(TMemIniFile& AIni) const
 {
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    AIni.WriteInteger(s, QStringLiteral("IdCSRT"), IdCSRT);
-    AIni.WriteString(s, QStringLiteral("CSRT"), CSRT);
+    gravarCampos<TRespTecConf>(kCamposRespTec, *this, AIni, fpConfiguracoes);
 }
 
 void TRespTecConf::LerIni(const TMemIniFile& AIni)
 {
-    const QString& s = fpConfiguracoes.SessaoIni;
-    if (s.isEmpty()) return;
-    IdCSRT = static_cast<int>(AIni.ReadInteger(s, QStringLiteral("IdCSRT"), IdCSRT));
-    CSRT = AIni.ReadString(s, QStringLiteral("CSRT"), CSRT);
+    lerCampos<TRespTecConf>(kCamposRespTec, *this, AIni, fpConfiguracoes);
 }
 
 // ---- TConfiguracoes --------------------------------------------------------------------------

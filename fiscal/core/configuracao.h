@@ -270,11 +270,7 @@ class TRespTecConf {
 public:
     explicit TRespTecConf(TConfiguracoes& AConfiguracoes) : fpConfiguracoes(AConfiguracoes) {}
     virtual ~TRespTecConf() = default;
-    virtual void Assign(const TRespTecConf& DeRespTecConf)
-    {
-        IdCSRT = DeRespTecConf.IdCSRT;
-        CSRT = DeRespTecConf.CSRT;
-    }
+    virtual void Assign(const TRespTecConf& DeRespTecConf);
     virtual void GravarIni(TMemIniFile& AIni) const;
     virtual void LerIni(const TMemIniFile& AIni);
 

@@ -1,6 +1,7 @@
 #include "fiscal/nfe/configuracao_nfe.h"
 
 #include "fiscal/core/componente.h"
+#include "fiscal/core/configuracao_campos.h"
 
 #include <QDir>
 
@@ -28,97 +29,71 @@ void TGeralConfNFe::setCSC(const QString& valor)
     FCSC = valor.trimmed();
 }
 
+namespace {
+const CampoConf<TGeralConfNFe> kCamposGeralNFe[] = {
+    acessor<&TGeralConfNFe::IdCSC, &TGeralConfNFe::setIdCSC>(SecaoCampo::Documento, "IdCSC"),
+    acessor<&TGeralConfNFe::CSC, &TGeralConfNFe::setCSC>(SecaoCampo::Documento, "CSC"),
+    acessor<&TGeralConfNFe::ModeloDF, &TGeralConfNFe::setModeloDF>(SecaoCampo::Documento, "ModeloDF"),
+    membro<&TGeralConfNFe::VersaoDF>(SecaoCampo::Documento, "VersaoDF"),
+    membro<&TGeralConfNFe::AtualizarXMLCancelado>(SecaoCampo::Documento, "AtualizarXMLCancelado"),
+    membro<&TGeralConfNFe::VersaoQRCode>(SecaoCampo::Documento, "VersaoQRCode"),
+    membro<&TGeralConfNFe::CamposFatObrigatorios>(SecaoCampo::Documento, "CamposFatObrigatorios"),
+    membro<&TGeralConfNFe::ForcarGerarTagRejeicao938>(SecaoCampo::Documento, "TagNT2018005"),
+    membro<&TGeralConfNFe::ForcarGerarTagRejeicao906>(SecaoCampo::Documento, "ForcarGerarTagRejeicao906"),
+};
+} // namespace
+
 void TGeralConfNFe::Assign(const TGeralConf& DeGeralConf)
 {
     TGeralConf::Assign(DeGeralConf);
-    const auto* de = dynamic_cast<const TGeralConfNFe*>(&DeGeralConf);
-    if (!de) return;
-    setModeloDF(de->ModeloDF());
-    VersaoDF = de->VersaoDF;
-    AtualizarXMLCancelado = de->AtualizarXMLCancelado;
-    setIdCSC(de->IdCSC());
-    setCSC(de->CSC());
-    VersaoQRCode = de->VersaoQRCode;
-    CamposFatObrigatorios = de->CamposFatObrigatorios;
-    ForcarGerarTagRejeicao938 = de->ForcarGerarTagRejeicao938;
-    ForcarGerarTagRejeicao906 = de->ForcarGerarTagRejeicao906;
+    if (const auto* de = dynamic_cast<const TGeralConfNFe*>(&DeGeralConf))
+        copiarCampos<TGeralConfNFe>(kCamposGeralNFe, *this, *de);
 }
 
 void TGeralConfNFe::GravarIni(TMemIniFile& AIni) const
 {
     TGeralConf::GravarIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    AIni.WriteString(s, QStringLiteral("IdCSC"), FIdCSC);
-    AIni.WriteString(s, QStringLiteral("CSC"), FCSC);
-    AIni.WriteInteger(s, QStringLiteral("ModeloDF"), static_cast<int>(FModeloDF));
-    AIni.WriteInteger(s, QStringLiteral("VersaoDF"), static_cast<int>(VersaoDF));
-    AIni.WriteBool(s, QStringLiteral("AtualizarXMLCancelado"), AtualizarXMLCancelado);
-    AIni.WriteInteger(s, QStringLiteral("VersaoQRCode"), static_cast<int>(VersaoQRCode));
-    AIni.WriteBool(s, QStringLiteral("CamposFatObrigatorios"), CamposFatObrigatorios);
-    AIni.WriteInteger(s, QStringLiteral("TagNT2018005"), static_cast<int>(ForcarGerarTagRejeicao938));
-    AIni.WriteInteger(s, QStringLiteral("ForcarGerarTagRejeicao906"), static_cast<int>(ForcarGerarTagRejeicao906));
+    gravarCampos<TGeralConfNFe>(kCamposGeralNFe, *this, AIni, fpConfiguracoes);
 }
 
 void TGeralConfNFe::LerIni(const TMemIniFile& AIni)
 {
     TGeralConf::LerIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    setIdCSC(AIni.ReadString(s, QStringLiteral("IdCSC"), FIdCSC));
-    setCSC(AIni.ReadString(s, QStringLiteral("CSC"), FCSC));
-    setModeloDF(static_cast<TpcnModeloDF>(AIni.ReadInteger(s, QStringLiteral("ModeloDF"), static_cast<int>(FModeloDF))));
-    VersaoDF = static_cast<TpcnVersaoDF>(AIni.ReadInteger(s, QStringLiteral("VersaoDF"), static_cast<int>(VersaoDF)));
-    AtualizarXMLCancelado = AIni.ReadBool(s, QStringLiteral("AtualizarXMLCancelado"), AtualizarXMLCancelado);
-    VersaoQRCode = static_cast<TpcnVersaoQrCode>(AIni.ReadInteger(s, QStringLiteral("VersaoQRCode"), static_cast<int>(VersaoQRCode)));
-    CamposFatObrigatorios = AIni.ReadBool(s, QStringLiteral("CamposFatObrigatorios"), CamposFatObrigatorios);
-    ForcarGerarTagRejeicao938 = static_cast<TForcarGeracaoTag>(
-        AIni.ReadInteger(s, QStringLiteral("TagNT2018005"), static_cast<int>(ForcarGerarTagRejeicao938)));
-    ForcarGerarTagRejeicao906 = static_cast<TForcarGeracaoTag>(
-        AIni.ReadInteger(s, QStringLiteral("ForcarGerarTagRejeicao906"), static_cast<int>(ForcarGerarTagRejeicao906)));
+    lerCampos<TGeralConfNFe>(kCamposGeralNFe, *this, AIni, fpConfiguracoes);
 }
 
 // ---- Files -----------------------------------------------------------------------------------
 
+namespace {
+const CampoConf<TArquivosConfNFe> kCamposArquivosNFe[] = {
+    membro<&TArquivosConfNFe::SalvarEvento>(SecaoCampo::Documento, "SalvarEvento"),
+    membro<&TArquivosConfNFe::SalvarApenasNFeProcessadas>(SecaoCampo::Documento, "SalvarApenasNFeProcessadas"),
+    membro<&TArquivosConfNFe::EmissaoPathNFe>(SecaoCampo::Documento, "EmissaoPathNFe"),
+    membro<&TArquivosConfNFe::NormatizarMunicipios>(SecaoCampo::Documento, "NormatizarMunicipios"),
+    membro<&TArquivosConfNFe::PathNFe>(SecaoCampo::Documento, "PathNFe"),
+    membro<&TArquivosConfNFe::PathInu>(SecaoCampo::Documento, "PathInu"),
+    membro<&TArquivosConfNFe::PathEvento>(SecaoCampo::Documento, "PathEvento"),
+    membro<&TArquivosConfNFe::PathArquivoMunicipios>(SecaoCampo::Documento, "PathArquivoMunicipios"),
+};
+} // namespace
+
 void TArquivosConfNFe::Assign(const TArquivosConf& DeArquivosConf)
 {
     TArquivosConf::Assign(DeArquivosConf);
-    const auto* de = dynamic_cast<const TArquivosConfNFe*>(&DeArquivosConf);
-    if (!de) return;
-    EmissaoPathNFe = de->EmissaoPathNFe;
-    SalvarEvento = de->SalvarEvento;
-    SalvarApenasNFeProcessadas = de->SalvarApenasNFeProcessadas;
-    NormatizarMunicipios = de->NormatizarMunicipios;
-    PathNFe = de->PathNFe;
-    PathInu = de->PathInu;
-    PathEvento = de->PathEvento;
-    PathArquivoMunicipios = de->PathArquivoMunicipios;
+    if (const auto* de = dynamic_cast<const TArquivosConfNFe*>(&DeArquivosConf))
+        copiarCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, *de);
 }
 
 void TArquivosConfNFe::GravarIni(TMemIniFile& AIni) const
 {
     TArquivosConf::GravarIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    AIni.WriteBool(s, QStringLiteral("SalvarEvento"), SalvarEvento);
-    AIni.WriteBool(s, QStringLiteral("SalvarApenasNFeProcessadas"), SalvarApenasNFeProcessadas);
-    AIni.WriteBool(s, QStringLiteral("EmissaoPathNFe"), EmissaoPathNFe);
-    AIni.WriteBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    AIni.WriteString(s, QStringLiteral("PathNFe"), PathNFe);
-    AIni.WriteString(s, QStringLiteral("PathInu"), PathInu);
-    AIni.WriteString(s, QStringLiteral("PathEvento"), PathEvento);
-    AIni.WriteString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    gravarCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, AIni, fpConfiguracoes);
 }
 
 void TArquivosConfNFe::LerIni(const TMemIniFile& AIni)
 {
     TArquivosConf::LerIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    SalvarEvento = AIni.ReadBool(s, QStringLiteral("SalvarEvento"), SalvarEvento);
-    SalvarApenasNFeProcessadas = AIni.ReadBool(s, QStringLiteral("SalvarApenasNFeProcessadas"), SalvarApenasNFeProcessadas);
-    EmissaoPathNFe = AIni.ReadBool(s, QStringLiteral("EmissaoPathNFe"), EmissaoPathNFe);
-    NormatizarMunicipios = AIni.ReadBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    PathNFe = AIni.ReadString(s, QStringLiteral("PathNFe"), PathNFe);
-    PathInu = AIni.ReadString(s, QStringLiteral("PathInu"), PathInu);
-    PathEvento = AIni.ReadString(s, QStringLiteral("PathEvento"), PathEvento);
-    PathArquivoMunicipios = AIni.ReadString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    lerCampos<TArquivosConfNFe>(kCamposArquivosNFe, *this, AIni, fpConfiguracoes);
 }
 
 QString TArquivosConfNFe::GetPathNFe(const QDateTime& Data, const QString& CNPJ, const QString& IE, int Modelo)

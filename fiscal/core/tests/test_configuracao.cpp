@@ -1,6 +1,7 @@
 // The fiscal settings tree: defaults and setter rules, back-end presets and their forwarding to
 // the facade, document folders, INI persistence with enciphered passwords.
 #include "apoio_componente.h"
+#include "fiscal/core/tests/ini_completo.h"
 
 #include <gtest/gtest.h>
 
@@ -344,4 +345,27 @@ TEST(Configuracao, AssignCopiaOsGrupos)
     EXPECT_TRUE(b.Arquivos().SepararPorMes());
     ASSERT_EQ(b.Arquivos().OrdenacaoPath.size(), 1);
     EXPECT_EQ(b.Arquivos().OrdenacaoPath.first().Item, opIE);
+}
+
+// Every key of the core tree read from a file and written back as it was; a copy of the tree
+// (Assign) writes the same, but for the settings that stay with their own tree.
+TEST(ConfiguracaoIni, IdaEVoltaDeTodasAsChavesECopia)
+{
+    QTemporaryDir dir;
+    TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
+    TConfiguracoes lida(nullptr, QStringLiteral("NFe"));
+    const QStringList arquivo = iniCompleto(lida);
+    TMemIniFile ini;
+    ini.SetStrings(arquivo);
+    lida.LerIni(ini);
+    TMemIniFile escrito;
+    lida.GravarIni(escrito);
+    EXPECT_EQ(diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+
+    TConfiguracoes copia(nullptr, QStringLiteral("NFe"));
+    copia.Assign(lida);
+    TMemIniFile copiado;
+    copia.GravarIni(copiado);
+    EXPECT_EQ(diferencasIni(arquivo, copiado.GetStrings(), lida),
+              (QStringList { "DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno" }));
 }

@@ -1,6 +1,7 @@
 // The NF-e settings tree: its defaults, the CSC rules, the model's folders and its INI keys.
 #include "base/home.h"
 #include "fiscal/core/componente.h"
+#include "fiscal/core/tests/ini_completo.h"
 #include "fiscal/nfe/configuracao_nfe.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +128,29 @@ TEST(ConfiguracaoNFe, IniEAssign)
     EXPECT_EQ(c.Geral().CSC(), u"TOKEN-CSC");
     EXPECT_EQ(c.Geral().ModeloDF(), TpcnModeloDF::moNFCe);
     EXPECT_EQ(c.Arquivos().PathNFe, u"/dados/nfe");
+}
+
+// Every key of the NF-e tree read from a file and written back as it was, its own keys where it
+// writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
+// their own tree.
+TEST(ConfiguracaoNFe, IdaEVoltaDeTodasAsChavesECopia)
+{
+    QTemporaryDir dir;
+    TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
+    TConfiguracoesNFe lida;
+    const QStringList arquivo = teste::iniCompleto(lida, { "IdCSC=000002", "CSC=TOKEN-CSC", "ModeloDF=1", "VersaoDF=2", "AtualizarXMLCancelado=1", "VersaoQRCode=0", "CamposFatObrigatorios=0", "TagNT2018005=3", "ForcarGerarTagRejeicao906=2" },
+                                                   { "SalvarEvento=1", "SalvarApenasNFeProcessadas=1", "EmissaoPathNFe=1", "NormatizarMunicipios=1", "PathNFe=/dados/nfe", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    TMemIniFile ini;
+    ini.SetStrings(arquivo);
+    lida.LerIni(ini);
+    TMemIniFile escrito;
+    lida.GravarIni(escrito);
+    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+
+    TConfiguracoesNFe copia;
+    copia.Assign(lida);
+    TMemIniFile copiado;
+    copia.GravarIni(copiado);
+    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
+              (QStringList { "DFe/VerificarValidade", "NFe/IdentarXML", "NFe/SepararPorAno" }));
 }

@@ -1,6 +1,7 @@
 #include "fiscal/transport/cte/configuracao_cte.h"
 
 #include "fiscal/core/componente.h"
+#include "fiscal/core/configuracao_campos.h"
 
 namespace quorel::cte {
 
@@ -12,82 +13,64 @@ void TGeralConfCTe::SetModeloDF(TModeloCTe valor)
     FModeloDFCodigo = ModeloCTeToStr(valor).toInt();
 }
 
+namespace {
+const CampoConf<TGeralConfCTe> kCamposGeralCTe[] = {
+    // An ordinal outside the enumeration (a hand-edited INI) keeps the current value.
+    acessorAte<&TGeralConfCTe::ModeloDF, &TGeralConfCTe::SetModeloDF, TModeloCTe::moGTVe>(SecaoCampo::Documento, "ModeloDF"),
+    acessorAte<&TGeralConfCTe::VersaoDF, &TGeralConfCTe::SetVersaoDF, TVersaoCTe::ve400>(SecaoCampo::Documento, "VersaoDF"),
+};
+} // namespace
+
 void TGeralConfCTe::Assign(const TGeralConf& DeGeralConf)
 {
     TGeralConf::Assign(DeGeralConf);
-    const auto* de = dynamic_cast<const TGeralConfCTe*>(&DeGeralConf);
-    if (!de) return;
-    SetModeloDF(de->ModeloDF());
-    SetVersaoDF(de->VersaoDF());
+    if (const auto* de = dynamic_cast<const TGeralConfCTe*>(&DeGeralConf))
+        copiarCampos<TGeralConfCTe>(kCamposGeralCTe, *this, *de);
 }
 
 void TGeralConfCTe::GravarIni(TMemIniFile& AIni) const
 {
     TGeralConf::GravarIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    AIni.WriteInteger(s, QStringLiteral("ModeloDF"), static_cast<int>(FModeloDF));
-    AIni.WriteInteger(s, QStringLiteral("VersaoDF"), static_cast<int>(FVersaoDF));
+    gravarCampos<TGeralConfCTe>(kCamposGeralCTe, *this, AIni, fpConfiguracoes);
 }
-
-namespace {
-// An ordinal outside the enumeration (a hand-edited INI) keeps the current value.
-template <typename E>
-E ordinal(int lido, E atual, E ultimo)
-{
-    return lido >= 0 && lido <= static_cast<int>(ultimo) ? static_cast<E>(lido) : atual;
-}
-} // namespace
 
 void TGeralConfCTe::LerIni(const TMemIniFile& AIni)
 {
     TGeralConf::LerIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    SetModeloDF(ordinal(AIni.ReadInteger(s, QStringLiteral("ModeloDF"), static_cast<int>(FModeloDF)), FModeloDF,
-                        TModeloCTe::moGTVe));
-    SetVersaoDF(ordinal(AIni.ReadInteger(s, QStringLiteral("VersaoDF"), static_cast<int>(FVersaoDF)), FVersaoDF,
-                        TVersaoCTe::ve400));
+    lerCampos<TGeralConfCTe>(kCamposGeralCTe, *this, AIni, fpConfiguracoes);
 }
 
 // ---- Files -----------------------------------------------------------------------------------
 
+namespace {
+const CampoConf<TArquivosConfCTe> kCamposArquivosCTe[] = {
+    membro<&TArquivosConfCTe::SalvarApenasCTeProcessados>(SecaoCampo::Documento, "SalvarApenasCTeProcessados"),
+    membro<&TArquivosConfCTe::EmissaoPathCTe>(SecaoCampo::Documento, "EmissaoPathCTe"),
+    membro<&TArquivosConfCTe::NormatizarMunicipios>(SecaoCampo::Documento, "NormatizarMunicipios"),
+    membro<&TArquivosConfCTe::PathCTe>(SecaoCampo::Documento, "PathCTe"),
+    membro<&TArquivosConfCTe::PathInu>(SecaoCampo::Documento, "PathInu"),
+    membro<&TArquivosConfCTe::PathEvento>(SecaoCampo::Documento, "PathEvento"),
+    membro<&TArquivosConfCTe::PathArquivoMunicipios>(SecaoCampo::Documento, "PathArquivoMunicipios"),
+};
+} // namespace
+
 void TArquivosConfCTe::Assign(const TArquivosConf& DeArquivosConf)
 {
     TArquivosConf::Assign(DeArquivosConf);
-    const auto* de = dynamic_cast<const TArquivosConfCTe*>(&DeArquivosConf);
-    if (!de) return;
-    EmissaoPathCTe = de->EmissaoPathCTe;
-    SalvarApenasCTeProcessados = de->SalvarApenasCTeProcessados;
-    NormatizarMunicipios = de->NormatizarMunicipios;
-    PathCTe = de->PathCTe;
-    PathInu = de->PathInu;
-    PathEvento = de->PathEvento;
-    PathArquivoMunicipios = de->PathArquivoMunicipios;
+    if (const auto* de = dynamic_cast<const TArquivosConfCTe*>(&DeArquivosConf))
+        copiarCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, *de);
 }
 
 void TArquivosConfCTe::GravarIni(TMemIniFile& AIni) const
 {
     TArquivosConf::GravarIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    AIni.WriteBool(s, QStringLiteral("SalvarApenasCTeProcessados"), SalvarApenasCTeProcessados);
-    AIni.WriteBool(s, QStringLiteral("EmissaoPathCTe"), EmissaoPathCTe);
-    AIni.WriteBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    AIni.WriteString(s, QStringLiteral("PathCTe"), PathCTe);
-    AIni.WriteString(s, QStringLiteral("PathInu"), PathInu);
-    AIni.WriteString(s, QStringLiteral("PathEvento"), PathEvento);
-    AIni.WriteString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    gravarCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, AIni, fpConfiguracoes);
 }
 
 void TArquivosConfCTe::LerIni(const TMemIniFile& AIni)
 {
     TArquivosConf::LerIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    SalvarApenasCTeProcessados = AIni.ReadBool(s, QStringLiteral("SalvarApenasCTeProcessados"), SalvarApenasCTeProcessados);
-    EmissaoPathCTe = AIni.ReadBool(s, QStringLiteral("EmissaoPathCTe"), EmissaoPathCTe);
-    NormatizarMunicipios = AIni.ReadBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    PathCTe = AIni.ReadString(s, QStringLiteral("PathCTe"), PathCTe);
-    PathInu = AIni.ReadString(s, QStringLiteral("PathInu"), PathInu);
-    PathEvento = AIni.ReadString(s, QStringLiteral("PathEvento"), PathEvento);
-    PathArquivoMunicipios = AIni.ReadString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    lerCampos<TArquivosConfCTe>(kCamposArquivosCTe, *this, AIni, fpConfiguracoes);
 }
 
 QString TArquivosConfCTe::GetPathCTe(const QDateTime& Data, const QString& CNPJ, const QString& IE, int Modelo)

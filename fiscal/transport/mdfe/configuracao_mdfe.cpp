@@ -1,66 +1,64 @@
 #include "fiscal/transport/mdfe/configuracao_mdfe.h"
 
 #include "fiscal/core/componente.h"
+#include "fiscal/core/configuracao_campos.h"
 
 namespace quorel::mdfe {
+
+namespace {
+const CampoConf<TGeralConfMDFe> kCamposGeralMDFe[] = {
+    // An ordinal outside the enumeration (a hand-edited INI) keeps the current value.
+    membroAte<&TGeralConfMDFe::VersaoDF, TVersaoMDFe::ve300>(SecaoCampo::Documento, "VersaoDF"),
+};
+} // namespace
 
 void TGeralConfMDFe::Assign(const TGeralConf& DeGeralConf)
 {
     TGeralConf::Assign(DeGeralConf);
     if (const auto* de = dynamic_cast<const TGeralConfMDFe*>(&DeGeralConf))
-        VersaoDF = de->VersaoDF;
+        copiarCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, *de);
 }
 
 void TGeralConfMDFe::GravarIni(TMemIniFile& AIni) const
 {
     TGeralConf::GravarIni(AIni);
-    AIni.WriteInteger(fpConfiguracoes.SessaoIni, QStringLiteral("VersaoDF"), static_cast<int>(VersaoDF));
+    gravarCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, AIni, fpConfiguracoes);
 }
 
 void TGeralConfMDFe::LerIni(const TMemIniFile& AIni)
 {
     TGeralConf::LerIni(AIni);
-    const int lido = AIni.ReadInteger(fpConfiguracoes.SessaoIni, QStringLiteral("VersaoDF"), static_cast<int>(VersaoDF));
-    // An ordinal outside the enumeration (a hand-edited INI) keeps the current value.
-    if (lido >= 0 && lido <= static_cast<int>(TVersaoMDFe::ve300))
-        VersaoDF = static_cast<TVersaoMDFe>(lido);
+    lerCampos<TGeralConfMDFe>(kCamposGeralMDFe, *this, AIni, fpConfiguracoes);
 }
+
+namespace {
+const CampoConf<TArquivosConfMDFe> kCamposArquivosMDFe[] = {
+    membro<&TArquivosConfMDFe::SalvarApenasMDFeProcessados>(SecaoCampo::Documento, "SalvarApenasMDFeProcessados"),
+    membro<&TArquivosConfMDFe::EmissaoPathMDFe>(SecaoCampo::Documento, "EmissaoPathMDFe"),
+    membro<&TArquivosConfMDFe::NormatizarMunicipios>(SecaoCampo::Documento, "NormatizarMunicipios"),
+    membro<&TArquivosConfMDFe::PathMDFe>(SecaoCampo::Documento, "PathMDFe"),
+    membro<&TArquivosConfMDFe::PathEvento>(SecaoCampo::Documento, "PathEvento"),
+    membro<&TArquivosConfMDFe::PathArquivoMunicipios>(SecaoCampo::Documento, "PathArquivoMunicipios"),
+};
+} // namespace
 
 void TArquivosConfMDFe::Assign(const TArquivosConf& DeArquivosConf)
 {
     TArquivosConf::Assign(DeArquivosConf);
-    const auto* de = dynamic_cast<const TArquivosConfMDFe*>(&DeArquivosConf);
-    if (!de) return;
-    EmissaoPathMDFe = de->EmissaoPathMDFe;
-    SalvarApenasMDFeProcessados = de->SalvarApenasMDFeProcessados;
-    NormatizarMunicipios = de->NormatizarMunicipios;
-    PathMDFe = de->PathMDFe;
-    PathEvento = de->PathEvento;
-    PathArquivoMunicipios = de->PathArquivoMunicipios;
+    if (const auto* de = dynamic_cast<const TArquivosConfMDFe*>(&DeArquivosConf))
+        copiarCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, *de);
 }
 
 void TArquivosConfMDFe::GravarIni(TMemIniFile& AIni) const
 {
     TArquivosConf::GravarIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    AIni.WriteBool(s, QStringLiteral("SalvarApenasMDFeProcessados"), SalvarApenasMDFeProcessados);
-    AIni.WriteBool(s, QStringLiteral("EmissaoPathMDFe"), EmissaoPathMDFe);
-    AIni.WriteBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    AIni.WriteString(s, QStringLiteral("PathMDFe"), PathMDFe);
-    AIni.WriteString(s, QStringLiteral("PathEvento"), PathEvento);
-    AIni.WriteString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    gravarCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, AIni, fpConfiguracoes);
 }
 
 void TArquivosConfMDFe::LerIni(const TMemIniFile& AIni)
 {
     TArquivosConf::LerIni(AIni);
-    const QString& s = fpConfiguracoes.SessaoIni;
-    SalvarApenasMDFeProcessados = AIni.ReadBool(s, QStringLiteral("SalvarApenasMDFeProcessados"), SalvarApenasMDFeProcessados);
-    EmissaoPathMDFe = AIni.ReadBool(s, QStringLiteral("EmissaoPathMDFe"), EmissaoPathMDFe);
-    NormatizarMunicipios = AIni.ReadBool(s, QStringLiteral("NormatizarMunicipios"), NormatizarMunicipios);
-    PathMDFe = AIni.ReadString(s, QStringLiteral("PathMDFe"), PathMDFe);
-    PathEvento = AIni.ReadString(s, QStringLiteral("PathEvento"), PathEvento);
-    PathArquivoMunicipios = AIni.ReadString(s, QStringLiteral("PathArquivoMunicipios"), PathArquivoMunicipios);
+    lerCampos<TArquivosConfMDFe>(kCamposArquivosMDFe, *this, AIni, fpConfiguracoes);
 }
 
 QString TArquivosConfMDFe::GetPathMDFe(const QDateTime& Data, const QString& CNPJ, const QString& IE)

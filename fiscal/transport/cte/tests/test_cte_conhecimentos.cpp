@@ -4,7 +4,9 @@
 #include "comum.h"
 
 #include "fiscal/core/fiscalutil.h"
+#include "fiscal/core/tests/ini_completo.h"
 #include "fiscal/transport/cte/componente_cte.h"
+#include "fiscal/transport/cte/configuracao_cte.h"
 #include "fiscal/transport/cte/dacte.h"
 #include "fiscal/transport/cte/excecao.h"
 #include "testsupport/juizes.h"
@@ -962,4 +964,29 @@ TEST(CTeConhecimentos, NomeDoArquivoSegueAChaveESalvarAoAssinar)
     ASSERT_EQ(outro.Conhecimentos().Count(), 1);
     EXPECT_EQ(outro.Conhecimentos()[0].NumID(), d.NumID());
     EXPECT_EQ(outro.Conhecimentos()[0].XMLAssinado(), d.XMLAssinado());
+}
+
+// Every key of the CT-e tree read from a file and written back as it was, its own keys where it
+// writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
+// their own tree.
+TEST(CTeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
+{
+    QTemporaryDir dir;
+    TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
+    TConfiguracoesCTe lida;
+    const QStringList arquivo = teste::iniCompleto(lida, { "ModeloDF=1", "VersaoDF=2" },
+                                                   { "SalvarApenasCTeProcessados=1", "EmissaoPathCTe=1", "NormatizarMunicipios=1", "PathCTe=/dados/cte", "PathInu=/dados/inu", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    TMemIniFile ini;
+    ini.SetStrings(arquivo);
+    lida.LerIni(ini);
+    TMemIniFile escrito;
+    lida.GravarIni(escrito);
+    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+
+    TConfiguracoesCTe copia;
+    copia.Assign(lida);
+    TMemIniFile copiado;
+    copia.GravarIni(copiado);
+    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
+              (QStringList { "DFe/VerificarValidade", "CTe/IdentarXML", "CTe/SepararPorAno" }));
 }

@@ -3,8 +3,10 @@
 // validation (judged by xmllint as well), the business rules, file names and loading.
 #include "comum.h"
 
+#include "fiscal/core/tests/ini_completo.h"
 #include "fiscal/core/xml/textoxml.h"
 #include "fiscal/transport/mdfe/componente_mdfe.h"
+#include "fiscal/transport/mdfe/configuracao_mdfe.h"
 #include "fiscal/transport/mdfe/damdfe.h"
 #include "fiscal/transport/mdfe/escrita.h"
 #include "fiscal/transport/mdfe/excecao.h"
@@ -570,4 +572,29 @@ TEST(MDFeManifestos, TextoIlegivelNaoDeixaManifestoPelaMetade)
     EXPECT_EQ(mensagemDe([&] { c.Manifestos().LoadFromString(bom + semChave); }), u"Não encontrei o atributo: Id"_s);
     ASSERT_EQ(c.Manifestos().Count(), 1);
     EXPECT_EQ(c.Manifestos().Items(0).NumID(), u"41190876676436000167580010000500001000437558");
+}
+
+// Every key of the MDF-e tree read from a file and written back as it was, its own keys where it
+// writes them; a copy of the tree (Assign) writes the same, but for the settings that stay with
+// their own tree.
+TEST(MDFeConfiguracoes, IdaEVoltaDeTodasAsChavesECopia)
+{
+    QTemporaryDir dir;
+    TConfiguracoes::DefinirArquivoChaveLocal(dir.filePath(QStringLiteral("chave.bin")));
+    TConfiguracoesMDFe lida;
+    const QStringList arquivo = teste::iniCompleto(lida, { "VersaoDF=0" },
+                                                   { "SalvarApenasMDFeProcessados=1", "EmissaoPathMDFe=1", "NormatizarMunicipios=1", "PathMDFe=/dados/mdfe", "PathEvento=/dados/eventos", "PathArquivoMunicipios=/dados/municipios.txt" });
+    TMemIniFile ini;
+    ini.SetStrings(arquivo);
+    lida.LerIni(ini);
+    TMemIniFile escrito;
+    lida.GravarIni(escrito);
+    EXPECT_EQ(teste::diferencasIni(arquivo, escrito.GetStrings(), lida), QStringList());
+
+    TConfiguracoesMDFe copia;
+    copia.Assign(lida);
+    TMemIniFile copiado;
+    copia.GravarIni(copiado);
+    EXPECT_EQ(teste::diferencasIni(arquivo, copiado.GetStrings(), lida),
+              (QStringList { "DFe/VerificarValidade", "MDFe/IdentarXML", "MDFe/SepararPorAno" }));
 }
