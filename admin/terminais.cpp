@@ -33,9 +33,14 @@ constexpr Opcao kVelocidades[] = { { "75", "75" },         { "110", "110" },    
                                    { "4800", "4800" },     { "7200", "7200" },     { "9600", "9600" },
                                    { "14400", "14400" },   { "19200", "19200" },   { "38400", "38400" },
                                    { "57600", "57600" },   { "115200", "115200" }, { "128000", "128000" } };
-constexpr Opcao kPaginasCodigo[] = { { "pcNone", "pcNone" }, { "pc437", "pc437" },   { "pc850", "pc850" },
-                                     { "pc852", "pc852" },   { "pc860", "pc860" },   { "pcUTF8", "pcUTF8" },
-                                     { "pc1252", "pc1252" } };
+// The stored values are the printer driver's code pages; the owner reads their names.
+constexpr Opcao kPaginasCodigo[] = { { "pcNone", "Nenhuma" },
+                                     { "pc437", "437 (Estados Unidos)" },
+                                     { "pc850", "850 (Multilíngue)" },
+                                     { "pc852", "852 (Europa Central)" },
+                                     { "pc860", "860 (Português)" },
+                                     { "pcUTF8", "UTF-8" },
+                                     { "pc1252", "1252 (Windows Latino)" } };
 constexpr Opcao kOpcaoFechamento[] = { { "", "" }, { "O", "OF" }, { "N", "ON" }, { "P", "PE" }, { "F", "FI" } };
 
 // The stored ordinals are the scale driver's models; the owner reads the maker and model.
@@ -63,14 +68,16 @@ constexpr Opcao kVelocidadesBalanca[] = { { "110", "110" },     { "300", "300" }
                                           { "1200", "1200" },   { "2400", "2400" },   { "4800", "4800" },
                                           { "9600", "9600" },   { "14400", "14400" }, { "19200", "19200" },
                                           { "38400", "38400" }, { "56000", "56000" }, { "57600", "57600" } };
-constexpr Opcao kParidade[] = { { "0", "none" }, { "1", "odd" }, { "2", "even" }, { "3", "mark" }, { "4", "space" } };
+// The serial line's parity and stop bits as ordinals of the port driver, read in words.
+constexpr Opcao kParidade[] = { { "0", "Nenhuma" }, { "1", "Ímpar" }, { "2", "Par" }, { "3", "Marca" }, { "4", "Espaço" } };
 constexpr Opcao kDataBits[] = { { "5", "5" }, { "6", "6" }, { "7", "7" }, { "8", "8" } };
-constexpr Opcao kStopBits[] = { { "0", "s1" }, { "1", "s1,5" }, { "2", "s2" } };
+constexpr Opcao kStopBits[] = { { "0", "1" }, { "1", "1,5" }, { "2", "2" } };
 constexpr Opcao kHandshake[] = { { "0", "Nenhum" }, { "1", "XON/XOFF" }, { "2", "RTS/CTS" }, { "3", "DTR/DSR" } };
-constexpr Opcao kTiposSAT[] = { { "satNenhum", "satNenhum" },
-                                { "satDinamico_cdecl", "satDinamico_cdecl" },
-                                { "satDinamico_stdcall", "satDinamico_stdcall" },
-                                { "mfe_Integrador_XML", "mfe_Integrador_XML" } };
+// The SAT component's driver names, stored as they are, read as what each one is.
+constexpr Opcao kTiposSAT[] = { { "satNenhum", "Nenhum" },
+                                { "satDinamico_cdecl", "Biblioteca do fabricante (cdecl)" },
+                                { "satDinamico_stdcall", "Biblioteca do fabricante (stdcall)" },
+                                { "mfe_Integrador_XML", "MF-e pelo Integrador (XML)" } };
 constexpr Opcao kGerenciadores[] = { { "0", "Nenhum " },   { "1", "TefDial " },  { "2", "TefDisc" },
                                      { "3", "HiperTef" },  { "4", "CliSiTef" },  { "5", "TefGpu" },
                                      { "6", "VeSPague" },  { "7", "Banese" },    { "8", "TefAuttar" },

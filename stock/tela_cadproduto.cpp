@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -679,6 +681,12 @@ void TFrmCadProduto::carregarListas()
         combo->clear();
         for (const auto& [valor, texto] : m_logica.opcoes(nome))
             combo->addItem(texto, valor);
+        // The codes' descriptions are longer than a column of the form: the list drops down as
+        // wide as its longest item, and the box's tip shows the whole choice.
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + combo->view()->verticalScrollBar()->sizeHint().width()
+                                       + 2 * combo->view()->frameWidth() + 8);
+        combo->setToolTip(combo->currentText());
+        connect(combo, &QComboBox::currentTextChanged, combo, &QWidget::setToolTip, Qt::UniqueConnection);
     }
     if (auto* ncm = qobject_cast<QLineEdit*>(campo(QStringLiteral("NCM")))) {
         QStringList codigos;

@@ -176,6 +176,29 @@ TEST(TelasConfiguracao, TerminaisPelasTeclas)
     EXPECT_EQ(balanca->currentText(), QStringLiteral("Nenhuma (leitura genérica)"));
     EXPECT_GE(balanca->findText(QStringLiteral("Toledo 2090")), 0);
     EXPECT_GE(controle<QComboBox>(&tela, "BALANCA_PORTA")->findText(QStringLiteral("/dev/ttyUSB0")), 0);
+    // Parity, stop bits, code page and SAT driver read in words too, the stored values unchanged.
+    const struct {
+        const char* campo;
+        const char* interno; // how the driver's names start
+        const char* texto;
+    } palavras[] = {
+        { "BALANCA_PARIDADE", "", "Nenhuma" },
+        { "BALANCA_STOPBITS", "s", "1,5" },
+        { "PAGINA_CODIGO", "pc", "860 (Português)" },
+        { "TIPO_SAT_DLL", "sat", "Nenhum" },
+    };
+    const QStringList ingles { QStringLiteral("none"), QStringLiteral("odd"), QStringLiteral("even"), QStringLiteral("mark"),
+                               QStringLiteral("space") };
+    for (const auto& p : palavras) {
+        auto* cb = controle<QComboBox>(&tela, p.campo);
+        ASSERT_NE(cb, nullptr) << p.campo;
+        for (int i = 0; i < cb->count(); ++i) {
+            const QString t = cb->itemText(i);
+            EXPECT_FALSE(*p.interno && t.startsWith(QLatin1String(p.interno))) << p.campo << ": " << t.toStdString();
+            EXPECT_FALSE(ingles.contains(t) || t.contains(u'_')) << p.campo << ": " << t.toStdString();
+        }
+        EXPECT_GE(cb->findText(QString::fromUtf8(p.texto)), 0) << p.campo;
+    }
     // The labels as the print service reads the logo factors.
     bool fatorX = false;
     for (QLabel* l : tela.findChildren<QLabel*>())

@@ -117,7 +117,7 @@ TEST(Terminais, MudarDeTerminalGravaOQueFoiAlterado)
     EXPECT_EQ(t.doTerminal("CAIXA-01", "PORTA").toString(), QStringLiteral("RAW:Bar"));
     EXPECT_EQ(t.doTerminal("CAIXA-01", "BALANCA_STOPBITS").toString(), QStringLiteral("1"));
     EXPECT_EQ(textoDaOpcao(campoTerminal("BALANCA_STOPBITS").opcoes, t.doTerminal("CAIXA-01", "BALANCA_STOPBITS")),
-              QStringLiteral("s1,5"));
+              QStringLiteral("1,5"));
 }
 
 TEST(Terminais, NovoTerminalPeloNomeNaListaComImpressoraA4)

@@ -8,10 +8,12 @@
 #include "stock/tests/janelas.h"
 #include "testsupport/espera.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +126,42 @@ TEST_F(Telas, CfopEUnidades)
     ctrlDel(un.grade());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM UNIDADE"), 1);
     EXPECT_EQ(un.grade()->model()->rowCount(), 1);
+}
+
+// The "Impostos" page at 1024x768: every code list drops down wide enough for its longest
+// description (the descriptions were cut at the width of the form's column) and the box's tip
+// holds the whole choice.
+TEST_F(Telas, ImpostosDoProdutoSemListasCortadas)
+{
+    TFrmCadProduto tela(dados, dialogos);
+    tela.logica().buscaGtin = [](const QString&) { return TProdutoGTIN(); };
+    tela.logica().novo();
+    tela.resize(1000, 680);
+    ASSERT_TRUE(exibir(&tela));
+    int pagina = -1;
+    for (int i = 0; i < tela.abas()->count(); ++i)
+        if (tela.abas()->tabText(i) == QStringLiteral("Impostos"))
+            pagina = i;
+    ASSERT_GE(pagina, 0);
+    tela.abas()->setCurrentIndex(pagina);
+    QCoreApplication::processEvents();
+    capturar(&tela, QStringLiteral("cadproduto-impostos"));
+    int listas = 0;
+    for (QComboBox* cb : tela.abas()->widget(pagina)->findChildren<QComboBox*>()) {
+        if (cb->count() == 0)
+            continue;
+        ++listas;
+        const QFontMetrics fm(cb->view()->font());
+        int maior = 0;
+        for (int i = 0; i < cb->count(); ++i)
+            maior = std::max(maior, fm.horizontalAdvance(cb->itemText(i)));
+        cb->showPopup();
+        QCoreApplication::processEvents();
+        EXPECT_GE(cb->view()->viewport()->width(), maior) << cb->objectName().toStdString();
+        cb->hidePopup();
+        EXPECT_EQ(cb->toolTip(), cb->currentText()) << cb->objectName().toStdString();
+    }
+    EXPECT_GE(listas, 5) << "CSOSN twice, PIS/COFINS twice, IPI, relief reason";
 }
 
 TEST_F(Telas, CadastroDeProdutoNovoPeloTeclado)

@@ -549,7 +549,8 @@ void TfrmCadMDFe::atualizarBotoes()
     m_cabecalho->setEnabled(aberto);
     for (int i = 0; i < m_paginas->count(); ++i) {
         const QString t = m_paginas->tabText(i);
-        if (t != QLatin1String("Itens") && t != QLatin1String("Averbação") && t != QLatin1String("Percurso") && t != QLatin1String("Produto Predominante"))
+        // The captions are UTF-8 text: a Latin-1 view of "Averbação" would never match it.
+        if (t != u"Itens" && t != u"Averbação" && t != u"Percurso" && t != u"Produto Predominante")
             m_paginas->widget(i)->setEnabled(aberto);
     }
     for (QWidget* w : m_novoItem)

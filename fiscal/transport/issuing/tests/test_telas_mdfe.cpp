@@ -136,6 +136,13 @@ TEST_F(TelasMDFe, EditorPeloTeclado)
     EXPECT_FALSE(botoes[3]->isEnabled());
     EXPECT_FALSE(filho<QComboBox>(&ed, "PLACA")->isEnabled());
     EXPECT_FALSE(linha[0]->isEnabled());
+    // The pages that list what the document holds stay readable, their entry fields closed; the
+    // others close whole.
+    for (int i = 0; i < paginas->count(); ++i) {
+        const QString t = paginas->tabText(i);
+        const bool lista = t == u"Itens" || t == u"Averbação" || t == u"Percurso" || t == u"Produto Predominante";
+        EXPECT_EQ(paginas->widget(i)->isEnabled(), lista) << t.toStdString();
+    }
     tecla(&ed, Qt::Key_F3);
     EXPECT_EQ(autoridade->chamadas, QStringList { "enviar" });
     // F12 closes without asking.
