@@ -681,8 +681,12 @@ void TFrmCadProduto::carregarListas()
         combo->clear();
         for (const auto& [valor, texto] : m_logica.opcoes(nome))
             combo->addItem(texto, valor);
-        // The codes' descriptions are longer than a column of the form: the list drops down as
-        // wide as its longest item, and the box's tip shows the whole choice.
+    }
+    // The codes' descriptions are longer than a column of the form: every list drops down as wide
+    // as its longest item (as far as the screen goes), and the box's tip shows the whole choice.
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        if (combo->count() == 0)
+            continue;
         combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + combo->view()->verticalScrollBar()->sizeHint().width()
                                        + 2 * combo->view()->frameWidth() + 8);
         combo->setToolTip(combo->currentText());

@@ -193,9 +193,9 @@ TEST(TelasConfiguracao, TerminaisPelasTeclas)
         auto* cb = controle<QComboBox>(&tela, p.campo);
         ASSERT_NE(cb, nullptr) << p.campo;
         for (int i = 0; i < cb->count(); ++i) {
-            const QString t = cb->itemText(i);
-            EXPECT_FALSE(*p.interno && t.startsWith(QLatin1String(p.interno))) << p.campo << ": " << t.toStdString();
-            EXPECT_FALSE(ingles.contains(t) || t.contains(u'_')) << p.campo << ": " << t.toStdString();
+            const QString texto = cb->itemText(i);
+            EXPECT_FALSE(*p.interno && texto.startsWith(QLatin1String(p.interno))) << p.campo << ": " << texto.toStdString();
+            EXPECT_FALSE(ingles.contains(texto) || texto.contains(u'_')) << p.campo << ": " << texto.toStdString();
         }
         EXPECT_GE(cb->findText(QString::fromUtf8(p.texto)), 0) << p.campo;
     }

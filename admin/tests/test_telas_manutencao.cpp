@@ -145,7 +145,7 @@ TEST(TelasManutencao, AtualizadorBaixaComProgressoEDepoisJaAtualizada)
     ASSERT_GT(ftp.porta, 0) << "python3-pyftpdlib is needed for the updater's tests";
     QTemporaryDir pasta;
     gravarArquivoDatado(pasta.filePath(QStringLiteral("Quorel.exe")), "velho-quorel");
-    ftp.publicar(zipEmMemoria({ { "Quorel.exe", QByteArray(300000, 'q') } }, pasta.path()),
+    ftp.publicar(zipEmMemoria({ { "Quorel.versao", "Versao=99.1.0.0\n" }, { "Quorel.exe", QByteArray(300000, 'q') } }, pasta.path()),
                  QDateTime::currentDateTime().addDays(-1));
     const QString terminal = t.dados.nometerminal.isEmpty() ? TDados::Getcomputer() : t.dados.nometerminal;
     t.dados.Conexao.executar(QStringLiteral("UPDATE OR INSERT INTO VENDAS_TERMINAIS (NOME) VALUES (?) MATCHING (NOME)"),

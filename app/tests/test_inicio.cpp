@@ -294,7 +294,8 @@ TEST(Inicio, SegredosAntigosCifradosComAChaveUmaVezSo)
 
 // Start-up on a database in use: the company and the parameters arrive as they are stored, and
 // the web-application link is blanked only when it is half configured and not blank already. A
-// row start-up has no reason to change keeps its record version: nothing was written to it.
+// row start-up has no reason to change (no half link, no secret in the old cipher) keeps its
+// record version: nothing was written to it.
 TEST(Inicio, LeAEmpresaEOsParametrosEGravaSoOLinkIncompleto)
 {
     struct Caso {
@@ -341,17 +342,27 @@ TEST(Inicio, LeAEmpresaEOsParametrosEGravaSoOLinkIncompleto)
         Dataset& p = dados.qry(QStringLiteral("qryParametro"));
         ASSERT_TRUE(p.ativo());
         const char* const campos[] = { "SERVIDOR_APP", "USUARIO_APP", "SENHA_APP", "DATABASE_APP" };
+        // A complete link keeps its values; the secrets among them (all but the server) stored in
+        // the old cipher are enciphered again under the installation's key, reading the same.
+        bool reescrito = false;
         for (int i = 0; i < 4; ++i) {
             const QVariant guardado = linha.value(i);
-            if (caso.limpa)
+            const QString antigo = caso.link.at(i).toString();
+            if (caso.limpa) {
                 EXPECT_TRUE(guardado.isNull()) << campos[i];
-            else
-                EXPECT_EQ(guardado.toString(), caso.link.at(i).toString()) << campos[i];
+            } else if (i > 0 && !antigo.isEmpty()) {
+                reescrito = true;
+                EXPECT_TRUE(segredo::cifradoComChave(guardado.toString())) << campos[i];
+                EXPECT_EQ(segredo::decifrar(guardado.toString(), home.dir.path()), segredo::decifrar(antigo, home.dir.path()))
+                    << campos[i];
+            } else {
+                EXPECT_EQ(guardado.toString(), antigo) << campos[i];
+            }
             // What start-up left in the parameters is what the database holds after it.
             EXPECT_EQ(p.nulo(QString::fromLatin1(campos[i])), guardado.isNull()) << campos[i];
             EXPECT_EQ(p.texto(QString::fromLatin1(campos[i])), guardado.toString()) << campos[i];
         }
-        EXPECT_EQ(c.valor(versao) != antes, caso.limpa);
+        EXPECT_EQ(c.valor(versao) != antes, caso.limpa || reescrito);
     }
 }
 

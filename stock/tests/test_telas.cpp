@@ -157,7 +157,9 @@ TEST_F(Telas, ImpostosDoProdutoSemListasCortadas)
             maior = std::max(maior, fm.horizontalAdvance(cb->itemText(i)));
         cb->showPopup();
         QCoreApplication::processEvents();
-        EXPECT_GE(cb->view()->viewport()->width(), maior) << cb->objectName().toStdString();
+        // A popup never goes past the screen: on a narrow screen it takes the screen's width.
+        const int largura = cb->screen()->availableGeometry().width();
+        EXPECT_GE(cb->view()->viewport()->width(), std::min(maior, largura - 64)) << cb->objectName().toStdString();
         cb->hidePopup();
         EXPECT_EQ(cb->toolTip(), cb->currentText()) << cb->objectName().toStdString();
     }

@@ -35,7 +35,7 @@ void InicializarLibXml2()
 }
 
 namespace {
-XmlDocPtr ler(const QByteArray& xml, QString* Erro, int extras)
+XmlDocPtr lerXml(const QByteArray& xml, QString* Erro, int extras)
 {
     InicializarLibXml2();
     xmlResetLastError();
@@ -61,12 +61,12 @@ XmlDocPtr ler(const QByteArray& xml, QString* Erro, int extras)
 
 XmlDocPtr LerXmlExterno(const QByteArray& xml, QString* Erro)
 {
-    return ler(xml, Erro, 0);
+    return lerXml(xml, Erro, 0);
 }
 
 XmlDocPtr LerXmlExternoSomenteLeitura(const QByteArray& xml, QString* Erro)
 {
-    return ler(xml, Erro, XML_PARSE_COMPACT);
+    return lerXml(xml, Erro, XML_PARSE_COMPACT);
 }
 
 } // namespace quorel
