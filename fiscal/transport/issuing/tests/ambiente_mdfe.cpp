@@ -39,6 +39,8 @@ int AutoridadeMDFeFalsa::consultar(mdfe::TVORaMDFe& m)
 void AutoridadeMDFeFalsa::enviar(mdfe::TVORaMDFe& m)
 {
     chamadas << QStringLiteral("enviar");
+    if (quedaAposEnvio)
+        throw EFalhaServicoDFe(TTipoFalhaDFe::ConexaoInterrompida, QStringLiteral("Conexão interrompida"));
     m.WebServices().Retorno.cStat = cStatRetorno;
     m.WebServices().Retorno.xMotivo = motivo;
     if (cStatRetorno != 100)
