@@ -413,6 +413,21 @@ RespostaTeste SimuladorCTe::atender(const RequisicaoRecebida& req)
         } else {
             QString nProt;
             if (cStat == 0) {
+                // As the authority: a number is authorised once. The same key again is 204; another
+                // key of the same number (state, issuer, model, series, number) is 539, naming it.
+                std::lock_guard g(m_trava);
+                for (auto it = m_autorizados.cbegin(); it != m_autorizados.cend() && cStat == 0; ++it) {
+                    if (it.key() == chave) {
+                        cStat = 204;
+                        motivo = QStringLiteral("Rejeição: Duplicidade de CT-e [nProt:%1]").arg(it.value());
+                    } else if (it.key().left(2) == chave.left(2) && it.key().mid(6, 28) == chave.mid(6, 28)) {
+                        cStat = 539;
+                        motivo = QStringLiteral("Rejeição: Duplicidade de CT-e, com diferença na Chave de Acesso [chCTe:%1][nProt:%2]")
+                                     .arg(it.key(), it.value());
+                    }
+                }
+            }
+            if (cStat == 0) {
                 std::lock_guard g(m_trava);
                 nProt = QString::number(++m_protocolo);
                 m_autorizados[chave] = nProt;

@@ -13,7 +13,8 @@
 // ("Rejeição: Assinatura difere do calculado") and the failure is kept in errosDeValidacao().
 //
 // It answers what the services act on, each answer valid under its schema: 100 with the
-// protocol (the key and digest of the document received), 103 and 104/105 for a batch, 217 for an
+// protocol (the key and digest of the document received), 204 for a key it authorised before and
+// 539 (naming the authorised key) for another key of an authorised number, 103 and 104/105 for a batch, 217 for an
 // unknown key, 101 with the cancellation event for a cancelled one, 135 for an event, 102 for a
 // voiding. It keeps the CT-e it authorised, their protocols and the events registered. The
 // next answers can be steered: a code of choice (rejeicao), the batch in process for some

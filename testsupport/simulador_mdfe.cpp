@@ -395,7 +395,9 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         const QString emitente = entre(manifesto, QStringLiteral("<emit>"), QStringLiteral("</emit>"));
         m.cnpjcpf = entre(emitente, QStringLiteral("<CNPJ>"), QStringLiteral("</CNPJ>"));
         if (m.cnpjcpf.isEmpty()) m.cnpjcpf = entre(emitente, QStringLiteral("<CPF>"), QStringLiteral("</CPF>"));
-        m.digVal = entre(manifesto, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+        // An authorised manifest keeps the digest it was authorised with.
+        if (!m.autorizado)
+            m.digVal = entre(manifesto, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
         m_lotes[recibo] << chave;
         return ret(QStringLiteral("retEnviMDFe"),
                    cabeca(103, QStringLiteral("Lote recebido com sucesso")) + QStringLiteral("<infRec><nRec>") + recibo
@@ -413,6 +415,28 @@ QByteArray SimuladorMDFe::Atender(const QByteArray& envelope, Falha falha)
         QString protocolos;
         for (const QString& chave : std::as_const(m_lotes[recibo])) {
             Manifesto& m = m_manifestos[chave];
+            // As the authority: a number is authorised once. The same key again is 204; another
+            // key of the same number (state, issuer, model, series, number) is 539, naming it.
+            QString duplicado;
+            int cStat = 0;
+            if (m.autorizado && m.autorizadoNoRecibo != recibo) {
+                cStat = 204;
+                duplicado = QStringLiteral("Rejeição: Duplicidade de MDF-e [nProt:%1]").arg(m.nProt);
+            }
+            for (auto it = m_manifestos.cbegin(); it != m_manifestos.cend() && cStat == 0; ++it)
+                if (it->autorizado && it.key() != chave && it.key().left(2) == chave.left(2) && it.key().mid(6, 28) == chave.mid(6, 28)) {
+                    cStat = 539;
+                    duplicado = QStringLiteral("Rejeição: Duplicidade de MDF-e, com diferença na Chave de Acesso [chMDFe:%1][nProt:%2]")
+                                    .arg(it.key(), it->nProt);
+                }
+            if (cStat != 0) {
+                protocolos += QStringLiteral("<protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIMULADOR</verAplic><chMDFe>")
+                    + chave + QStringLiteral("</chMDFe><dhRecbto>") + agora() + QStringLiteral("</dhRecbto><cStat>%1</cStat><xMotivo>").arg(cStat)
+                    + duplicado + QStringLiteral("</xMotivo></infProt></protMDFe>");
+                continue;
+            }
+            if (!m.autorizado)
+                m.autorizadoNoRecibo = recibo;
             m.autorizado = true;
             protocolos += protocolo(chave, m);
         }

@@ -5,7 +5,8 @@
 // (xmllint) and the signature of manifests and events (xmlsec1), and answers as the authority does:
 //   enviMDFe        103 with a receipt; each manifest is authorised when its receipt is polled
 //   MDFe (gzip + Base64, the synchronous sending) retMDFe 100 with its protocol at once
-//   consReciMDFe    104 with a protocol 100 per manifest of the batch
+//   consReciMDFe    104 with a protocol 100 per manifest of the batch (204 for a key authorised
+//                   by another batch, 539 naming the authorised key for another key of its number)
 //   consSitMDFe     100 authorised, 101 cancelled, 132 closed (with the processed events), 217
 //   eventoMDFe      135 for a cancellation or a closing of an authorised, open manifest; 218
 //                   for one already cancelled, 580 for one already closed, 217 for an unknown key
@@ -50,6 +51,7 @@ public:
 private:
     struct Manifesto {
         QString cnpjcpf, nProt, recibo, digVal;
+        QString autorizadoNoRecibo; // the batch whose receipt authorised it
         bool autorizado = false, cancelado = false, encerrado = false;
         QString eventos;   // processed events, in order
     };

@@ -16,7 +16,12 @@ public:
     // The status code the authority gives for the key of the first document of the list; on an
     // authorised one (100) the document gets its protocol and the processed XML.
     virtual int consultar(TVORaCTe& cte) = 0;
-    // Sends the list; on authorisation each document holds its protocol and the processed XML.
+    // The status code the authority gives for this key (another key of the document's number,
+    // named by a duplicate's answer), with its protocol in *protocolo when authorised (100). The
+    // engine's list is emptied. By default through the engine's consult.
+    virtual int consultarChave(TVORaCTe& cte, const QString& chave, QString* protocolo);
+    // Sends the list; on authorisation each document holds its protocol and the processed XML. A
+    // document refused is raised as ERejeicaoDFe with its code and reason.
     virtual void enviar(TVORaCTe& cte) = 0;
     // Sends the one event of the list (filled by the desk: key, author, type, sequence, detail).
     virtual void enviarEvento(TVORaCTe& cte, TEventoCTe& evento) = 0;

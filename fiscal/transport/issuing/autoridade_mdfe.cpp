@@ -19,13 +19,28 @@ int AutoridadeMotorMDFe::consultar(TVORaMDFe& mdfe)
     return mdfe.WebServices().Consulta.cStat;
 }
 
+int AutoridadeMDFe::consultarChave(TVORaMDFe& mdfe, const QString& chave, QString* protocolo)
+{
+    try {
+        mdfe.Consultar(chave);
+    } catch (const ERejeicaoDFe& e) {
+        return e.cStat();
+    }
+    const int cStat = mdfe.WebServices().Consulta.cStat;
+    if (protocolo)
+        *protocolo = cStat == 100 ? mdfe.WebServices().Consulta.Protocolo : QString();
+    return cStat;
+}
+
 void AutoridadeMotorMDFe::enviar(TVORaMDFe& mdfe)
 {
     // Batch 0, nothing printed, the receipt polled (not synchronous).
     mdfe.Enviar(qint64(0), false, false);
-    for (int i = 0; i < mdfe.Manifestos().Count(); ++i)
-        if (!mdfe.Manifestos().Items(i).Confirmado())
-            throw Erro(QStringLiteral("MDF-e não autorizado: %1 - %2").arg(mdfe.Manifestos().Items(i).cStat()).arg(mdfe.Manifestos().Items(i).Msg()));
+    for (int i = 0; i < mdfe.Manifestos().Count(); ++i) {
+        Manifesto& m = mdfe.Manifestos().Items(i);
+        if (!m.Confirmado())
+            throw ERejeicaoDFe(m.cStat(), m.Msg(), QStringLiteral("MDF-e não autorizado: %1 - %2").arg(m.cStat()).arg(m.Msg()));
+    }
 }
 
 } // namespace quorel::mdfe

@@ -231,6 +231,10 @@ void EditorCTe::numeroRepetido()
 
 void EditorCTe::gravarCabecalho()
 {
+    // Another terminal's sending may have left since this editor read the row.
+    const QVariantMap naBase = lerLinha(m_dados.Conexao, QStringLiteral("SELECT XML, PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ?"), { m_codigo });
+    if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
+        throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e")));
     QVariantMap campos = m_cab;
     campos.remove(QStringLiteral("NUMERO"));
     campos.remove(QStringLiteral("FKEMPRESA"));
@@ -239,6 +243,10 @@ void EditorCTe::gravarCabecalho()
 
 bool EditorCTe::gravar()
 {
+    if (aberto() && envioIncerto()) {
+        m_dialogos.mensagem(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e")));
+        return false;
+    }
     if (!editavel())
         return false;
     if (!postar())
@@ -803,8 +811,8 @@ void EditorCTe::GerarCTE(TVORaCTe& cte)
 bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
 {
     // A CT-e that is no longer open is never changed by a key: a second F3 on a transmitted
-    // one does nothing.
-    if (!editavel() || (!m_gravado && m_cab.isEmpty()))
+    // one does nothing. One whose last sending went unanswered is transmitted (consulted first).
+    if (!aberto() || !direitoDeGravar() || (!m_gravado && m_cab.isEmpty()))
         return false;
     if (m_cab.value(QStringLiteral("CFOP")).isNull() || m_cab.value(QStringLiteral("CFOP")).toString().trimmed().isEmpty()) {
         m_dialogos.mensagem(QStringLiteral("Digite a CFOP!"));
@@ -820,46 +828,88 @@ bool EditorCTe::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
     cte.Conhecimentos().Clear();
     Conexao& c = m_dados.Conexao;
 
-    auto registrarAutorizado = [&](Conhecimento& d) {
-        QVariantMap campos { { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
-                             { QStringLiteral("XML"), d.XMLOriginal() },
-                             { QStringLiteral("CHAVE"), d.NumID() },
-                             { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
-                             { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+    auto gravarNaLinha = [&](const QVariantMap& campos) {
         atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo, campos);
         for (auto it = campos.cbegin(); it != campos.cend(); ++it)
             m_cab.insert(it.key(), it.value());
+    };
+    auto registrarAutorizado = [&](Conhecimento& d) {
+        gravarNaLinha({ { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
+                        { QStringLiteral("XML"), d.XMLOriginal() },
+                        { QStringLiteral("CHAVE"), d.NumID() },
+                        { QStringLiteral("DATA"), d.CTe().ide.dhEmi.date() },
+                        { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+        m_transmitirHabilitado = false;
+        m_gravarHabilitado = false;
     };
 
     // A stored key may already be authorised (an answer lost after a sending): the authority is
     // asked first, and an authorised document is recorded as such instead of sent again.
     const QString chave = m_cab.value(QStringLiteral("CHAVE")).toString();
+    const bool incerto = envioIncerto();
     if (!m_cab.value(QStringLiteral("CHAVE")).isNull() && chave.size() == 44) {
         cte.Conhecimentos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
         if (cte.Conhecimentos().Count() > 0 && autoridade.consultar(cte) == 100) {
             m_dialogos.mensagem(QStringLiteral("Conhecimento de frete já transmitido!"));
             registrarAutorizado(cte.Conhecimentos().Items(0));
-            m_transmitirHabilitado = false;
-            m_gravarHabilitado = false;
             return true;
         }
     }
-    if (!postar())
-        return false;
-    cte.Conhecimentos().Clear();
-    GerarCTE(cte);
-    cte.Conhecimentos().Assinar();
-    cte.Conhecimentos().Validar();
+    if (incerto) {
+        // Not found at the authority: the stored signed document goes again exactly as it left,
+        // under its key (never rebuilt under a new code while the first sending may still arrive).
+        cte.Conhecimentos().Clear();
+        cte.Conhecimentos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
+        if (cte.Conhecimentos().Count() == 0)
+            throw Erro(QStringLiteral("O XML assinado guardado deste CT-e não pôde ser lido."));
+    } else {
+        if (!postar())
+            return false;
+        cte.Conhecimentos().Clear();
+        GerarCTE(cte);
+        cte.Conhecimentos().Assinar();
+        cte.Conhecimentos().Validar();
+        Conhecimento& novo = cte.Conhecimentos().Items(0);
+        // The key and the signed document are kept before they leave.
+        gravarNaLinha({ { QStringLiteral("CHAVE"), novo.NumID() }, { QStringLiteral("XML"), novo.XMLOriginal() } });
+    }
     Conhecimento& d = cte.Conhecimentos().Items(0);
-    atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo,
-                   { { QStringLiteral("CHAVE"), d.NumID() }, { QStringLiteral("XML"), d.XMLOriginal() } });
-    m_cab.insert(QStringLiteral("CHAVE"), d.NumID());
-    m_cab.insert(QStringLiteral("XML"), d.XMLOriginal());
 
-    autoridade.enviar(cte);
+    try {
+        autoridade.enviar(cte);
+    } catch (const std::exception& e) {
+        const int recusa = transporte::codigoDaRecusa(e);
+        if (recusa == transporte::kDuplicidade || recusa == transporte::kDuplicidadeOutraChave) {
+            // The number is at the authority: what it holds is recorded (the same key consulted,
+            // or the other key its answer names); unresolved, the sending stays unknown.
+            const QString minha = d.NumID();
+            const QString motivo = d.Msg();
+            if (recusa == transporte::kDuplicidade && autoridade.consultar(cte) == 100) {
+                m_dialogos.mensagem(QStringLiteral("Conhecimento de frete já transmitido!"));
+                registrarAutorizado(cte.Conhecimentos().Items(0));
+                return true;
+            }
+            if (const auto outra = transporte::outraChaveAutorizada(autoridade, cte, e, motivo, minha)) {
+                // The document under the other key is not the one kept here: its key and protocol
+                // are recorded, the signed document that did not go is dropped.
+                gravarNaLinha({ { QStringLiteral("PROTOCOLO"), outra->protocolo },
+                                { QStringLiteral("XML"), QVariant() },
+                                { QStringLiteral("CHAVE"), outra->chave },
+                                { QStringLiteral("SITUACAO"), QStringLiteral("T") } });
+                m_transmitirHabilitado = false;
+                m_gravarHabilitado = false;
+                m_dialogos.mensagem(transporte::mensagemOutraChave(*outra));
+                return true;
+            }
+            throw;
+        }
+        // Refused: the document is not authorised; the signed one is dropped and the CT-e is
+        // open for changes again. A failure that may have reached the authority keeps it.
+        if (!transporte::podeTerChegado(e))
+            gravarNaLinha({ { QStringLiteral("XML"), QVariant() } });
+        throw;
+    }
     registrarAutorizado(d);
-    m_transmitirHabilitado = false;
-    m_gravarHabilitado = false;
     d.GravarXML();
     dm.VORaCTeDACTeRL1.setPathPDF(m_dados.Conexao
                                       .valor(QStringLiteral("SELECT PATH_PDF_CTE FROM VENDAS_PARAMETROS WHERE EMPRESA = ?"),

@@ -7,6 +7,7 @@
 // 'D' duplicity, 'I' voided.
 #include "app/shell/permissoes.h"
 #include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/envio_incerto.h"
 
 #include <QList>
 #include <QString>
@@ -62,8 +63,15 @@ public:
     // without it the editor only shows (every change, the import and F3 do nothing).
     void definirDireitos(const Direitos& d) { m_direitos = d; }
     const Direitos& direitos() const { return m_direitos; }
-    // Open ('A') and within the user's rights: what every change asks first.
-    bool editavel() const { return aberto() && (m_novo ? m_direitos.incluir : m_direitos.editar); }
+    // Open ('A'), within the user's rights, and not waiting to learn what became of its last
+    // sending (see envio_incerto.h): what every change asks first.
+    bool editavel() const { return aberto() && direitoDeGravar() && !envioIncerto(); }
+    bool direitoDeGravar() const { return m_novo ? m_direitos.incluir : m_direitos.editar; }
+    // The signed document stored and no protocol: its last sending may be at the authority.
+    bool envioIncerto() const
+    {
+        return transporte::envioIncerto(m_cab.value(QStringLiteral("XML")), m_cab.value(QStringLiteral("PROTOCOLO")));
+    }
     // The consignee register (F6) is for the users who see the main window's people button.
     bool liberaDestinatario() const { return m_liberaDestinatario; }
 
@@ -114,7 +122,7 @@ public:
 
     // The buttons by status: save, transmit and import only on an open CT-e, print only on 'T'.
     bool podeGravar() const { return editavel() && m_gravarHabilitado; }
-    bool podeTransmitir() const { return editavel() && m_transmitirHabilitado; }
+    bool podeTransmitir() const { return aberto() && direitoDeGravar() && (m_transmitirHabilitado || envioIncerto()); }
     bool podeImprimir() const { return situacao() == QLatin1String("T"); }
 
     // F7: a new carrier of the company (in the company's town, active) put in insert mode on the

@@ -126,7 +126,7 @@ void EditorMDFe::definir(const QString& campo, const QVariant& valor)
     static const QStringList kFixos { QStringLiteral("CODIGO"), QStringLiteral("NUMERO_MDFE"), QStringLiteral("SITUACAO"),
                                       QStringLiteral("FK_EMPRESA"), QStringLiteral("SERIE"), QStringLiteral("CHAVE"),
                                       QStringLiteral("PROTOCOLO"), QStringLiteral("XML"), QStringLiteral("DATA_EMISSAO") };
-    if (!aberto() || kFixos.contains(c))
+    if (!editavel() || kFixos.contains(c))
         return;
     if (m_cab.value(c) == valor && m_cab.contains(c))
         return;
@@ -163,6 +163,11 @@ void EditorMDFe::postarNaTransacao()
         });
         return;
     }
+    // Another terminal's sending may have left since this editor read the row.
+    const QVariantMap naBase = lerLinha(c, QStringLiteral("SELECT XML, PROTOCOLO FROM MDFE_MASTER WHERE CODIGO = ? AND FK_EMPRESA = ?"),
+                                        { m_codigo, m_dados.idEmpresa });
+    if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
+        throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("MDFe")));
     QVariantMap campos;
     if (m_editado) {
         campos = m_cab;
@@ -207,6 +212,10 @@ void EditorMDFe::depoisDePostar()
 
 bool EditorMDFe::comCabecalho(const std::function<void()>& fn)
 {
+    if (aberto() && envioIncerto()) {
+        m_dialogos.mensagem(transporte::mensagemEnvioIncerto(QStringLiteral("MDFe")));
+        return false;
+    }
     if (!aberto())
         return false;
     Conexao& c = m_dados.Conexao;
@@ -244,7 +253,7 @@ bool EditorMDFe::comCabecalho(const std::function<void()>& fn)
 
 bool EditorMDFe::postar()
 {
-    if (!aberto())
+    if (!editavel())
         return false;
     if (m_gravado && !m_editado)
         return true;
@@ -255,6 +264,10 @@ bool EditorMDFe::gravar(const QString& percursoPendente)
 {
     if (!aberto())
         return false;
+    if (envioIncerto()) {
+        m_dialogos.mensagem(transporte::mensagemEnvioIncerto(QStringLiteral("MDFe")));
+        return false;
+    }
     const QString uf = ufDoPercurso(percursoPendente);
     if (!comCabecalho([&] {
             if (!uf.isEmpty())
@@ -366,7 +379,7 @@ QList<QVariantMap> EditorMDFe::itens() const
 int EditorMDFe::novoPercurso(const QString& uf)
 {
     const QString u = ufDoPercurso(uf);
-    if (u.isEmpty() || !aberto())
+    if (u.isEmpty() || !editavel())
         return 0;
     int codigo = 0;
     if (!comCabecalho([&] {

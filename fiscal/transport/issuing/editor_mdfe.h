@@ -7,6 +7,7 @@
 // into a manifest of the MDF-e engine; transmitir is F3 and imprimir F4. Nothing changes a
 // manifest that is no longer open ('A').
 #include "fiscal/transport/issuing/dmmdfe.h"
+#include "fiscal/transport/issuing/envio_incerto.h"
 
 #include <QList>
 #include <QString>
@@ -49,6 +50,13 @@ public:
     void definir(const QString& campo, const QVariant& valor);
     QString situacao() const { return m_cab.value(QStringLiteral("SITUACAO")).toString().trimmed(); }
     bool aberto() const { return situacao() == QLatin1String("A"); }
+    // The signed manifest stored and no protocol: its last sending may be at the authority, and
+    // until F3 learns what became of it nothing of it is changed (see envio_incerto.h).
+    bool envioIncerto() const
+    {
+        return transporte::envioIncerto(m_cab.value(QStringLiteral("XML")), m_cab.value(QStringLiteral("PROTOCOLO")));
+    }
+    bool editavel() const { return aberto() && !envioIncerto(); }
     // "ABERTO", "TRANSMITIDO", ...
     QString textoSituacao() const { return situacaoMDFe(situacao()); }
 
@@ -79,10 +87,10 @@ public:
     QList<QVariantMap> averbacoes(int seguradora) const;
 
     // The buttons by status.
-    bool podeGravar() const { return aberto() && m_gravarHabilitado; }
-    bool podeTransmitir() const { return aberto() && m_transmitirHabilitado; }
+    bool podeGravar() const { return editavel() && m_gravarHabilitado; }
+    bool podeTransmitir() const { return aberto() && (m_transmitirHabilitado || envioIncerto()); }
     bool podeImprimir() const { return situacao() == QLatin1String("T"); }
-    bool podeImportar() const { return aberto(); }
+    bool podeImportar() const { return editavel(); }
 
     // What keeps the stored manifest from being built: a missing vehicle or driver, an item whose
     // consignee has no city code, a company CEP that is not 8 digits. Empty when it can be built.

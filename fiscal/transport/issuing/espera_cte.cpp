@@ -119,6 +119,13 @@ int AutoridadeComEspera::consultar(TVORaCTe& cte)
     return r;
 }
 
+int AutoridadeComEspera::consultarChave(TVORaCTe& cte, const QString& chave, QString* protocolo)
+{
+    int r = 0;
+    executarComEspera(m_pai, m_dm, [&] { r = m_autoridade.consultarChave(cte, chave, protocolo); });
+    return r;
+}
+
 void AutoridadeComEspera::enviar(TVORaCTe& cte)
 {
     executarComEspera(m_pai, m_dm, [&] { m_autoridade.enviar(cte); });

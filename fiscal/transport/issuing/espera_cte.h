@@ -29,6 +29,7 @@ class AutoridadeComEspera : public AutoridadeCTe {
 public:
     AutoridadeComEspera(QWidget* pai, TdmCTe& dm, AutoridadeCTe& autoridade) : m_pai(pai), m_dm(dm), m_autoridade(autoridade) {}
     int consultar(TVORaCTe& cte) override;
+    int consultarChave(TVORaCTe& cte, const QString& chave, QString* protocolo) override;
     void enviar(TVORaCTe& cte) override;
     void enviarEvento(TVORaCTe& cte, TEventoCTe& evento) override;
     void inutilizar(TVORaCTe& cte, const QString& cnpj, const QString& justificativa, int ano, int serie, int inicial,

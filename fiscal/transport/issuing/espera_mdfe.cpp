@@ -22,6 +22,13 @@ int AutoridadeMDFeComEspera::consultar(TVORaMDFe& mdfe)
     return r;
 }
 
+int AutoridadeMDFeComEspera::consultarChave(TVORaMDFe& mdfe, const QString& chave, QString* protocolo)
+{
+    int r = 0;
+    comEspera(m_pai, m_dm, [&] { r = m_autoridade.consultarChave(mdfe, chave, protocolo); });
+    return r;
+}
+
 void AutoridadeMDFeComEspera::enviar(TVORaMDFe& mdfe)
 {
     comEspera(m_pai, m_dm, [&] { m_autoridade.enviar(mdfe); });

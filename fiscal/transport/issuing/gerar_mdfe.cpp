@@ -330,9 +330,10 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
 
     // A key stored by an earlier attempt may be authorised already (its answer was lost): the
     // authority is asked first, and an authorised manifest is recorded as transmitted with its
-    // protocol instead of being sent again under a new key.
+    // protocol instead of being sent again.
     const QString chave = textoDoCampo(m_cab, "CHAVE");
     const QString xml = textoDoCampo(m_cab, "XML");
+    const bool incerto = envioIncerto();
     if (chave.size() == 44 && !xml.isEmpty()) {
         mdfe.Manifestos().LoadFromString(m_cab.value(QStringLiteral("XML")).toString());
         if (mdfe.Manifestos().Count() > 0 && autoridade.consultar(mdfe) == 100) {
@@ -341,29 +342,40 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
             return true;
         }
     }
-    if (!postar())
-        return false;
-    const QString problema = conferir();
-    if (!problema.isEmpty()) {
-        m_dialogos.mensagem(problema);
-        return false;
-    }
-    mdfe.Manifestos().Clear();
-    try {
-        GerarMDFE(mdfe);
-        mdfe.Manifestos().GerarMDFe();
-        mdfe.Manifestos().Assinar();
-        mdfe.Manifestos().Validar();
-    } catch (const std::exception& e) {
+    if (incerto) {
+        // Not found at the authority: the stored signed manifest goes again exactly as it left,
+        // under its key (never rebuilt under a new code while the first sending may still arrive).
         mdfe.Manifestos().Clear();
-        m_dialogos.mensagem(QStringLiteral("ERRO:") + mensagemDe(e));
-        return false;
-    }
-    Manifesto& man = mdfe.Manifestos().Items(0);
-    {
-        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), man.MDFe().procMDFe.nProt },
-                                   { QStringLiteral("CHAVE"), man.NumID() },
-                                   { QStringLiteral("XML"), man.XMLOriginal() } };
+        mdfe.Manifestos().LoadFromString(xml);
+        if (mdfe.Manifestos().Count() == 0) {
+            m_transmitirHabilitado = true;
+            m_dialogos.mensagem(QStringLiteral("ERRO:O XML assinado guardado deste MDFe não pôde ser lido."));
+            return false;
+        }
+    } else {
+        if (!postar())
+            return false;
+        const QString problema = conferir();
+        if (!problema.isEmpty()) {
+            m_dialogos.mensagem(problema);
+            return false;
+        }
+        mdfe.Manifestos().Clear();
+        try {
+            GerarMDFE(mdfe);
+            mdfe.Manifestos().GerarMDFe();
+            mdfe.Manifestos().Assinar();
+            mdfe.Manifestos().Validar();
+        } catch (const std::exception& e) {
+            mdfe.Manifestos().Clear();
+            m_dialogos.mensagem(QStringLiteral("ERRO:") + mensagemDe(e));
+            return false;
+        }
+        Manifesto& novo = mdfe.Manifestos().Items(0);
+        // The key and the signed manifest are kept before they leave.
+        const QVariantMap campos { { QStringLiteral("PROTOCOLO"), novo.MDFe().procMDFe.nProt },
+                                   { QStringLiteral("CHAVE"), novo.NumID() },
+                                   { QStringLiteral("XML"), novo.XMLOriginal() } };
         Transacao t(m_dados.Conexao);
         if (!gravarSeAberto(campos))
             throw Erro(QStringLiteral("Este MDFe não está mais aberto e não foi enviado."));
@@ -371,11 +383,49 @@ bool EditorMDFe::transmitir(TDmMDFe& dm, AutoridadeMDFe& autoridade)
         for (auto it = campos.cbegin(); it != campos.cend(); ++it)
             m_cab.insert(it.key(), it.value());
     }
+    Manifesto& man = mdfe.Manifestos().Items(0);
     mdfe.WebServices().Retorno.Clear();
     try {
         autoridade.enviar(mdfe);
     } catch (const std::exception& e) {
         m_transmitirHabilitado = true;
+        const int recusa = transporte::codigoDaRecusa(e);
+        if (recusa == transporte::kDuplicidade || recusa == transporte::kDuplicidadeOutraChave) {
+            // The number is at the authority: what it holds is recorded (the same key consulted,
+            // or the other key its answer names); unresolved, the sending stays unknown.
+            const QString minha = man.NumID();
+            const QString motivos = man.Msg() + u' ' + mdfe.WebServices().Retorno.xMotivo;
+            if (recusa == transporte::kDuplicidade && autoridade.consultar(mdfe) == 100) {
+                m_dialogos.mensagem(QStringLiteral("MDFe já transmitido!"));
+                registrarAutorizado(mdfe.Manifestos().Items(0));
+                return true;
+            }
+            if (const auto outra = transporte::outraChaveAutorizada(autoridade, mdfe, e, motivos, minha)) {
+                // The manifest under the other key is not the one kept here: its key and protocol
+                // are recorded, the signed manifest that did not go is dropped.
+                const QVariantMap campos { { QStringLiteral("PROTOCOLO"), outra->protocolo },
+                                           { QStringLiteral("CHAVE"), outra->chave },
+                                           { QStringLiteral("XML"), QVariant() },
+                                           { QStringLiteral("DATA_EMISSAO"), QDate::currentDate() },
+                                           { QStringLiteral("SITUACAO"), QStringLiteral("T") } };
+                Transacao t(m_dados.Conexao);
+                const bool gravou = gravarSeAberto(campos);
+                t.commit();
+                recarregar();
+                m_transmitirHabilitado = false;
+                m_gravarHabilitado = false;
+                if (gravou)
+                    m_dialogos.mensagem(transporte::mensagemOutraChave(*outra));
+                return gravou;
+            }
+        } else if (!transporte::podeTerChegado(e)) {
+            // Refused: the manifest is not authorised; the signed one is dropped and the manifest
+            // is open for changes again. A failure that may have reached the authority keeps it.
+            Transacao t(m_dados.Conexao);
+            if (gravarSeAberto({ { QStringLiteral("XML"), QVariant() } }))
+                m_cab.insert(QStringLiteral("XML"), QVariant());
+            t.commit();
+        }
         QString msg = QStringLiteral("ERRO:") + mensagemDe(e);
         if (mdfe.WebServices().Retorno.cStat == 686)
             msg += u'\n' + QStringLiteral("Motivo:") + mdfe.WebServices().Retorno.xMotivo;

@@ -3,6 +3,7 @@
 #include "app/data/dados.h"
 #include "base/errors.h"
 #include "fiscal/core/tables/chave.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/mdfe/webservices_mdfe.h"
 
 #include <QDate>
@@ -38,10 +39,12 @@ int AutoridadeMDFeFalsa::consultar(mdfe::TVORaMDFe& m)
 void AutoridadeMDFeFalsa::enviar(mdfe::TVORaMDFe& m)
 {
     chamadas << QStringLiteral("enviar");
+    if (quedaAposEnvio)
+        throw EFalhaServicoDFe(TTipoFalhaDFe::ConexaoInterrompida, QStringLiteral("Conexão interrompida"));
     m.WebServices().Retorno.cStat = cStatRetorno;
     m.WebServices().Retorno.xMotivo = motivo;
     if (cStatRetorno != 100)
-        throw Erro(QStringLiteral("Rejeição: %1").arg(cStatRetorno));
+        throw ERejeicaoDFe(cStatRetorno, motivo, QStringLiteral("Rejeição: %1").arg(cStatRetorno));
     for (int i = 0; i < m.Manifestos().Count(); ++i) {
         m.Manifestos().Items(i).MDFe().procMDFe.cStat = 100;
         m.Manifestos().Items(i).MDFe().procMDFe.nProt = QStringLiteral("935260000000001");

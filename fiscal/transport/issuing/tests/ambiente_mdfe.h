@@ -37,6 +37,9 @@ struct AutoridadeMDFeFalsa : mdfe::AutoridadeMDFe {
     // Sending: by default authorised with protocol 958...; set to refuse.
     int cStatRetorno = 100;
     QString motivo;
+    // Set: the connection breaks after the request left, with no answer (the authority may hold
+    // the manifest).
+    bool quedaAposEnvio = false;
     QStringList chamadas;
     int consultar(mdfe::TVORaMDFe& m) override;
     void enviar(mdfe::TVORaMDFe& m) override;

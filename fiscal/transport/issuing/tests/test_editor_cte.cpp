@@ -6,6 +6,7 @@
 #include "app/data/dados.h"
 #include "base/dinheiro.h"
 #include "base/errors.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/issuing/importar_cte.h"
 #include "testsupport/juizes.h"
 
@@ -353,8 +354,9 @@ TEST_F(EditorCTeTeste, ChecagensDaTransmissao)
     EXPECT_TRUE(autoridade.chamadas.isEmpty());
 }
 
-// A refusal or a lost answer leaves the CT-e open with the key of the attempt; the next F3 asks
-// the authority first and records an authorised document instead of sending it again.
+// A refusal leaves the CT-e open and editable (the signed document dropped, the next F3 builds it
+// anew); a lost answer keeps the signed document and locks the CT-e until the next F3 asks the
+// authority first and records an authorised document instead of sending it again.
 TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
 {
     AutoridadeFalsa autoridade;
@@ -362,17 +364,30 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     EditorCTe e(dados, dialogos);
     preencher(e);
     ASSERT_TRUE(e.gravar());
-    autoridade.aoEnviar = [](TVORaCTe&) { throw Erro(QStringLiteral("Rejeição: CFOP inválido [cStat: 205]")); };
+    autoridade.aoEnviar = [](TVORaCTe&) { throw ERejeicaoDFe(205, QStringLiteral("Rejeição: CFOP inválido")); };
     EXPECT_THROW(e.transmitir(dm, autoridade), Erro);
     QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
     EXPECT_EQ(r.value("SITUACAO").toString(), "A");
     const QString primeiraChave = r.value("CHAVE").toString();
     EXPECT_EQ(primeiraChave.size(), 44);
-    // Not known at the authority: built again (a new numeric code, a new key) and sent.
-    autoridade.aoEnviar = [](TVORaCTe&) { throw Erro(QStringLiteral("Tempo de espera esgotado")); };
+    EXPECT_TRUE(r.value("XML").isNull());
+    EXPECT_TRUE(e.editavel());
+    // Refused, so not at the authority: built again (a new numeric code, a new key) and sent.
+    autoridade.aoEnviar = [](TVORaCTe&) { throw EFalhaServicoDFe(TTipoFalhaDFe::TempoEsgotado, QStringLiteral("Tempo de espera esgotado")); };
     autoridade.cStatConsulta = 217;
     EXPECT_THROW(e.transmitir(dm, autoridade), Erro);
-    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "consultar", "enviar" }));
+    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "enviar" }));
+    r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    const QString segundaChave = r.value("CHAVE").toString();
+    EXPECT_NE(segundaChave, primeiraChave);
+    // The answer never came: nothing of the CT-e changes until the authority is asked.
+    EXPECT_FALSE(e.editavel());
+    EXPECT_TRUE(e.podeTransmitir());
+    EXPECT_FALSE(e.gravar());
+    EXPECT_TRUE(ultimaCTe(dialogos).contains("ficou sem resposta da SEFAZ")) << ultimaCTe(dialogos).toStdString();
+    const QVariant obs = e.valor("OBS_FISCO");
+    e.definir("OBS_FISCO", "ALTERADO");
+    EXPECT_EQ(e.valor("OBS_FISCO"), obs);
     // The answer was lost but the document was authorised.
     autoridade.cStatConsulta = 100;
     autoridade.aoEnviar = nullptr;
@@ -382,7 +397,7 @@ TEST_F(EditorCTeTeste, RecusaERespostaPerdida)
     r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
     EXPECT_EQ(r.value("SITUACAO").toString(), "T");
     EXPECT_EQ(r.value("PROTOCOLO").toString(), "135260000000099");
-    EXPECT_NE(r.value("CHAVE").toString(), primeiraChave);
+    EXPECT_EQ(r.value("CHAVE").toString(), segundaChave);
 }
 
 // The screen's rights: a new CT-e is written with the insert right, a stored one with the edit

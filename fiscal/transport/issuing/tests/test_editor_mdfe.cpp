@@ -431,7 +431,7 @@ TEST_F(EditorMDFeTeste, ChaveGuardadaJaAutorizadaViraTransmitida)
     preencher(e);
     ASSERT_TRUE(e.gravar());
     AutoridadeMDFeFalsa autoridade;
-    autoridade.cStatRetorno = 999;
+    autoridade.quedaAposEnvio = true;
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     const QString chave = coluna("CHAVE", e.codigo()).toString();
     autoridade.chamadas.clear();

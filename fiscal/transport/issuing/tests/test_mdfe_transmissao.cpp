@@ -61,6 +61,16 @@ public:
         return true;
     }
     QString situacao(int codigo) { return valor("SELECT TRIM(SITUACAO) FROM MDFE_MASTER WHERE CODIGO = ?", { codigo }).toString(); }
+    // The consult envelope of a key, as the stand-in is asked directly.
+    static QString consultaDe(const QString& chave)
+    {
+        return QStringLiteral("<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                              "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\">"
+                              "<consSitMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                              "<xServ>CONSULTAR</xServ><chMDFe>%1</chMDFe></consSitMDFe></mdfeDadosMsg></soap12:Body>"
+                              "</soap12:Envelope>")
+            .arg(chave);
+    }
     QString coluna(const char* col, int codigo)
     {
         return valor(QStringLiteral("SELECT %1 FROM MDFE_MASTER WHERE CODIGO = ?").arg(QString::fromLatin1(col)).toUtf8().constData(), { codigo })
@@ -157,12 +167,7 @@ TEST_F(TransmissaoMDFe, RecusaTempoEsgotadoERespostaPerdida)
     EXPECT_EQ(situacao(e.codigo()), "A");
     const QString chave = coluna("CHAVE", e.codigo());
     // Once the stand-in has answered that late poll, the key is authorised there.
-    const QString consulta = QStringLiteral("<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
-                                            "<mdfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeConsulta\">"
-                                            "<consSitMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
-                                            "<xServ>CONSULTAR</xServ><chMDFe>%1</chMDFe></consSitMDFe></mdfeDadosMsg></soap12:Body>"
-                                            "</soap12:Envelope>")
-                                 .arg(chave);
+    const QString consulta = consultaDe(chave);
     ASSERT_TRUE(esperarAte([&] { return sim->Atender(consulta.toUtf8()).contains("<cStat>100</cStat>"); }));
     // The next F3 asks first and records the authorisation, sending nothing.
     const int pedidos = sim->Requisicoes();
@@ -180,9 +185,10 @@ TEST_F(TransmissaoMDFe, RecusaTempoEsgotadoERespostaPerdida)
 
 // The connection to the stand-in (plain HTTP) cut once the sending's request went out: as its
 // answer was about to come, after its first bytes, half-way through it. F3 reports the failure
-// and keeps the row open with the key of the attempt; the next F3 asks the authority first (the
-// stand-in authorises a batch only when its receipt is polled, so the key is not found) and ends
-// authorised.
+// and keeps the row open with the key and the signed manifest of the attempt, locked against
+// changes; the next F3 asks the authority first (the stand-in authorises a batch only when its
+// receipt is polled, so the key is not found) and sends that same signed manifest again: it ends
+// authorised under the key stored before the cut.
 TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
 {
     ProxyCorte proxy(QUrl(sim->url()).port(), false);
@@ -203,15 +209,61 @@ TEST_F(TransmissaoMDFe, ConexaoCortadaDepoisDoEnvio)
         EXPECT_EQ(situacao(e.codigo()), "A");
         const QString chave = coluna("CHAVE", e.codigo());
         ASSERT_EQ(chave.size(), 44);
+        const QString assinado = coluna("XML", e.codigo());
+        ASSERT_TRUE(assinado.contains("<Signature"));
 
-        const int pedidos = sim->Requisicoes();
         EditorMDFe outra(dados, dialogos);
         outra.abrir(e.codigo());
+        EXPECT_FALSE(outra.podeGravar());
+        EXPECT_FALSE(outra.podeImportar());
+        EXPECT_TRUE(outra.podeTransmitir());
+        EXPECT_EQ(outra.novoPercurso("PR"), 0);
+        const int pedidos = sim->Requisicoes();
         ASSERT_TRUE(outra.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
         EXPECT_EQ(situacao(e.codigo()), "T");
-        // The stored key consulted first, then the sending and its receipt poll.
+        // The stored key consulted first, then the same manifest sent and its receipt poll.
         EXPECT_EQ(sim->Requisicoes(), pedidos + 3);
+        EXPECT_EQ(coluna("CHAVE", e.codigo()), chave);
         EXPECT_FALSE(coluna("PROTOCOLO", e.codigo()).isEmpty());
+        EXPECT_TRUE(coluna("XML", e.codigo()).contains(assinado.mid(assinado.indexOf("<infMDFe"), 200)));
+        EXPECT_TRUE(sim->Atender(consultaDe(chave).toUtf8()).contains("<cStat>100</cStat>"));
         EXPECT_TRUE(sim->Recusas().isEmpty()) << sim->Recusas().join(u'\n').toStdString();
     }
+}
+
+// A row whose stored key is not the one the authority holds for its number (an earlier build
+// under another code): the consult finds nothing, the batch's answer is 539 naming the authorised
+// key, and that key is consulted and kept with its protocol; nothing else is authorised.
+TEST_F(TransmissaoMDFe, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
+{
+    EditorMDFe e(dados, dialogos);
+    preencher(e);
+    ASSERT_TRUE(e.gravar());
+    ASSERT_TRUE(e.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    const QString autorizada = coluna("CHAVE", e.codigo());
+    const QString protocolo = coluna("PROTOCOLO", e.codigo());
+
+    sql("UPDATE MDFE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", { e.codigo() });
+    EditorMDFe outra(dados, dialogos);
+    outra.abrir(e.codigo());
+    dm->ConfiguraMDFe();
+    TVORaMDFe& m = dm->VORaMDFe;
+    m.Manifestos().Clear();
+    outra.GerarMDFE(m);
+    m.Manifestos().GerarMDFe();
+    m.Manifestos().Assinar();
+    const QString segunda = m.Manifestos().Items(0).NumID();
+    ASSERT_NE(segunda, autorizada);
+    sql("UPDATE MDFE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, m.Manifestos().Items(0).XMLOriginal(), e.codigo() });
+    m.Manifestos().Clear();
+
+    EditorMDFe f3(dados, dialogos);
+    f3.abrir(e.codigo());
+    ASSERT_TRUE(f3.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_TRUE(ultimaCTe(dialogos).contains(autorizada)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(situacao(e.codigo()), "T");
+    EXPECT_EQ(coluna("CHAVE", e.codigo()), autorizada);
+    EXPECT_EQ(coluna("PROTOCOLO", e.codigo()), protocolo);
+    EXPECT_TRUE(sim->Atender(consultaDe(segunda).toUtf8()).contains("<cStat>217</cStat>"));
+    EXPECT_TRUE(sim->Recusas().isEmpty()) << sim->Recusas().join(u'\n').toStdString();
 }

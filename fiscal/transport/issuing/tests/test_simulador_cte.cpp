@@ -107,9 +107,11 @@ TEST_F(SimuladorCTeDesk, RecusaTempoEsgotadoERespostaPerdida)
 }
 
 // The connection cut at each point of the sending's exchange (a proxy between the desk and the
-// stand-in). F3 reports the failure and keeps the row open with the key and the signed document;
-// the next F3 asks the authority first: a CT-e the stand-in authorised from the cut exchange is
-// recorded as it is, never sent again, and each number is authorised once.
+// stand-in). F3 reports the failure; a cut after the request left keeps the row open with the key
+// and the signed document, locked against changes; the next F3 asks the authority first: a CT-e
+// the stand-in authorised from the cut exchange is recorded as it is, never sent again. A cut
+// before anything left drops the signed document and the CT-e is built anew. Each number is
+// authorised once, and the key the authority holds is the one stored.
 TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
 {
     ProxyCorte proxy(sim->servidor().porta());
@@ -140,6 +142,8 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
 
         EditorCTe denovo(dados, dialogos);
         denovo.abrir(e.codigo());
+        EXPECT_EQ(denovo.editavel(), !podeTerChegado);
+        EXPECT_EQ(denovo.podeTransmitir(), podeTerChegado);
         ASSERT_TRUE(denovo.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
         EXPECT_EQ(situacao(e.codigo()), "T");
         const QString final = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
@@ -149,11 +153,85 @@ TEST_F(SimuladorCTeDesk, ConexaoCortadaEmCadaPontoDaTroca)
             EXPECT_EQ(ultimaCTe(dialogos), "Conhecimento de frete já transmitido!");
             EXPECT_EQ(sim->contar(QStringLiteral("CteRecepcaoSinc")), envios) << "consulted, not sent again";
         }
-        // One authorisation for the CT-e's number.
-        int doNumero = 0;
+        // One authorisation for the CT-e's number, under the key the row holds.
+        QStringList doNumero;
         for (const QString& k : sim->autorizados().keys())
-            doNumero += k.mid(25, 9) == final.mid(25, 9) ? 1 : 0;
-        EXPECT_EQ(doNumero, 1);
+            if (k.mid(25, 9) == final.mid(25, 9))
+                doNumero << k;
+        EXPECT_EQ(doNumero, QStringList { final });
         EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
     }
+}
+
+// The sending's request arrives but the connection closes with no answer and nothing recorded
+// there: the key is not found (217), and the next F3 sends the stored signed CT-e again, byte for
+// byte, under its key; a second sending of that same key is answered 204 and resolved by the
+// consult, never sent under a new code.
+TEST_F(SimuladorCTeDesk, SemRespostaReenviaOMesmoDocumentoAssinado)
+{
+    EditorCTe e(dados, dialogos);
+    preencher(e);
+    ASSERT_TRUE(e.gravar());
+    sim->injetar(SimuladorCTe::Falha::SemResposta, QStringLiteral("CteRecepcaoSinc"));
+    EXPECT_THROW(e.transmitir(*dm, autoridade), Erro);
+    const QVariantMap antes = lerLinha(dados.Conexao, "SELECT CHAVE, XML, SITUACAO FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    EXPECT_EQ(antes.value("SITUACAO").toString().trimmed(), "A");
+    const QString chave = antes.value("CHAVE").toString(), assinado = antes.value("XML").toString();
+    ASSERT_TRUE(assinado.contains("<Signature"));
+    EXPECT_FALSE(sim->autorizados().contains(chave));
+    EXPECT_FALSE(e.editavel());
+
+    EditorCTe denovo(dados, dialogos);
+    denovo.abrir(e.codigo());
+    ASSERT_TRUE(denovo.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(situacao(e.codigo()), "T");
+    EXPECT_EQ(valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString(), chave);
+    EXPECT_TRUE(sim->autorizados().contains(chave));
+    // What went the second time is the document stored before the first.
+    QStringList enviados;
+    for (const SimuladorCTe::Troca& t : sim->trocas())
+        if (t.servico == u"CteRecepcaoSinc")
+            enviados << t.dados;
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_EQ(enviados.first(), enviados.last());
+    EXPECT_TRUE(enviados.last().contains(assinado.mid(assinado.indexOf("<CTe"), assinado.indexOf("</CTe>") - assinado.indexOf("<CTe"))));
+    EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
+}
+
+// A row whose stored key is not the one the authority holds for its number (an earlier build
+// under another code, before this desk kept the code): the consult finds nothing, the sending is
+// answered 539 naming the authorised key, and that key is consulted and kept with its protocol.
+TEST_F(SimuladorCTeDesk, DuplicidadeComOutraChaveGuardaAChaveDaAutoridade)
+{
+    EditorCTe e(dados, dialogos);
+    preencher(e);
+    ASSERT_TRUE(e.gravar());
+    ASSERT_TRUE(e.transmitir(*dm, autoridade));
+    const QString autorizada = valor("SELECT CHAVE FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() }).toString();
+    const QString protocolo = sim->autorizados().value(autorizada);
+    ASSERT_FALSE(protocolo.isEmpty());
+
+    // The row as an earlier program left it: open, another signed build of the same number.
+    sql("UPDATE CTE_MASTER SET SITUACAO = 'A', PROTOCOLO = NULL WHERE CODIGO = ?", { e.codigo() });
+    EditorCTe outra(dados, dialogos);
+    outra.abrir(e.codigo());
+    TVORaCTe& c = dm->VORaCTe;
+    c.Conhecimentos().Clear();
+    outra.GerarCTE(c);
+    c.Conhecimentos().Assinar();
+    const QString segunda = c.Conhecimentos().Items(0).NumID();
+    ASSERT_NE(segunda, autorizada);
+    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, c.Conhecimentos().Items(0).XMLOriginal(), e.codigo() });
+    c.Conhecimentos().Clear();
+
+    EditorCTe f3(dados, dialogos);
+    f3.abrir(e.codigo());
+    ASSERT_TRUE(f3.transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_TRUE(ultimaCTe(dialogos).contains(autorizada)) << ultimaCTe(dialogos).toStdString();
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { e.codigo() });
+    EXPECT_EQ(r.value("SITUACAO").toString().trimmed(), "T");
+    EXPECT_EQ(r.value("CHAVE").toString(), autorizada);
+    EXPECT_EQ(r.value("PROTOCOLO").toString(), protocolo);
+    EXPECT_FALSE(sim->autorizados().contains(segunda));
+    EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString();
 }
