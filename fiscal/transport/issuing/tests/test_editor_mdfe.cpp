@@ -391,8 +391,9 @@ TEST_F(EditorMDFeTeste, TransmissaoComAutoridadeFalsa)
     preencher(e);
     ASSERT_TRUE(e.gravar());
     AutoridadeMDFeFalsa autoridade;
-    // 686: the reason on a second line after "Motivo:"; the row keeps 'A' with the key and XML
-    // stored before the sending.
+    // 686: the reason on a second line after "Motivo:"; the row keeps 'A' with the key stored
+    // before the sending, and a refusal proves the authority holds nothing: the signed document is
+    // dropped, so the manifest may be changed and the next F3 builds it anew, without a consult.
     autoridade.cStatRetorno = 686;
     autoridade.motivo = QStringLiteral("Rejeição: MDF-e não encerrado há mais de 30 dias");
     EXPECT_FALSE(e.transmitir(dm, autoridade));
@@ -401,12 +402,12 @@ TEST_F(EditorMDFeTeste, TransmissaoComAutoridadeFalsa)
     EXPECT_EQ(coluna("SITUACAO", e.codigo()).toString().trimmed(), "A");
     const QString chave = coluna("CHAVE", e.codigo()).toString();
     EXPECT_EQ(chave.size(), 44);
-    EXPECT_TRUE(coluna("XML", e.codigo()).toString().contains(chave));
+    EXPECT_TRUE(coluna("XML", e.codigo()).toString().isEmpty());
     // Another refusal: no "Motivo:" line.
     autoridade.cStatRetorno = 611;
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     EXPECT_EQ(ultima(), "ERRO:Rejeição: 611");
-    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "consultar", "enviar" }));
+    EXPECT_EQ(autoridade.chamadas, (QStringList { "enviar", "enviar" }));
     // Authorised: 'T' with protocol, XML and date; a second F3 does nothing.
     autoridade.cStatRetorno = 100;
     autoridade.chamadas.clear();
@@ -420,7 +421,7 @@ TEST_F(EditorMDFeTeste, TransmissaoComAutoridadeFalsa)
     autoridade.cStatConsulta = 100;
     EXPECT_FALSE(e.transmitir(dm, autoridade));
     EXPECT_EQ(coluna("SITUACAO", e.codigo()).toString().trimmed(), "T");
-    EXPECT_EQ(autoridade.chamadas, (QStringList { "consultar", "enviar" }));
+    EXPECT_EQ(autoridade.chamadas, QStringList { "enviar" });
 }
 
 // A stored key the consult answers authorised is recorded 'T' with its protocol, nothing sent.
