@@ -152,24 +152,23 @@ TelaSped::TelaSped(TDados& dados, Dialogos& dialogos, GeracaoSped::Arquivo tipo,
         m_progresso->setFormat(total > 0 ? QStringLiteral("%1 de %2 documentos").arg(feitos).arg(total) : QStringLiteral("Nenhum documento no mês"));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    m_logica.abrirContador = [this, &dialogos] {
-        const TelaRegistrada* tela = telaRegistrada(QStringLiteral("MnContador"));
+    // A registered window opened over this one and waited for; false when none is registered.
+    const auto abrirTela = [this, &dialogos](const QString& nome) {
+        const TelaRegistrada* tela = telaRegistrada(nome);
         if (!tela || !tela->fabrica)
-            return;
+            return false;
         std::unique_ptr<QWidget> w(tela->fabrica(m_dados, dialogos, this));
         if (auto* d = qobject_cast<QDialog*>(w.get()))
             d->exec();
+        return true;
+    };
+    m_logica.abrirContador = [this, abrirTela] {
+        if (!abrirTela(QStringLiteral("MnContador")))
+            return;
         carregarContadores();
         NomeCaminho();
     };
-    m_logica.abrirConfiguracao = [this, &dialogos] {
-        const TelaRegistrada* tela = telaRegistrada(QStringLiteral("MnConfig"));
-        if (!tela || !tela->fabrica)
-            return;
-        std::unique_ptr<QWidget> w(tela->fabrica(m_dados, dialogos, this));
-        if (auto* d = qobject_cast<QDialog*>(w.get()))
-            d->exec();
-    };
+    m_logica.abrirConfiguracao = [abrirTela] { abrirTela(QStringLiteral("MnConfig")); };
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     NomeCaminho();
