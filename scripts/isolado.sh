@@ -12,8 +12,10 @@
 # mapping the caller to root inside it.
 set -euo pipefail
 
-ROOT=$(realpath "$(dirname "$0")/..")
-BUILD=$(realpath -m "${QUOREL_BUILD_DIR:-$ROOT/build}")
+ROOT_DADO=$(cd "$(dirname "$0")/.." && pwd -L)
+ROOT=$(realpath "$ROOT_DADO")
+BUILD_DADO="${QUOREL_BUILD_DIR:-$ROOT_DADO/build}"
+BUILD=$(realpath -m "$BUILD_DADO")
 TEMPORARIA=$(realpath "${TMPDIR:-/tmp}")
 
 if [ -z "${QUOREL_ISOLADO_DENTRO:-}" ]; then
@@ -33,14 +35,28 @@ if [ -z "${QUOREL_ISOLADO_DENTRO:-}" ]; then
     echo "FALHOU: o isolamento dos testes não pôde ser montado (scripts/isolado.sh)." >&2
     exit "$codigo"
   fi
+  # The project's own folders under every name they go by: the real path and the path as the
+  # caller wrote it (ctest prints the build folder as given, through any symbolic link on the way).
+  proprios=$(printf '%s\n' "$ROOT" "$BUILD" "$TEMPORARIA" "$ROOT_DADO" "$BUILD_DADO" "${TMPDIR:-/tmp}" \
+    "$(pwd -L)" "$(pwd -P)" | sed '/^$/d' | sort -u)
   fora=""
   for o in $ocultos; do
-    fora+=$(grep -aoE "$o/[^[:space:]\"'\`),;:]*" "$SAIDA" | grep -vE "^($ROOT|$BUILD|$TEMPORARIA)(/|$)" || true)$'\n'
+    while IFS= read -r caminho; do
+      [ -n "$caminho" ] || continue
+      nosso=0
+      while IFS= read -r p; do
+        [[ "$caminho" == "$p" || "$caminho" == "$p"/* ]] && { nosso=1; break; }
+      done <<< "$proprios"
+      [ "$nosso" = 1 ] || fora+="$caminho"$'\n'
+    done < <(grep -aoE "$o/[^[:space:]\"'\`),;:]*" "$SAIDA" || true)
   done
   fora=$(printf '%s' "$fora" | sed '/^$/d' | sort -u)
   if [ -n "$fora" ]; then
     echo "FALHOU: caminhos fora do projeto procurados durante os testes:" >&2
-    printf '  %s\n' $fora >&2
+    while IFS= read -r caminho; do
+      # The first line that named it, so the test behind it can be found.
+      printf '  %s\n    em: %s\n' "$caminho" "$(grep -aF -m1 -- "$caminho" "$SAIDA" | cut -c1-200)" >&2
+    done <<< "$fora"
     [ "$codigo" -ne 0 ] || codigo=1
   fi
   exit "$codigo"
