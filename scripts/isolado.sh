@@ -44,11 +44,18 @@ if [ -z "${QUOREL_ISOLADO_DENTRO:-}" ]; then
     while IFS= read -r caminho; do
       [ -n "$caminho" ] || continue
       nosso=0
+      # Compared as written and as the real path it names (through any symbolic link).
+      real=$(realpath -m -- "$caminho" 2>/dev/null || printf '%s' "$caminho")
       while IFS= read -r p; do
-        [[ "$caminho" == "$p" || "$caminho" == "$p"/* ]] && { nosso=1; break; }
+        for c in "$caminho" "$real"; do
+          [[ "$c" == "$p" || "$c" == "$p"/* ]] && { nosso=1; break 2; }
+        done
       done <<< "$proprios"
       [ "$nosso" = 1 ] || fora+="$caminho"$'\n'
-    done < <(grep -aoE "$o/[^[:space:]\"'\`),;:]*" "$SAIDA" || true)
+    # ctest's own lines name the build folder it was handed, which is the project's by
+    # construction; what the tests print is what is searched.
+    done < <(grep -avE '^(Internal ctest changing into directory: |Test project )' "$SAIDA" \
+               | grep -aoE "$o/[^[:space:]\"'\`),;:]*" || true)
   done
   fora=$(printf '%s' "$fora" | sed '/^$/d' | sort -u)
   if [ -n "$fora" ]; then
@@ -57,6 +64,7 @@ if [ -z "${QUOREL_ISOLADO_DENTRO:-}" ]; then
       # The first line that named it, so the test behind it can be found.
       printf '  %s\n    em: %s\n' "$caminho" "$(grep -aF -m1 -- "$caminho" "$SAIDA" | cut -c1-200)" >&2
     done <<< "$fora"
+    echo "  (pastas ocultas: $ocultos; pastas do projeto: $(printf '%s ' $proprios))" >&2
     [ "$codigo" -ne 0 ] || codigo=1
   fi
   exit "$codigo"
