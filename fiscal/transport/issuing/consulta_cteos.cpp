@@ -13,6 +13,7 @@
 #include "fiscal/transport/issuing/autoridade_cte.h"
 #include "fiscal/transport/issuing/dmcte.h"
 #include "fiscal/transport/issuing/editor_cteos.h"
+#include "fiscal/transport/issuing/envio_incerto.h"
 #include "fiscal/transport/issuing/saidas_cte.h"
 
 #include <QTime>
@@ -199,12 +200,27 @@ void ConsultaCTeOS::gravarLinha(int codigo, const QVariantMap& campos)
     t.commit();
 }
 
+void ConsultaCTeOS::gravarTransmitida(int codigo, const QString& chave, const QVariant& xml, const QString& protocolo)
+{
+    gravarLinha(codigo, { { QStringLiteral("CHAVE"), chave },
+                          { QStringLiteral("XML"), xml },
+                          { QStringLiteral("PROTOCOLO"), protocolo },
+                          { QStringLiteral("SITUACAO"), QStringLiteral("2") },
+                          { QStringLiteral("DATA"), QDate::currentDate() },
+                          { QStringLiteral("HORA"), QTime::currentTime() } });
+}
+
 bool ConsultaCTeOS::podeAlterar()
 {
     if (!codigoAtual())
         return false;
     if (!aberta()) {
         m_dialogos.mensagem(QStringLiteral("CTe não pode ser alterado!"));
+        return false;
+    }
+    const QVariantMap h = linhaAtual();
+    if (transporte::envioIncerto(h.value(QStringLiteral("XML")), h.value(QStringLiteral("PROTOCOLO")))) {
+        m_dialogos.mensagem(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e OS"), QStringLiteral("F4")));
         return false;
     }
     return true;
@@ -374,28 +390,61 @@ bool ConsultaCTeOS::transmitir(TdmCTe& dm, AutoridadeCTe& autoridade)
     const int codigo = codigoAtual();
     const QVariantMap h = linhaAtual();
     TVORaCTe& cte = dm.VORaCTe;
-    // A key stored by an earlier sending whose answer was lost: the authority is asked first.
-    const QString chave = h.value(QStringLiteral("CHAVE")).toString().trimmed();
-    if (chave.size() == 44 && carregarDocumento(dm, h.value(QStringLiteral("XML")).toString()) && autoridade.consultar(cte) == 100) {
+    auto jaTransmitida = [&] {
         gravarLinha(codigo, { { QStringLiteral("SITUACAO"), QStringLiteral("4") } });
         m_dialogos.mensagem(QStringLiteral("CT-e Já Transmitida!"));
         localiza();
         return false;
+    };
+    // A key stored by an earlier sending whose answer was lost: the authority is asked first.
+    const QString chave = h.value(QStringLiteral("CHAVE")).toString().trimmed();
+    const QString xml = h.value(QStringLiteral("XML")).toString();
+    if (chave.size() == 44 && carregarDocumento(dm, xml) && autoridade.consultar(cte) == 100)
+        return jaTransmitida();
+    if (transporte::envioIncerto(h.value(QStringLiteral("XML")), h.value(QStringLiteral("PROTOCOLO")))) {
+        // Not found at the authority: the stored signed document goes again exactly as it left,
+        // under its key (never rebuilt under a new code while the first sending may still arrive).
+        if (!carregarDocumento(dm, xml))
+            throw Erro(QStringLiteral("O XML assinado guardado deste CT-e OS não pôde ser lido."));
+    } else {
+        CTE_OS(dm);
+        cte.Conhecimentos().Assinar();
+        cte.Conhecimentos().Validar();
+        Conhecimento& novo = cte.Conhecimentos().Items(0);
+        // The signed document is kept before it leaves, so an answer lost on the way can be asked
+        // for by its key.
+        gravarLinha(codigo, { { QStringLiteral("CHAVE"), novo.NumID() }, { QStringLiteral("XML"), novo.XMLOriginal() } });
     }
-    CTE_OS(dm);
-    cte.Conhecimentos().Assinar();
-    cte.Conhecimentos().Validar();
     Conhecimento& d = cte.Conhecimentos().Items(0);
-    // The signed document is kept before it leaves, so an answer lost on the way can be asked
-    // for by its key.
-    gravarLinha(codigo, { { QStringLiteral("CHAVE"), d.NumID() }, { QStringLiteral("XML"), d.XMLOriginal() } });
-    autoridade.enviar(cte);
-    gravarLinha(codigo, { { QStringLiteral("CHAVE"), d.NumID() },
-                          { QStringLiteral("XML"), d.XMLOriginal() },
-                          { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
-                          { QStringLiteral("SITUACAO"), QStringLiteral("2") },
-                          { QStringLiteral("DATA"), QDate::currentDate() },
-                          { QStringLiteral("HORA"), QTime::currentTime() } });
+    try {
+        autoridade.enviar(cte);
+    } catch (const std::exception& e) {
+        const int recusa = transporte::codigoDaRecusa(e);
+        if (recusa == transporte::kDuplicidade || recusa == transporte::kDuplicidadeOutraChave) {
+            // The number is at the authority: what it holds is recorded (the same key consulted,
+            // or the other key its answer names); unresolved, the sending stays unknown.
+            const QString minha = d.NumID();
+            const QString motivo = d.Msg();
+            if (recusa == transporte::kDuplicidade && autoridade.consultar(cte) == 100)
+                return jaTransmitida();
+            if (const auto outra = transporte::outraChaveAutorizada(autoridade, cte, e, motivo, minha)) {
+                // The document under the other key is not the one kept here: its key and protocol
+                // are recorded, the signed document that did not go is dropped.
+                gravarTransmitida(codigo, outra->chave, QVariant(), outra->protocolo);
+                m_dialogos.mensagem(transporte::mensagemOutraChave(*outra));
+                localiza();
+                m_lista->localizar(QStringLiteral("CODIGO"), codigo);
+                return true;
+            }
+            throw;
+        }
+        // Refused: the document is not authorised; the signed one is dropped and the row is
+        // open for changes again. A failure that may have reached the authority keeps it.
+        if (!transporte::podeTerChegado(e))
+            gravarLinha(codigo, { { QStringLiteral("XML"), QVariant() } });
+        throw;
+    }
+    gravarTransmitida(codigo, d.NumID(), d.XMLOriginal(), d.CTe().procCTe.nProt);
     d.GravarXML();
     localiza();
     m_lista->localizar(QStringLiteral("CODIGO"), codigo);
@@ -418,12 +467,7 @@ bool ConsultaCTeOS::recuperar(TdmCTe& dm, AutoridadeCTe& autoridade)
         return false;
     }
     Conhecimento& d = cte.Conhecimentos().Items(0);
-    gravarLinha(codigo, { { QStringLiteral("CHAVE"), d.NumID() },
-                          { QStringLiteral("XML"), d.XMLOriginal() },
-                          { QStringLiteral("PROTOCOLO"), d.CTe().procCTe.nProt },
-                          { QStringLiteral("SITUACAO"), QStringLiteral("2") },
-                          { QStringLiteral("DATA"), QDate::currentDate() },
-                          { QStringLiteral("HORA"), QTime::currentTime() } });
+    gravarTransmitida(codigo, d.NumID(), d.XMLOriginal(), d.CTe().procCTe.nProt);
     d.GravarXML();
     cte.Conhecimentos().Imprimir();
     cte.Conhecimentos().ImprimirPDF();

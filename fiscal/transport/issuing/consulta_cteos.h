@@ -59,14 +59,18 @@ public:
     // on '2'.
     bool aberta() const { return situacaoAtual() == QLatin1String("1"); }
     bool transmitida() const { return situacaoAtual() == QLatin1String("2"); }
-    // F3: true when the current row may be altered; "CTe não pode ser alterado!" otherwise.
+    // F3: true when the current row may be altered; "CTe não pode ser alterado!" otherwise, and
+    // the message of envio_incerto.h while its last sending's outcome is unknown.
     bool podeAlterar();
 
     // The current row as one CT-e OS in the engine's list (emptied first). A CEP of the company
     // or the taker that is not digits, or a row with neither chartering term nor state
     // registration, throws a message naming the field before anything is built.
     void CTE_OS(TdmCTe& dm);
-    // F4.
+    // F4: a stored key is consulted first (authorised: '4', "CT-e Já Transmitida!"). A row whose
+    // last sending went unanswered sends its stored signed document again, unchanged; any other
+    // is built, signed and stored before it leaves. A duplicate's answer is resolved by
+    // consulting (see envio_incerto.h); a refusal drops the signed document.
     bool transmitir(TdmCTe& dm, AutoridadeCTe& autoridade);
     // F7.
     bool recuperar(TdmCTe& dm, AutoridadeCTe& autoridade);
@@ -88,6 +92,8 @@ public:
 private:
     QVariantMap linhaAtual() const;
     void gravarLinha(int codigo, const QVariantMap& campos);
+    // The row transmitted ('2') under this key and protocol, today.
+    void gravarTransmitida(int codigo, const QString& chave, const QVariant& xml, const QString& protocolo);
 
     TDados& m_dados;
     Dialogos& m_dialogos;

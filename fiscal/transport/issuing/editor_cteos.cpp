@@ -7,6 +7,7 @@
 #include "base/valor_digitado.h"
 #include "db/conexao.h"
 #include "fiscal/transport/issuing/dmcte.h"
+#include "fiscal/transport/issuing/envio_incerto.h"
 #include "fiscal/transport/issuing/numeracao_cte.h"
 
 #include <QDate>
@@ -161,8 +162,18 @@ QString EditorCTeOS::gravar()
     }
     Conexao& c = m_dados.Conexao;
     if (m_codigo) {
+        // The row may have been sent since this editor read it: a row no longer open, or whose
+        // last sending's outcome is unknown, is not changed; the sending's own columns are never
+        // written from here.
+        const QVariantMap naBase = lerLinha(c, QStringLiteral("SELECT SITUACAO, XML, PROTOCOLO FROM CTE_MASTER WHERE CODIGO = ? AND FKEMPRESA = ?"),
+                                            { m_codigo, m_dados.idEmpresa });
+        if (naBase.value(QStringLiteral("SITUACAO")).toString().trimmed() != QLatin1String("1"))
+            throw Erro(QStringLiteral("CTe não pode ser alterado!"));
+        if (transporte::envioIncerto(naBase.value(QStringLiteral("XML")), naBase.value(QStringLiteral("PROTOCOLO"))))
+            throw Erro(transporte::mensagemEnvioIncerto(QStringLiteral("CT-e OS"), QStringLiteral("F4")));
         QVariantMap campos = m_cab;
-        campos.remove(QStringLiteral("FKEMPRESA"));
+        for (const char* doEnvio : { "FKEMPRESA", "SITUACAO", "CHAVE", "XML", "PROTOCOLO" })
+            campos.remove(QString::fromLatin1(doEnvio));
         Transacao t(c);
         atualizarLinha(c, QStringLiteral("CTE_MASTER"), m_codigo, campos);
         t.commit();

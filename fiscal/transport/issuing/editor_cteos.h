@@ -47,7 +47,9 @@ public:
 
     // F5: the five checks in order; on the first failure its message is shown and the column of
     // the box to focus is returned. Otherwise the row is stored (a new one numbered under the
-    // series' lock) in one transaction and an empty text is returned.
+    // series' lock) in one transaction and an empty text is returned. A stored row that is no
+    // longer open, or whose last sending went unanswered (see envio_incerto.h), is refused with a
+    // message (thrown); the key, XML, protocol and status are the transmission's, never written here.
     QString gravar();
 
     static const QStringList& camposDinheiro();

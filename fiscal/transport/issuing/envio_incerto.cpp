@@ -11,11 +11,11 @@ bool envioIncerto(const QVariant& xml, const QVariant& protocolo)
     return xml.toString().contains(QLatin1String("<Signature")) && protocolo.toString().trimmed().isEmpty();
 }
 
-QString mensagemEnvioIncerto(const QString& documento)
+QString mensagemEnvioIncerto(const QString& documento, const QString& tecla)
 {
     return QStringLiteral("O último envio deste %1 ficou sem resposta da SEFAZ e ele pode ter sido autorizado: "
-                          "transmita (F3) para consultá-lo antes de alterar.")
-        .arg(documento);
+                          "transmita (%2) para consultá-lo antes de alterar.")
+        .arg(documento, tecla);
 }
 
 bool podeTerChegado(const std::exception& e)

@@ -1,13 +1,13 @@
 #pragma once
-// What the transport desks (road CT-e, MDF-e) decide after sending a document whose fate the
-// authority did not tell. The signed document and its key are stored before they leave; from then
-// on, until the authority's answer is known, the row holds a signed document and no protocol: the
-// authority may hold it (the connection broke after the request left, the answer never came or
-// came broken). While so, the document is not edited, and the next F3 consults the stored key
-// first and, not found (217), sends the same signed document again, unchanged: the number never
-// goes out under a second key while the first one may be at the authority. An answer that refuses
-// the document proves it was not authorised: the signed document is dropped and the row is open
-// for changes again (the next F3 builds it anew).
+// What the transport desks (road CT-e, CT-e OS, MDF-e) decide after sending a document whose fate
+// the authority did not tell. The signed document and its key are stored before they leave; from
+// then on, until the authority's answer is known, the row holds a signed document and no protocol:
+// the authority may hold it (the connection broke after the request left, the answer never came or
+// came broken). While so, the document is not edited, and the next transmission consults the
+// stored key first and, not found (217), sends the same signed document again, unchanged: the
+// number never goes out under a second key while the first one may be at the authority. An answer
+// that refuses the document proves it was not authorised: the signed document is dropped and the
+// row is open for changes again (the next transmission builds it anew).
 #include <QString>
 #include <QVariant>
 
@@ -19,8 +19,9 @@ namespace quorel::transporte {
 // The row holds a signed document with no protocol: what the authority did with it is unknown.
 bool envioIncerto(const QVariant& xml, const QVariant& protocolo);
 
-// The message of an edit refused while the outcome of the sending is unknown.
-QString mensagemEnvioIncerto(const QString& documento);
+// The message of an edit refused while the outcome of the sending is unknown; 'tecla' is the
+// screen's transmit key.
+QString mensagemEnvioIncerto(const QString& documento, const QString& tecla = QStringLiteral("F3"));
 
 // A failed sending may have reached the authority: a failure after the request left (broken
 // connection, time-out, broken answer, abandoned wait) or any problem not proved to come before

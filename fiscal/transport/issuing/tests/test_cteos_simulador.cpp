@@ -9,8 +9,10 @@
 #include "fiscal/transport/cte/componente_cte.h"
 #include "fiscal/transport/issuing/consulta_cte.h"
 #include "fiscal/transport/issuing/consulta_cteos.h"
+#include "fiscal/transport/issuing/envio_incerto.h"
 #include "fiscal/transport/issuing/saidas_cte.h"
 #include "testsupport/juizes_pdf.h"
+#include "testsupport/proxy_corte.h"
 #include "testsupport/simulador_cte.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,19 @@ public:
         irPara(codigo);
         EXPECT_TRUE(c->transmitir(*dm, autoridade));
         return codigo;
+    }
+    QString campo(int codigo, const char* coluna)
+    {
+        return dados.Conexao.valor(QStringLiteral("SELECT %1 FROM CTE_MASTER WHERE CODIGO = ?").arg(QLatin1String(coluna)), { codigo }).toString();
+    }
+    // The keys the stand-in authorised for the number of this key.
+    QStringList autorizadasDoNumero(const QString& chave)
+    {
+        QStringList r;
+        for (const QString& k : sim->autorizados().keys())
+            if (k.mid(25, 9) == chave.mid(25, 9))
+                r << k;
+        return r;
     }
     void semErros() { EXPECT_TRUE(sim->errosDeValidacao().isEmpty()) << sim->errosDeValidacao().join(u'\n').toStdString(); }
     QStringList arquivos(const QString& filtro)
@@ -289,4 +304,165 @@ TEST_F(SimuladorCTeOS, SenhaDoCertificadoSoCifrada)
     }
     EXPECT_EQ(sim->trocas().size(), 0);
     EXPECT_EQ(situacao(codigo), "1");
+}
+
+// The connection cut at each point of the sending's exchange (a proxy between the desk and the
+// stand-in). F4 reports the failure. A cut after the request left keeps the row open with the key
+// and the signed document, and locked against changes (F3 and the editor's save say why); the next
+// F4 asks the authority first and finds the CT-e OS the stand-in authorised from the cut exchange:
+// the row keeps that key, nothing is sent again, and F7 records the authorisation. A cut before
+// anything left drops the signed document and the CT-e OS is built anew. Each number is authorised
+// once, under the key the row holds.
+TEST_F(SimuladorCTeOS, ConexaoCortadaEmCadaPontoDaTroca)
+{
+    ProxyCorte proxy(sim->servidor().porta());
+    QString erro;
+    ASSERT_TRUE(proxy.iniciar(&erro)) << erro.toStdString();
+    ligarAoEndereco(*dm, proxy.url());
+    // With TLS 1.2 the proxy tells the answer from the handshake by its record type.
+    dm->aposConfigurar = [ligar = dm->aposConfigurar](TVORaCTe& cte) {
+        ligar(cte);
+        cte.Configuracoes().WebServices().setSSLType(LT_TLSv1_2);
+    };
+    const QString travada = QStringLiteral("O último envio deste CT-e OS ficou sem resposta da SEFAZ e ele pode ter sido autorizado: "
+                                           "transmita (F4) para consultá-lo antes de alterar.");
+    int cortes = 0;
+    for (const ProxyCorte::Ponto ponto : { ProxyCorte::Ponto::AntesDoEnvio, ProxyCorte::Ponto::DepoisDoEnvio,
+                                           ProxyCorte::Ponto::InicioDaResposta, ProxyCorte::Ponto::MeioDaResposta }) {
+        SCOPED_TRACE(ProxyCorte::nome(ponto));
+        const bool podeTerChegado = ponto != ProxyCorte::Ponto::AntesDoEnvio;
+        const int codigo = novaOS();
+        // An editor left open on the row before the sending.
+        EditorCTeOS aberto(dados, dialogos);
+        aberto.abrir(codigo);
+        irPara(codigo);
+        proxy.armar(ponto);
+        EXPECT_THROW(c->transmitir(*dm, autoridade), Erro);
+        ASSERT_TRUE(proxy.esperarCorte(++cortes));
+        EXPECT_EQ(situacao(codigo), "1");
+        const QString chave = campo(codigo, "CHAVE");
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_EQ(sim->autorizados().contains(chave), podeTerChegado);
+        EXPECT_EQ(campo(codigo, "XML").contains("<Signature"), podeTerChegado) << "o documento assinado fica só se pode ter chegado";
+
+        irPara(codigo);
+        dialogos.registros.clear();
+        EXPECT_EQ(c->podeAlterar(), !podeTerChegado);
+        aberto.definir("DESCRICAOSERVICO", QStringLiteral("outro servico"));
+        if (podeTerChegado) {
+            EXPECT_EQ(ultimaCTe(dialogos), travada);
+            try {
+                aberto.gravar();
+                ADD_FAILURE() << "gravou por cima de um envio sem resposta";
+            } catch (const Erro& e) {
+                EXPECT_EQ(e.mensagem(), travada);
+            }
+            EXPECT_TRUE(campo(codigo, "XML").contains("<Signature"));
+        } else {
+            EXPECT_EQ(aberto.gravar(), QString());
+        }
+
+        const int envios = sim->contar(QStringLiteral("CteRecepcaoOS"));
+        irPara(codigo);
+        if (podeTerChegado) {
+            EXPECT_FALSE(c->transmitir(*dm, autoridade));
+            EXPECT_EQ(ultimaCTe(dialogos), "CT-e Já Transmitida!");
+            EXPECT_EQ(situacao(codigo), "4");
+            EXPECT_EQ(sim->contar(QStringLiteral("CteRecepcaoOS")), envios) << "consultada, não enviada de novo";
+            irPara(codigo);
+            ASSERT_TRUE(c->recuperar(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+        } else {
+            ASSERT_TRUE(c->transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+            EXPECT_TRUE(campo(codigo, "XML").contains("OUTRO SERVICO")) << "construída de novo com o que foi alterado";
+        }
+        EXPECT_EQ(situacao(codigo), "2");
+        const QString final = campo(codigo, "CHAVE");
+        if (podeTerChegado) {
+            EXPECT_EQ(final, chave);
+        }
+        EXPECT_EQ(campo(codigo, "PROTOCOLO"), sim->autorizados().value(final));
+        EXPECT_FALSE(campo(codigo, "PROTOCOLO").isEmpty());
+        EXPECT_EQ(autorizadasDoNumero(final), QStringList { final });
+        semErros();
+    }
+}
+
+// The sending's request arrives but the connection closes with no answer and nothing recorded
+// there: the key is not found (217), and the next F4 sends the stored signed CT-e OS again, byte
+// for byte, under its key, never rebuilt under a new code.
+TEST_F(SimuladorCTeOS, SemRespostaReenviaOMesmoDocumentoAssinado)
+{
+    const int codigo = novaOS();
+    irPara(codigo);
+    sim->injetar(SimuladorCTe::Falha::SemResposta, QStringLiteral("CteRecepcaoOS"));
+    EXPECT_THROW(c->transmitir(*dm, autoridade), Erro);
+    EXPECT_EQ(situacao(codigo), "1");
+    const QString chave = campo(codigo, "CHAVE"), assinado = campo(codigo, "XML");
+    ASSERT_TRUE(assinado.contains("<Signature"));
+    EXPECT_FALSE(sim->autorizados().contains(chave));
+
+    irPara(codigo);
+    ASSERT_TRUE(c->transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(situacao(codigo), "2");
+    EXPECT_EQ(campo(codigo, "CHAVE"), chave);
+    EXPECT_TRUE(sim->autorizados().contains(chave));
+    EXPECT_EQ(sim->contar(QStringLiteral("CteConsulta")), 1) << "consultada antes de enviar de novo";
+    QStringList enviados;
+    for (const SimuladorCTe::Troca& t : sim->trocas())
+        if (t.servico == u"CteRecepcaoOS")
+            enviados << t.dados;
+    ASSERT_EQ(enviados.size(), 2);
+    EXPECT_TRUE(enviados.first() == enviados.last()) << "o mesmo documento assinado foi de novo";
+    const qsizetype ini = assinado.indexOf("<CTeOS"), fim = assinado.indexOf("</CTeOS>");
+    ASSERT_GE(ini, 0);
+    EXPECT_TRUE(enviados.last().contains(assinado.mid(ini, fim - ini)));
+    semErros();
+}
+
+// A sending answered as a duplicate is resolved by consulting: the same key (204, the consult
+// said "not found" a moment before) is recorded as the duplicate guard does; another key of the
+// number (539, an earlier build under another code) is consulted and kept with its protocol, the
+// signed document that was not authorised dropped.
+TEST_F(SimuladorCTeOS, DuplicidadeResolvidaPelaConsulta)
+{
+    const int codigo = transmitida();
+    const QString autorizada = campo(codigo, "CHAVE");
+    const QString protocolo = sim->autorizados().value(autorizada);
+    ASSERT_FALSE(protocolo.isEmpty());
+    const QString processado = campo(codigo, "XML");
+    const qsizetype ini = processado.indexOf("<CTeOS"), fim = processado.indexOf("</CTeOS>") + 8;
+    ASSERT_GT(ini, 0);
+
+    // 204: the row as a lost answer leaves it; the consult answers "not found" once.
+    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL, XML = ? WHERE CODIGO = ?", { processado.mid(ini, fim - ini), codigo });
+    sim->rejeitar("CteConsulta", 217, "Rejeição: CT-e não consta na base de dados da SEFAZ");
+    irPara(codigo);
+    EXPECT_FALSE(c->transmitir(*dm, autoridade));
+    EXPECT_EQ(ultimaCTe(dialogos), "CT-e Já Transmitida!");
+    EXPECT_EQ(situacao(codigo), "4");
+    EXPECT_EQ(campo(codigo, "CHAVE"), autorizada);
+    EXPECT_EQ(sim->contar("CteRecepcaoOS"), 2);
+
+    // 539: another signed build of the same number stored in the row.
+    sql("UPDATE CTE_MASTER SET SITUACAO = '1', PROTOCOLO = NULL WHERE CODIGO = ?", { codigo });
+    irPara(codigo);
+    dm->ConfiguraCTe(TModeloCTe::moCTeOS);
+    c->CTE_OS(*dm);
+    TVORaCTe& cte = dm->VORaCTe;
+    cte.Conhecimentos().Assinar();
+    const QString segunda = cte.Conhecimentos().Items(0).NumID();
+    ASSERT_NE(segunda, autorizada);
+    sql("UPDATE CTE_MASTER SET CHAVE = ?, XML = ? WHERE CODIGO = ?", { segunda, cte.Conhecimentos().Items(0).XMLOriginal(), codigo });
+    cte.Conhecimentos().Clear();
+
+    irPara(codigo);
+    ASSERT_TRUE(c->transmitir(*dm, autoridade)) << ultimaCTe(dialogos).toStdString();
+    EXPECT_EQ(ultimaCTe(dialogos), transporte::mensagemOutraChave({ autorizada, protocolo }));
+    const QVariantMap r = lerLinha(dados.Conexao, "SELECT * FROM CTE_MASTER WHERE CODIGO = ?", { codigo });
+    EXPECT_EQ(r.value("SITUACAO").toString().trimmed(), "2");
+    EXPECT_EQ(r.value("CHAVE").toString(), autorizada);
+    EXPECT_EQ(r.value("PROTOCOLO").toString(), protocolo);
+    EXPECT_TRUE(r.value("XML").isNull());
+    EXPECT_EQ(autorizadasDoNumero(autorizada), QStringList { autorizada });
+    semErros();
 }

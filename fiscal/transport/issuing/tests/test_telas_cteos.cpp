@@ -1,10 +1,12 @@
 // The CT-e OS windows opened for real over a real database and driven by their keys: the browser
 // from the menu's registry ("MnCTEOS"), F2 opening the editor on a new numbered CT-e OS whose
 // F5 names what is missing and focuses its box, Enter moving through the boxes, F4 sending
-// through the stand-in authority, F3 refused on a transmitted row, the voiding panel.
+// through the stand-in authority, F3 refused on a transmitted row and on one whose sending went
+// unanswered, the voiding panel.
 #include "ambiente_cteos.h"
 
 #include "app/shell/menu.h"
+#include "fiscal/core/webservices/falhas_dfe.h"
 #include "fiscal/transport/issuing/telas.h"
 #include "fiscal/transport/issuing/telas_cte.h"
 #include "fiscal/transport/issuing/telas_cteos.h"
@@ -147,4 +149,32 @@ TEST_F(TelasCTeOS, NavegadorEEditorPeloTeclado)
     capturarJanela(tela, "cteos-carta");
     tecla(tela, Qt::Key_Escape);
     EXPECT_FALSE(tela->painel()->isVisible());
+}
+
+// F4's sending broken after the request left: the screen shows the failure, the row stays open,
+// and F3 does not open the editor while the authority may hold the document; it says to transmit
+// (F4) first, which consults the key.
+TEST_F(TelasCTeOS, F3RecusadoEnquantoOEnvioNaoTemResposta)
+{
+    const int codigo = novaOS();
+    std::unique_ptr<QWidget> w(telaRegistrada("MnCTEOS")->fabrica(dados, dialogos, nullptr));
+    auto* tela = dynamic_cast<TfrmConsCTe*>(w.get());
+    ASSERT_NE(tela, nullptr);
+    tela->resize(1024, 740);
+    ASSERT_TRUE(exibir(tela));
+    ASSERT_EQ(tela->logica().codigoAtual(), codigo);
+    autoridade->aoEnviar = [](TVORaCTe&) {
+        throw EFalhaServicoDFe(TTipoFalhaDFe::ConexaoInterrompida, QStringLiteral("A conexão foi encerrada antes da resposta."));
+    };
+    tecla(tela, Qt::Key_F4);
+    EXPECT_EQ(ultimaCTe(dialogos), "A conexão foi encerrada antes da resposta.");
+    EXPECT_EQ(valor("SELECT TRIM(SITUACAO) FROM CTE_MASTER WHERE CODIGO = ?", { codigo }).toString(), "1");
+    EXPECT_TRUE(tela->botao(Qt::Key_F4)->isEnabled());
+    bool abriu = false;
+    tela->aoAbrirEditor = [&](TfrmCadCTeOS&) { abriu = true; };
+    tecla(tela, Qt::Key_F3);
+    EXPECT_FALSE(abriu);
+    EXPECT_EQ(ultimaCTe(dialogos), "O último envio deste CT-e OS ficou sem resposta da SEFAZ e ele pode ter sido autorizado: "
+                                   "transmita (F4) para consultá-lo antes de alterar.");
+    capturarJanela(tela, "cteos-envio-sem-resposta");
 }
