@@ -256,16 +256,83 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     const bool limpo = !(palavra & bit);
     palavra |= bit;
     if (!m_emLargo) {
-        bool ascii = true;
-        for (qsizetype k = 0; k < n; ++k)
-            ascii &= static_cast<std::make_unsigned_t<Char>>(src[k]) < 0x80;
-        if (ascii) {
-            escreverEm(m_bytes.data(), c, src, n, limpo);
+        if (escreverBytes(m_bytes.data(), c, src, n, limpo))
             return;
-        }
+        // What the bytes took of the value is written over by the text below.
         alargar();
     }
     escreverEm(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n, limpo);
+}
+
+namespace {
+
+// Fields are a few bytes wide: eight at a time, no library call for each.
+inline void encherBytes(char* q, qsizetype k, char ch)
+{
+    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
+    qsizetype j = 0;
+    for (; j + 8 <= k; j += 8)
+        std::memcpy(q + j, &oito, 8);
+    for (; j < k; ++j)
+        q[j] = ch;
+}
+
+// The value's characters as bytes at q, four at a time; false (with part of them written) at
+// the first one outside ASCII.
+inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
+{
+    qsizetype k = 0;
+    for (; k + 4 <= n; k += 4) {
+        quint64 x;
+        std::memcpy(&x, src + k, 8);
+        if (x & 0xFF80FF80FF80FF80ULL)
+            return false;
+        const quint32 quatro = static_cast<quint32>((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
+                                                    | ((x >> 24) & 0xFF000000));
+        std::memcpy(q + k, &quatro, 4);
+    }
+    for (; k < n; ++k) {
+        if (src[k] >= 0x80)
+            return false;
+        q[k] = static_cast<char>(src[k]);
+    }
+    return true;
+}
+
+inline bool copiarBytes(char* q, const char* src, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(src[k]) >= 0x80)
+            return false;
+    std::memcpy(q, src, static_cast<std::size_t>(n));
+    return true;
+}
+
+} // namespace
+
+template <typename Char>
+bool Registro::escreverBytes(char* linha, const Campo& c, const Char* src, qsizetype n, bool limpo)
+{
+    char* p = linha + (c.inicio - 1);
+    const qsizetype falta = limpo ? 0 : c.tamanho - n;
+    const qsizetype recuo = c.tamanho - n;
+    switch (c.formato) {
+    case Formato::N:
+        if (!copiarBytes(p + recuo, src, n))
+            return false;
+        encherBytes(p, falta, '0');
+        return true;
+    case Formato::R:
+        if (!copiarBytes(p + recuo, src, n))
+            return false;
+        encherBytes(p, falta, ' ');
+        return true;
+    default:
+        if (!copiarBytes(p, src, n))
+            return false;
+        encherBytes(p + n, falta, ' ');
+        return true;
+    }
 }
 
 template <typename Out, typename Char>

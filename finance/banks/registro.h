@@ -141,6 +141,8 @@ private:
     void escrever(std::size_t i, const Char* valor, qsizetype n);
     template <typename Out, typename Char>
     void escreverEm(Out* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
+    template <typename Char>
+    bool escreverBytes(char* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
     void alargar();
     void recusar(std::size_t i, QString valor);
     [[noreturn]] void recusarPrimeira() const;
