@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorel::bancos {
 
@@ -622,7 +623,7 @@ QDate dataBarra(const QString& s, bool quatroDigitos)
 QDate data240(LinhaRetorno linha, int inicio)
 {
     const LinhaRetorno v = pos(linha, inicio, 8);
-    if (v == u"00000000")
+    if (v.size() == 8 && std::memcmp(v.data(), "00000000", 8) == 0)
         return {};
     return lerData8(v);
 }
@@ -814,7 +815,6 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
     TextosRetorno textos;
     MemoriaDoRetorno memoria(*this);
     const int posCarteira = DefinePosicaoCarteiraRetorno();
-    static constexpr QLatin1StringView kSemData("00000000");
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
@@ -822,27 +822,27 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
             continue;
         if (l.size() > 13 && l.byte(13) == 'T') {
             t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            t->setCarteira(QStringView(CampoCurto(pos(l, posCarteira, TamanhoCarteira))));
-            const int carac = lerCodigoRetorno(pos(l, 58, 1), i + 1, "Caracteristica", 58, Nome);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(l.mid(15, 2))));
+            t->setCarteira(QStringView(CampoCurto(l.mid(posCarteira - 1, TamanhoCarteira))));
+            const int carac = lerCodigoRetorno(l.mid(57, 1), i + 1, "Caracteristica", 58, Nome);
             t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
             t->setVencimento(data240(l, 74));
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
+            t->setValorDocumento(lerValor(l.mid(81, 15)));
+            t->ValorDespesaCobranca = lerValor(l.mid(198, 15));
             t->SeuNumero = textos.texto(DefineSeuNumeroRetorno(l));
             t->NumeroDocumento = textos.texto(DefineNumeroDocumentoRetorno(l));
             t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)));
             DefineRejeicaoComplementoRetorno(l, *t, memoria);
         } else if (t) {
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorRecebido = lerValor(pos(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
+            t->ValorMoraJuros = lerValor(l.mid(17, 15));
+            t->ValorDesconto = lerValor(l.mid(32, 15));
+            t->ValorAbatimento = lerValor(l.mid(47, 15));
+            t->ValorIOF = lerValor(l.mid(62, 15));
+            t->ValorRecebido = lerValor(l.mid(77, 15));
+            t->ValorOutrasDespesas = lerValor(l.mid(107, 15));
+            t->ValorOutrosCreditos = lerValor(l.mid(122, 15));
             const LinhaRetorno oc = DefineDataOcorrencia(l);
-            if (oc != kSemData)
+            if (!(oc.size() == 8 && std::memcmp(oc.data(), "00000000", 8) == 0))
                 t->DataOcorrencia = std::all_of(oc.data(), oc.data() + oc.size(), [](char ch) { return ch >= '0' && ch <= '9'; })
                     ? lerData8(oc)
                     : lerData8(soDigitos(oc));
