@@ -198,7 +198,6 @@ int ImpressaoBoletos::imprimirNumerados(const QList<int>& receber)
     // Printing a slip needs no remittance or return folder.
     m_config->ConfigurarBoleta(false);
     TVORaBoleto& b = m_config->boleto();
-    const bool bancoDoBrasil = b.Banco().Numero() == 1;
     QString email, nome;
     for (int codigo : receber) {
         QSqlQuery q = m_dados.Conexao.executar(
@@ -218,7 +217,7 @@ int ImpressaoBoletos::imprimirNumerados(const QList<int>& receber)
         t.EspecieDoc = m_config->especieDoc;
         t.EspecieMod() = m_config->especieMod;
         t.setCarteira(m_config->carteira);
-        t.setNossoNumero(bancoDoBrasil ? t.Carteira() + numero : numero);
+        t.setNossoNumero(b.Banco().BancoClass().NossoNumeroDoNumero(t.Carteira(), numero));
         t.Aceite = atNao;
         t.Sacado().NomeSacado = q.value(4).toString();
         t.Sacado().CNPJCPF = q.value(5).toString();

@@ -20,6 +20,7 @@
 namespace quorel::bancos {
 
 class TVORaBancoClass;
+class MemoriaDoRetorno;
 
 class TVORaBanco {
 public:
@@ -144,18 +145,21 @@ public:
     virtual QString DefineDataDesconto(const TVORaTitulo& t, const QString& formato);
     virtual QString DefineCodigoMulta(const TVORaTitulo& t);
     virtual QString DefineDataMulta(const TVORaTitulo& t, const QString& formato);
-    // Return hooks
-    virtual QString DefineNossoNumeroRetorno(LinhaRetorno linha);
+    // Return hooks. The fields a reader keeps as texts are given as views of the line, so the
+    // shared reading makes them in the file's shared texts (TextosRetorno), not one text a title.
+    virtual LinhaRetorno DefineNossoNumeroRetorno(LinhaRetorno linha);
     virtual int DefineTamanhoContaRemessa();
     virtual int DefineTamanhoAgenciaRemessa();
     virtual int DefinePosicaoNossoNumeroRetorno();
     virtual int DefineTamanhoNossoNumeroRetorno();
     virtual int DefinePosicaoCarteiraRetorno();
-    virtual QString DefineDataOcorrencia(LinhaRetorno linha);
-    virtual QString DefineSeuNumeroRetorno(LinhaRetorno linha);
+    // The CNAB 240 occurrence date, ddmmyyyy (segment U, 138-145 by default).
+    virtual LinhaRetorno DefineDataOcorrencia(LinhaRetorno linha);
+    virtual LinhaRetorno DefineSeuNumeroRetorno(LinhaRetorno linha);
     virtual QString DefinerCnpjCPFRetorno240(LinhaRetorno linha);
-    virtual QString DefineNumeroDocumentoRetorno(LinhaRetorno linha);
-    virtual void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t);
+    virtual LinhaRetorno DefineNumeroDocumentoRetorno(LinhaRetorno linha);
+    // The reasons of a CNAB 240 segment T; their texts asked of the bank's tables once per file.
+    virtual void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria);
     virtual QString DefineTipoInscricao();
     virtual QString DefineResponsEmissao();
     virtual QString DefineCampoConvenio(int tamanho);
@@ -214,6 +218,15 @@ public:
     virtual void LerRetorno400(const LinhasRetorno& ARetorno);
     virtual void LerRetorno240(const LinhasRetorno& ARetorno);
     virtual QString CalcularNomeArquivoRemessa();
+    // The shop's own collection (finance/cobranca) makes titles from its numbers and settings:
+    // the our number a title takes from the shop's number, and the second instruction a
+    // remittance sends for the one set up. A bank that fixes either says so here.
+    virtual QString NossoNumeroDoNumero(const QString& carteira, const QString& numero) const
+    {
+        Q_UNUSED(carteira);
+        return numero;
+    }
+    virtual QString SegundaInstrucaoDaRemessa(const QString& configurada) const { return configurada; }
     // A return of another bank stops the reading: the file's name and the bank's.
     void ConferirBancoRetorno(QStringView numeroNoArquivo);
     void ConferirBancoRetorno(LinhaRetorno numeroNoArquivo) { ConferirBancoRetorno(QStringView(numeroNoArquivo.toString())); }

@@ -364,9 +364,9 @@ bool TVORaBancoBrasil::AcrescentarTransacao240(TVORaTitulo& t, QByteArray& arqui
     const int quantos = RegistrosTransacao240(t, registros);
     // Every segment checked before any goes in, as the lines were when made as texts.
     for (int i = 0; i < quantos; ++i)
-        registros[i]->linha();
+        registros[i]->conferir();
     for (int i = 0; i < quantos; ++i)
-        acrescentarRegistro(arquivo, registros[i]->linha(), semAcentos);
+        registros[i]->acrescentar(arquivo, semAcentos);
     return true;
 }
 

@@ -53,6 +53,9 @@ public:
     // The record tables, shared by the writer, the readers and the tests.
     static const LayoutRegistro& LayoutHeaderArquivo240();
     static const LayoutRegistro& LayoutHeaderLote240();
+    // The shop's collection numbers a Banco do Brasil title with its wallet in front.
+    QString NossoNumeroDoNumero(const QString& carteira, const QString& numero) const override { return carteira + numero; }
+
     static const LayoutRegistro& LayoutSegmentoP();
     static const LayoutRegistro& LayoutSegmentoQ();
     static const LayoutRegistro& LayoutSegmentoR();

@@ -285,10 +285,7 @@ QString TVORaBancoBTGPactual::DefineCampoLivreCodigoBarras(const TVORaTitulo& t)
         + c.Conta().right(7) + u'0';
 }
 
-QString TVORaBancoBTGPactual::DefineDataOcorrencia(LinhaRetorno l)
-{
-    return posicao(l, 158, 2) + u'/' + posicao(l, 160, 2) + u'/' + posicao(l, 162, 4);
-}
+LinhaRetorno TVORaBancoBTGPactual::DefineDataOcorrencia(LinhaRetorno l) { return posicao(l, 158, 8); }
 
 void TVORaBancoBTGPactual::EhObrigatorioAgenciaDV() {}
 void TVORaBancoBTGPactual::EhObrigatorioContaDV() {}

@@ -15,7 +15,7 @@ public:
 
     QString ConverterDigitoModuloFinal() override;
     QString DefineCampoLivreCodigoBarras(const TVORaTitulo& t) override;
-    QString DefineDataOcorrencia(LinhaRetorno linha) override;
+    LinhaRetorno DefineDataOcorrencia(LinhaRetorno linha) override;
     void EhObrigatorioAgenciaDV() override;
     void EhObrigatorioContaDV() override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;

@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace quorel::bancos {
 
 namespace {
@@ -578,10 +581,10 @@ QString TVORaBancoClass::CalcularNomeArquivoRemessa()
 
 // ---------------------------------------------------------------- generic return
 
-QString TVORaBancoClass::DefineNossoNumeroRetorno(LinhaRetorno linha)
+LinhaRetorno TVORaBancoClass::DefineNossoNumeroRetorno(LinhaRetorno linha)
 {
     const int n = Boleto().LerNossoNumeroCompleto ? TamanhoMaximoNossoNum : DefineTamanhoNossoNumeroRetorno();
-    return pos(linha, DefinePosicaoNossoNumeroRetorno(), n).toString();
+    return pos(linha, DefinePosicaoNossoNumeroRetorno(), n);
 }
 
 int TVORaBancoClass::DefineTamanhoContaRemessa() { return VORaBanco->TamanhoConta(); }
@@ -590,28 +593,22 @@ int TVORaBancoClass::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutR
 int TVORaBancoClass::DefineTamanhoNossoNumeroRetorno() { return TamanhoMaximoNossoNum; }
 int TVORaBancoClass::DefinePosicaoCarteiraRetorno() { return Boleto().LayoutRemessa == c240 ? 39 : 22; }
 
-QString TVORaBancoClass::DefineDataOcorrencia(LinhaRetorno l)
-{
-    return pos(l, 138, 2).toString() + u'/' + pos(l, 140, 2).toString() + u'/' + pos(l, 142, 4).toString();
-}
-
-QString TVORaBancoClass::DefineSeuNumeroRetorno(LinhaRetorno l) { return pos(l, 106, 25).toString(); }
+LinhaRetorno TVORaBancoClass::DefineDataOcorrencia(LinhaRetorno l) { return pos(l, 138, 8); }
+LinhaRetorno TVORaBancoClass::DefineSeuNumeroRetorno(LinhaRetorno l) { return pos(l, 106, 25); }
 QString TVORaBancoClass::DefinerCnpjCPFRetorno240(LinhaRetorno l) { return soDigitos(pos(l, 19, 14)); }
-QString TVORaBancoClass::DefineNumeroDocumentoRetorno(LinhaRetorno l)
-{
-    return pos(l, 59, TamanhoNumeroDocumento).toString();
-}
+LinhaRetorno TVORaBancoClass::DefineNumeroDocumentoRetorno(LinhaRetorno l) { return pos(l, 59, TamanhoNumeroDocumento); }
 
-void TVORaBancoClass::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t)
+void TVORaBancoClass::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria)
 {
-    for (int p = 214; p <= 222; p += 2) {
-        const QString codigo = pos(linha, p, 2).toString();
+    LinhaRetorno motivos = pos(linha, 214, 10);
+    // Mostly blank: no reason to look at pair by pair.
+    if (std::all_of(motivos.data(), motivos.data() + motivos.size(), [](char ch) { return ch == ' '; }))
+        return;
+    for (qsizetype p = 0; p + 1 < motivos.size(); p += 2) {
+        const LinhaRetorno codigo = motivos.mid(p, 2);
         if (codigo.trimmed().isEmpty() || codigo == QLatin1String("00"))
             continue;
-        t.MotivoRejeicaoComando.append(codigo);
-        t.DescricaoMotivoRejeicaoComando.append(
-            VORaBanco->CodMotivoRejeicaoToDescricao(t.OcorrenciaOriginal.Tipo,
-                                                    static_cast<int>(paraInteiro(codigo))));
+        memoria.acrescentarMotivo(t, CampoCurto(codigo), static_cast<int>(paraInteiro(codigo)));
     }
 }
 
@@ -626,7 +623,7 @@ QDate dataBarra(const QString& s, bool quatroDigitos)
 QDate data240(LinhaRetorno linha, int inicio)
 {
     const LinhaRetorno v = pos(linha, inicio, 8);
-    if (v == u"00000000")
+    if (v.size() == 8 && std::memcmp(v.data(), "00000000", 8) == 0)
         return {};
     return lerData8(v);
 }
@@ -810,36 +807,45 @@ void TVORaBancoClass::LerRetorno240(const LinhasRetorno& ARetorno)
         }
     }
 
+    // The common segments read once for every bank that keeps them: the fields a title keeps as
+    // texts go into the file's shared texts, kinds and reasons are asked of the bank once per code,
+    // and a bank changes only the columns it moves (the hooks above, asked for views of the line).
     b.ListadeBoletos.Clear();
+    b.ListadeBoletos.Reservar(ARetorno.size() / 2);
+    TextosRetorno textos;
+    MemoriaDoRetorno memoria(*this);
+    const int posCarteira = DefinePosicaoCarteiraRetorno();
     TVORaTitulo* t = nullptr;
     for (int i = 1; i < ARetorno.size() - 1; ++i) {
         const LinhaRetorno l = ARetorno.at(i);
-        if (pos(l, 8, 1) != u"3")
+        if (l.size() < 8 || l.byte(7) != '3')
             continue;
-        if (pos(l, 14, 1) == u"T") {
+        if (l.size() > 13 && l.byte(13) == 'T') {
             t = &b.CriarTituloNaLista();
-            t->OcorrenciaOriginal.Tipo = CodOcorrenciaToTipo(static_cast<int>(paraInteiro(pos(l, 16, 2))));
-            t->setCarteira(QStringView(CampoCurto(pos(l, DefinePosicaoCarteiraRetorno(), TamanhoCarteira))));
-            const int carac = lerCodigoRetorno(pos(l, 58, 1), i + 1, "Caracteristica", 58, Nome);
+            t->OcorrenciaOriginal.Tipo = memoria.tipo(static_cast<int>(paraInteiro(l.mid(15, 2))));
+            t->setCarteira(QStringView(CampoCurto(l.mid(posCarteira - 1, TamanhoCarteira))));
+            const int carac = lerCodigoRetorno(l.mid(57, 1), i + 1, "Caracteristica", 58, Nome);
             t->CaracTitulo = caracteristica(QChar(u'0' + carac), t->CaracTitulo);
             t->setVencimento(data240(l, 74));
-            t->setValorDocumento(lerValor(pos(l, 82, 15)));
-            t->ValorDespesaCobranca = lerValor(pos(l, 199, 15));
-            t->SeuNumero = DefineSeuNumeroRetorno(l);
-            t->NumeroDocumento = DefineNumeroDocumentoRetorno(l);
-            t->setNossoNumero(DefineNossoNumeroRetorno(l));
-            DefineRejeicaoComplementoRetorno(l, *t);
+            t->setValorDocumento(lerValor(l.mid(81, 15)));
+            t->ValorDespesaCobranca = lerValor(l.mid(198, 15));
+            t->SeuNumero = textos.texto(DefineSeuNumeroRetorno(l));
+            t->NumeroDocumento = textos.texto(DefineNumeroDocumentoRetorno(l));
+            t->setNossoNumero(textos.texto(DefineNossoNumeroRetorno(l)));
+            DefineRejeicaoComplementoRetorno(l, *t, memoria);
         } else if (t) {
-            t->ValorMoraJuros = lerValor(pos(l, 18, 15));
-            t->ValorDesconto = lerValor(pos(l, 33, 15));
-            t->ValorAbatimento = lerValor(pos(l, 48, 15));
-            t->ValorIOF = lerValor(pos(l, 63, 15));
-            t->ValorRecebido = lerValor(pos(l, 78, 15));
-            t->ValorOutrasDespesas = lerValor(pos(l, 108, 15));
-            t->ValorOutrosCreditos = lerValor(pos(l, 123, 15));
-            const QString dOc = DefineDataOcorrencia(l);
-            if (dOc != QLatin1String("00/00/0000"))
-                t->DataOcorrencia = dataBarra(dOc, true);
+            t->ValorMoraJuros = lerValor(l.mid(17, 15));
+            t->ValorDesconto = lerValor(l.mid(32, 15));
+            t->ValorAbatimento = lerValor(l.mid(47, 15));
+            t->ValorIOF = lerValor(l.mid(62, 15));
+            t->ValorRecebido = lerValor(l.mid(77, 15));
+            t->ValorOutrasDespesas = lerValor(l.mid(107, 15));
+            t->ValorOutrosCreditos = lerValor(l.mid(122, 15));
+            const LinhaRetorno oc = DefineDataOcorrencia(l);
+            if (!(oc.size() == 8 && std::memcmp(oc.data(), "00000000", 8) == 0))
+                t->DataOcorrencia = std::all_of(oc.data(), oc.data() + oc.size(), [](char ch) { return ch >= '0' && ch <= '9'; })
+                    ? lerData8(oc)
+                    : lerData8(soDigitos(oc));
             t->DataCredito = data240(l, 146);
         }
     }

@@ -188,9 +188,9 @@ QString TVORaBancoSantander::DefineTipoDocumento(const TVORaTitulo&)
 
 int TVORaBancoSantander::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 41 : 63; }
 
-QString TVORaBancoSantander::DefineNossoNumeroRetorno(LinhaRetorno linha)
+LinhaRetorno TVORaBancoSantander::DefineNossoNumeroRetorno(LinhaRetorno linha)
 {
-    return posicao(linha, DefinePosicaoNossoNumeroRetorno(), Boleto().LerNossoNumeroCompleto ? 13 : 12).toString();
+    return posicao(linha, DefinePosicaoNossoNumeroRetorno(), Boleto().LerNossoNumeroCompleto ? 13 : 12);
 }
 
 // ---------------------------------------------------------------- CNAB 240 remittance
@@ -506,7 +506,7 @@ void TVORaBancoSantander::LerRetorno240(const LinhasRetorno& ARetorno)
         const LinhaRetorno segmento = posicao(l, 14, 1);
         if (segmento == u"T") {
             t = &b.CriarTituloNaLista();
-            t->setNossoNumero(DefineNossoNumeroRetorno(l));
+            t->setNossoNumero(DefineNossoNumeroRetorno(l).toString());
             t->NumeroDocumento = posicao(l, 55, 15).toString();
             t->SeuNumero = posicao(l, 101, 25).toString();
             t->setCarteira(posicao(l, 54, 1).toString());

@@ -19,7 +19,7 @@ public:
     QString DefineEspecieDoc(const TVORaTitulo& t) override;
     QString InstrucoesProtesto(const TVORaTitulo& t) override;
     QString DefineCaracTitulo(const TVORaTitulo& t) override;
-    QString DefineNossoNumeroRetorno(LinhaRetorno linha) override;
+    LinhaRetorno DefineNossoNumeroRetorno(LinhaRetorno linha) override;
     int DefinePosicaoNossoNumeroRetorno() override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
@@ -72,6 +72,8 @@ protected:
     // Where a CNAB 400 return detail keeps the our number (Santander 063-069, Sofisa 095-106).
     virtual LinhaRetorno nossoNumeroRetorno400(LinhaRetorno linha) const;
     // The wallets the CNAB 400 codes 4, 5 and 6 stand for on the slip.
+    // Santander's second instruction is always "2", whatever the shop set up.
+    QString SegundaInstrucaoDaRemessa(const QString&) const override { return QStringLiteral("2"); }
     virtual const char* carteiraDoCodigo400(int codigo) const;
     // A species code of the return that has no kind of document: Santander clears it, Sofisa
     // keeps the title's.

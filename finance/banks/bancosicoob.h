@@ -89,6 +89,9 @@ public:
     void LerRetorno240(const LinhasRetorno& ARetorno) override;
     void LerRetorno400(const LinhasRetorno& ARetorno) override;
 
+    // As Banco do Brasil's: the wallet in front of the shop's number.
+    QString NossoNumeroDoNumero(const QString& carteira, const QString& numero) const override { return carteira + numero; }
+
     static const LayoutRegistro& LayoutHeader240();
     static const LayoutRegistro& LayoutSegmentoP();
     static const LayoutRegistro& LayoutSegmentoQ();

@@ -63,10 +63,10 @@ public:
 
     QString DefineNumeroDocumentoModulo(const TVORaTitulo& t) override;
     int DefinePosicaoNossoNumeroRetorno() override;
-    QString DefineSeuNumeroRetorno(LinhaRetorno linha) override;
+    LinhaRetorno DefineSeuNumeroRetorno(LinhaRetorno linha) override;
     QString DefinerCnpjCPFRetorno240(LinhaRetorno linha) override;
-    QString DefineNumeroDocumentoRetorno(LinhaRetorno linha) override;
-    void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t) override;
+    LinhaRetorno DefineNumeroDocumentoRetorno(LinhaRetorno linha) override;
+    void DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria) override;
     QString TipoOcorrenciaToDescricao(TVORaTipoOcorrencia t) override;
     TVORaTipoOcorrencia CodOcorrenciaToTipo(int codigo) override;
     QString TipoOCorrenciaToCod(TVORaTipoOcorrencia t) override;

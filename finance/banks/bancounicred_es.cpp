@@ -253,15 +253,14 @@ void TVORaBancoUnicredES::GerarRegistroTransacao400(TVORaTitulo& t, QStringList&
 
 int TVORaBancoUnicredES::DefinePosicaoNossoNumeroRetorno() { return Boleto().LayoutRemessa == c240 ? 39 : 71; }
 
-QString TVORaBancoUnicredES::DefineSeuNumeroRetorno(LinhaRetorno linha)
+LinhaRetorno TVORaBancoUnicredES::DefineSeuNumeroRetorno(LinhaRetorno linha)
 {
-    return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15).toString() : TVORaBancoUnicredRS::DefineSeuNumeroRetorno(linha);
+    return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15) : TVORaBancoUnicredRS::DefineSeuNumeroRetorno(linha);
 }
 
-QString TVORaBancoUnicredES::DefineNumeroDocumentoRetorno(LinhaRetorno linha)
+LinhaRetorno TVORaBancoUnicredES::DefineNumeroDocumentoRetorno(LinhaRetorno linha)
 {
-    return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15).toString()
-                                          : TVORaBancoUnicredRS::DefineNumeroDocumentoRetorno(linha);
+    return Boleto().LayoutRemessa == c240 ? posicao(linha, 59, 15) : TVORaBancoUnicredRS::DefineNumeroDocumentoRetorno(linha);
 }
 
 QString TVORaBancoUnicredES::DefinerCnpjCPFRetorno240(LinhaRetorno linha)
@@ -269,11 +268,11 @@ QString TVORaBancoUnicredES::DefinerCnpjCPFRetorno240(LinhaRetorno linha)
     return posicao(linha, 18, 1) == u"1" ? posicao(linha, 22, 11).toString() : posicao(linha, 19, 14).toString();
 }
 
-void TVORaBancoUnicredES::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t)
+void TVORaBancoUnicredES::DefineRejeicaoComplementoRetorno(LinhaRetorno linha, TVORaTitulo& t, MemoriaDoRetorno& memoria)
 {
-    const QString codigo = posicao(linha, 214, 8).trimmed().toString();
-    t.MotivoRejeicaoComando.append(codigo);
-    t.DescricaoMotivoRejeicaoComando.append(CodComplementoMovimento(codigo));
+    const CampoCurto codigo(posicao(linha, 214, 8).trimmed());
+    memoria.acrescentarMotivo(t, codigo,
+                              memoria.porCodigo(0, codigo, [](QStringView c) { return CodComplementoMovimento(c.toString()); }));
 }
 
 void TVORaBancoUnicredES::LerRetorno240(const LinhasRetorno& ARetorno)

@@ -1081,61 +1081,6 @@ void TVORaBoleto::LerRetorno(QIODevice* AStream)
         m_banco->BancoClass().LerRetorno400(linhas);
 }
 
-TVORaTipoCobranca TVORaBoleto::GetTipoCobranca(int NumeroBanco, const QString& Carteira)
-{
-    switch (NumeroBanco) {
-    case 1: return cobBancoDoBrasil;
-    case 3: return cobBancoDaAmazonia;
-    case 4: return cobBancoDoNordeste;
-    case 8: case 33: case 353: return cobSantander;
-    case 21: return cobBanestes;
-    case 25: return cobBancoAlfa;
-    case 41: return cobBanrisul;
-    case 47: return cobBanese;
-    case 70: return cobBRB;
-    case 77: return cobBancoInter;
-    case 84: return cobUniprimeNortePR;
-    case 85: return cobBancoCECRED;
-    case 91: return cobUnicredRS;
-    case 97: return cobCrediSIS;
-    case 99: return cobUniprime;
-    case 104: return cobCaixaEconomica;
-    case 133: return cobBancoCresol;
-    case 136: return cobUnicredES;
-    case 174: return cobBancoPefisa;
-    case 208: return cobBTGPactual;
-    case 212: return cobBancoOriginal;
-    case 218: return cobBS2;
-    case 224: return cobBancoFibra;
-    case 237: return cobBradesco;
-    case 246: return cobBancoABCBrasil;
-    case 274: return cobMoneyPlus;
-    case 336: return cobBancoC6;
-    case 341: return cobItau;
-    case 389: return cobBancoMercantil;
-    case 399: return cobHSBC;
-    case 422: return cobBancoSafra;
-    case 633: return cobBancoRendimento;
-    case 637: return cobBancoSofisaSantander;
-    case 643: {
-        // A return names no wallet: the file is Pine's, whose reader serves both kinds.
-        if (Carteira.trimmed().isEmpty())
-            return cobBancoPine;
-        bool ok = false;
-        const int c = Carteira.trimmed().toInt(&ok);
-        if (!ok)
-            throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(Carteira));
-        return c == 9 ? cobBancoPineBradesco : cobBancoPine;
-    }
-    case 655: return cobBancoVotorantim;
-    case 707: return cobDaycoval;
-    case 745: return cobCitiBank;
-    case 748: return cobSicred;
-    case 756: return cobBancoob;
-    default:
-        throw Erro(QStringLiteral("Erro ao configurar o tipo de cobrança.\r\nNúmero do Banco inválido: %1")
-                       .arg(NumeroBanco));
-    }
-}
+// GetTipoCobranca reads the list of the banks (fabrica.cpp).
 
 } // namespace quorel::bancos

@@ -36,82 +36,104 @@
 #include "finance/banks/bancorendimento.h"
 #include "finance/banks/tabelas.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorel::bancos {
 
 namespace {
 
-// Every bank kind with the class that serves it, its compensation number and its name.
-// Layout classes are added bank by bank; a kind whose class is not built yet is served by
-// TVORaBancoPendente, which knows the bank but refuses slips and files.
+// The one list of the banks: every kind with its name as stored, the class that serves it, its
+// compensation number, its name, and the numbers a return file carries that pick it (a bank
+// reached through another's number is picked by its own class, not by the file). A new bank is a
+// row here (with its header above) and its kind in tipos.h; nothing else outside its own files.
+// A kind with no class yet is served by TVORaBancoPendente, which knows the bank but refuses slips
+// and files.
+using Criar = std::unique_ptr<TVORaBancoClass> (*)(TVORaBanco*);
+
+template <typename Banco>
+std::unique_ptr<TVORaBancoClass> criar(TVORaBanco* owner)
+{
+    return std::make_unique<Banco>(owner);
+}
+
 struct RegistroBanco {
     TVORaTipoCobranca tipo;
+    const char* identificador;
     const char* classe;
+    Criar criar;
     int numero;
     const char* nome;
+    std::array<int, 3> numerosDoArquivo; // 0: none
 };
 
 constexpr std::array<RegistroBanco, kQtdTiposCobranca> kBancos = {{
-    {cobNenhum, "TVORaBancoClass", 0, "Não definido"},
-    {cobBancoDoBrasil, "TVORaBancoBrasil", 1, "Banco do Brasil"},
-    {cobSantander, "TVORaBancoSantander", 33, "BANCO SANTANDER"},
-    {cobCaixaEconomica, "TVORaCaixaEconomica", 104, "Caixa Economica Federal"},
-    {cobCaixaSicob, "TVORaCaixaEconomicaSICOB", 104, "Caixa Economica Federal"},
-    {cobBradesco, "TVORaBancoBradesco", 237, "BRADESCO"},
-    {cobItau, "TVORaBancoItau", 341, "BANCO ITAU SA"},
-    {cobBancoMercantil, "TVORaBancoMercantil", 389, "Banco Mercantil"},
-    {cobSicred, "TVORaBancoSicredi", 748, "Sicredi"},
-    {cobBancoob, "TVORaBancoob", 756, "Sicoob"},
-    {cobBanrisul, "TVORaBanrisul", 41, "Banrisul"},
-    {cobBanestes, "TVORaBancoBanestes", 21, "Banestes"},
-    {cobHSBC, "TVORaBancoHSBC", 399, "HSBC"},
-    {cobBancoDoNordeste, "TVORaBancoNordeste", 4, "Banco do Nordeste"},
-    {cobBRB, "TVORaBancoBRB", 70, "BRB"},
-    {cobBicBanco, "TVORaBancoBic", 237, "Bicbanco"},
-    {cobBradescoSICOOB, "TVORaBancoBradescoSICOOB", 237, "Sicoob (Bradesco)"},
-    {cobBancoSafra, "TVORaBancoSafra", 422, "Banco Safra"},
-    {cobSafraBradesco, "TVORaBancoSafraBradesco", 237, "Safra (Bradesco)"},
-    {cobBancoCECRED, "TVORaBancoCecred", 85, "Ailos"},
-    {cobBancoDaAmazonia, "TVORaBancoAmazonia", 3, "Banco da Amazônia"},
-    {cobBancoDoBrasilSICOOB, "TVORaBancoBrasilSICOOB", 1, "Sicoob (Banco do Brasil)"},
-    {cobUniprime, "TVORaUniprime", 99, "Uniprime"},
-    {cobUnicredRS, "TVORaBancoUnicredRS", 91, "Unicred"},
-    {cobBanese, "TVORaBancoBanese", 47, "Banese"},
-    {cobCrediSIS, "TVORaBancoCredisis", 97, "CrediSIS"},
-    {cobUnicredES, "TVORaBancoUnicredES", 136, "Unicred ES"},
-    {cobBancoCresolSCRS, "TVORaBancoCresolSCRS", 237, "Cresol (Bradesco)"},
-    {cobCitiBank, "TVORaBancoCitiBank", 745, "CITIBANK"},
-    {cobBancoABCBrasil, "TVORaBancoABCBrasil", 246, "Banco ABC Brasil"},
-    {cobDaycoval, "TVORaBancoDaycoval", 707, "Banco Daycoval"},
-    {cobUniprimeNortePR, "TVORaUniprimeNortePR", 84, "Uniprime Norte do Paraná"},
-    {cobBancoPine, "TVORaBancoPine", 643, "Banco Pine"},
-    {cobBancoPineBradesco, "TVORaBancoPineBradesco", 237, "Pine (Bradesco)"},
-    {cobUnicredSC, "TVORaBancoUnicredSC", 237, "Unicred SC"},
-    {cobBancoAlfa, "TVORaBancoAlfa", 25, "Banco Alfa"},
-    {cobBancoDoBrasilAPI, "TVORaBancoBrasil", 1, "Banco do Brasil"},
-    {cobBancoDoBrasilWS, "TVORaBancoBrasil", 1, "Banco do Brasil"},
-    {cobBancoCresol, "TVORaBancoCresol", 133, "Cresol"},
-    {cobMoneyPlus, "TVORaBancoBradescoMoneyPlus", 274, "MONEYPLUS"},
-    {cobBancoC6, "TVORaBancoC6", 336, "Banco C6"},
-    {cobBancoRendimento, "TVORaBancoRendimento", 633, "Banco Rendimento"},
-    {cobBancoInter, "TVORaBancoInter", 77, "Banco Inter"},
-    {cobBancoSofisaSantander, "TVORaBancoSofisaSantander", 33, "Sofisa (Santander)"},
-    {cobBS2, "TVORaBancoBS2", 218, "Banco BS2"},
-    {cobPenseBankAPI, "TVORaBancoPenseBank", 1, "PenseBank"},
-    {cobBTGPactual, "TVORaBancoBTGPactual", 208, "Banco BTG Pactual"},
-    {cobBancoOriginal, "TVORaBancoOriginal", 212, "Banco Original"},
-    {cobBancoVotorantim, "TVORaBancoVotorantim", 655, "Banco Votorantim"},
-    {cobBancoPefisa, "TVORaBancoPefisa", 174, "Banco Pefisa"},
-    {cobBancoFibra, "TVORaBancoFibra", 224, "Banco Fibra"},
+    {cobNenhum, "cobNenhum", "TVORaBancoClass", criar<TVORaBancoClass>, 0, "Não definido", {}},
+    {cobBancoDoBrasil, "cobBancoDoBrasil", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {1}},
+    {cobSantander, "cobSantander", "TVORaBancoSantander", criar<TVORaBancoSantander>, 33, "BANCO SANTANDER", {8, 33, 353}},
+    {cobCaixaEconomica, "cobCaixaEconomica", "TVORaCaixaEconomica", criar<TVORaCaixaEconomica>, 104, "Caixa Economica Federal", {104}},
+    {cobCaixaSicob, "cobCaixaSicob", "TVORaCaixaEconomicaSICOB", criar<TVORaCaixaEconomicaSICOB>, 104, "Caixa Economica Federal", {}},
+    {cobBradesco, "cobBradesco", "TVORaBancoBradesco", criar<TVORaBancoBradesco>, 237, "BRADESCO", {237}},
+    {cobItau, "cobItau", "TVORaBancoItau", criar<TVORaBancoItau>, 341, "BANCO ITAU SA", {341}},
+    {cobBancoMercantil, "cobBancoMercantil", "TVORaBancoMercantil", criar<TVORaBancoMercantil>, 389, "Banco Mercantil", {389}},
+    {cobSicred, "cobSicred", "TVORaBancoSicredi", criar<TVORaBancoSicredi>, 748, "Sicredi", {748}},
+    {cobBancoob, "cobBancoob", "TVORaBancoob", criar<TVORaBancoob>, 756, "Sicoob", {756}},
+    {cobBanrisul, "cobBanrisul", "TVORaBanrisul", criar<TVORaBanrisul>, 41, "Banrisul", {41}},
+    {cobBanestes, "cobBanestes", "TVORaBancoBanestes", criar<TVORaBancoBanestes>, 21, "Banestes", {21}},
+    {cobHSBC, "cobHSBC", "TVORaBancoHSBC", criar<TVORaBancoHSBC>, 399, "HSBC", {399}},
+    {cobBancoDoNordeste, "cobBancoDoNordeste", "TVORaBancoNordeste", criar<TVORaBancoNordeste>, 4, "Banco do Nordeste", {4}},
+    {cobBRB, "cobBRB", "TVORaBancoBRB", criar<TVORaBancoBRB>, 70, "BRB", {70}},
+    {cobBicBanco, "cobBicBanco", "TVORaBancoBic", criar<TVORaBancoBic>, 237, "Bicbanco", {}},
+    {cobBradescoSICOOB, "cobBradescoSICOOB", "TVORaBancoBradescoSICOOB", criar<TVORaBancoBradescoSICOOB>, 237, "Sicoob (Bradesco)", {}},
+    {cobBancoSafra, "cobBancoSafra", "TVORaBancoSafra", criar<TVORaBancoSafra>, 422, "Banco Safra", {422}},
+    {cobSafraBradesco, "cobSafraBradesco", "TVORaBancoSafraBradesco", criar<TVORaBancoSafraBradesco>, 237, "Safra (Bradesco)", {}},
+    {cobBancoCECRED, "cobBancoCECRED", "TVORaBancoCecred", criar<TVORaBancoCecred>, 85, "Ailos", {85}},
+    {cobBancoDaAmazonia, "cobBancoDaAmazonia", "TVORaBancoAmazonia", criar<TVORaBancoAmazonia>, 3, "Banco da Amazônia", {3}},
+    {cobBancoDoBrasilSICOOB, "cobBancoDoBrasilSICOOB", "TVORaBancoBrasilSICOOB", criar<TVORaBancoBrasilSICOOB>, 1, "Sicoob (Banco do Brasil)", {}},
+    {cobUniprime, "cobUniprime", "TVORaUniprime", criar<TVORaUniprime>, 99, "Uniprime", {99}},
+    {cobUnicredRS, "cobUnicredRS", "TVORaBancoUnicredRS", criar<TVORaBancoUnicredRS>, 91, "Unicred", {91}},
+    {cobBanese, "cobBanese", "TVORaBancoBanese", criar<TVORaBancoBanese>, 47, "Banese", {47}},
+    {cobCrediSIS, "cobCrediSIS", "TVORaBancoCredisis", criar<TVORaBancoCredisis>, 97, "CrediSIS", {97}},
+    {cobUnicredES, "cobUnicredES", "TVORaBancoUnicredES", criar<TVORaBancoUnicredES>, 136, "Unicred ES", {136}},
+    {cobBancoCresolSCRS, "cobBancoCresolSCRS", "TVORaBancoCresolSCRS", criar<TVORaBancoCresolSCRS>, 237, "Cresol (Bradesco)", {}},
+    {cobCitiBank, "cobCitiBank", "TVORaBancoCitiBank", criar<TVORaBancoCitiBank>, 745, "CITIBANK", {745}},
+    {cobBancoABCBrasil, "cobBancoABCBrasil", "TVORaBancoABCBrasil", criar<TVORaBancoABCBrasil>, 246, "Banco ABC Brasil", {246}},
+    {cobDaycoval, "cobDaycoval", "TVORaBancoDaycoval", criar<TVORaBancoDaycoval>, 707, "Banco Daycoval", {707}},
+    {cobUniprimeNortePR, "cobUniprimeNortePR", "TVORaUniprimeNortePR", criar<TVORaUniprimeNortePR>, 84, "Uniprime Norte do Paraná", {84}},
+    {cobBancoPine, "cobBancoPine", "TVORaBancoPine", criar<TVORaBancoPine>, 643, "Banco Pine", {643}},
+    {cobBancoPineBradesco, "cobBancoPineBradesco", "TVORaBancoPineBradesco", criar<TVORaBancoPineBradesco>, 237, "Pine (Bradesco)", {}},
+    {cobUnicredSC, "cobUnicredSC", "TVORaBancoUnicredSC", criar<TVORaBancoUnicredSC>, 237, "Unicred SC", {}},
+    {cobBancoAlfa, "cobBancoAlfa", "TVORaBancoAlfa", criar<TVORaBancoAlfa>, 25, "Banco Alfa", {25}},
+    {cobBancoDoBrasilAPI, "cobBancoDoBrasilAPI", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}},
+    {cobBancoDoBrasilWS, "cobBancoDoBrasilWS", "TVORaBancoBrasil", criar<TVORaBancoBrasil>, 1, "Banco do Brasil", {}},
+    {cobBancoCresol, "cobBancoCresol", "TVORaBancoCresol", criar<TVORaBancoCresol>, 133, "Cresol", {133}},
+    {cobMoneyPlus, "cobMoneyPlus", "TVORaBancoBradescoMoneyPlus", criar<TVORaBancoBradescoMoneyPlus>, 274, "MONEYPLUS", {274}},
+    {cobBancoC6, "cobBancoC6", "TVORaBancoC6", criar<TVORaBancoC6>, 336, "Banco C6", {336}},
+    {cobBancoRendimento, "cobBancoRendimento", "TVORaBancoRendimento", criar<TVORaBancoRendimento>, 633, "Banco Rendimento", {633}},
+    {cobBancoInter, "cobBancoInter", "TVORaBancoInter", criar<TVORaBancoInter>, 77, "Banco Inter", {77}},
+    {cobBancoSofisaSantander, "cobBancoSofisaSantander", "TVORaBancoSofisaSantander", criar<TVORaBancoSofisaSantander>, 33, "Sofisa (Santander)", {637}},
+    {cobBS2, "cobBS2", "TVORaBancoBS2", criar<TVORaBancoBS2>, 218, "Banco BS2", {218}},
+    {cobPenseBankAPI, "cobPenseBankAPI", "TVORaBancoPenseBank", criar<TVORaBancoPenseBank>, 1, "PenseBank", {}},
+    {cobBTGPactual, "cobBTGPactual", "TVORaBancoBTGPactual", criar<TVORaBancoBTGPactual>, 208, "Banco BTG Pactual", {208}},
+    {cobBancoOriginal, "cobBancoOriginal", "TVORaBancoOriginal", criar<TVORaBancoOriginal>, 212, "Banco Original", {212}},
+    {cobBancoVotorantim, "cobBancoVotorantim", "TVORaBancoVotorantim", criar<TVORaBancoVotorantim>, 655, "Banco Votorantim", {655}},
+    {cobBancoPefisa, "cobBancoPefisa", "TVORaBancoPefisa", criar<TVORaBancoPefisa>, 174, "Banco Pefisa", {174}},
+    {cobBancoFibra, "cobBancoFibra", "TVORaBancoFibra", criar<TVORaBancoFibra>, 224, "Banco Fibra", {224}},
 }};
+
+constexpr bool emOrdem()
+{
+    for (std::size_t i = 0; i < kBancos.size(); ++i)
+        if (static_cast<std::size_t>(kBancos[i].tipo) != i)
+            return false;
+    return true;
+}
+static_assert(emOrdem(), "a lista dos bancos segue a ordem dos tipos de cobrança");
 
 const RegistroBanco* registro(TVORaTipoCobranca tipo)
 {
-    for (const RegistroBanco& r : kBancos)
-        if (r.tipo == tipo)
-            return &r;
-    return nullptr;
+    const auto i = static_cast<std::size_t>(tipo);
+    return i < kBancos.size() ? &kBancos[i] : nullptr;
 }
 
 class TVORaBancoPendente : public TVORaBancoClass {
@@ -135,119 +157,53 @@ public:
 
 std::unique_ptr<TVORaBancoClass> CriarBancoClass(TVORaTipoCobranca tipo, TVORaBanco* owner)
 {
-    switch (tipo) {
-    case cobNenhum:
+    const RegistroBanco* r = registro(tipo);
+    if (!r)
         return std::make_unique<TVORaBancoClass>(owner);
-    case cobBancoDoBrasil:
-    case cobBancoDoBrasilAPI:
-    case cobBancoDoBrasilWS:
-        return std::make_unique<TVORaBancoBrasil>(owner);
-    case cobBradesco:
-        return std::make_unique<TVORaBancoBradesco>(owner);
-    case cobBancoDoNordeste:
-        return std::make_unique<TVORaBancoNordeste>(owner);
-    case cobHSBC:
-        return std::make_unique<TVORaBancoHSBC>(owner);
-    case cobMoneyPlus:
-        return std::make_unique<TVORaBancoBradescoMoneyPlus>(owner);
-    case cobSicred:
-        return std::make_unique<TVORaBancoSicredi>(owner);
-    case cobBancoob:
-        return std::make_unique<TVORaBancoob>(owner);
-    case cobBancoDoBrasilSICOOB:
-        return std::make_unique<TVORaBancoBrasilSICOOB>(owner);
-    case cobBradescoSICOOB:
-        return std::make_unique<TVORaBancoBradescoSICOOB>(owner);
-    case cobCaixaEconomica:
-        return std::make_unique<TVORaCaixaEconomica>(owner);
-    case cobCaixaSicob:
-        return std::make_unique<TVORaCaixaEconomicaSICOB>(owner);
-    case cobCitiBank:
-        return std::make_unique<TVORaBancoCitiBank>(owner);
-    case cobItau:
-        return std::make_unique<TVORaBancoItau>(owner);
-    case cobBancoMercantil:
-        return std::make_unique<TVORaBancoMercantil>(owner);
-    case cobBancoDaAmazonia:
-        return std::make_unique<TVORaBancoAmazonia>(owner);
-    case cobBanrisul:
-        return std::make_unique<TVORaBanrisul>(owner);
-    case cobBanese:
-        return std::make_unique<TVORaBancoBanese>(owner);
-    case cobBanestes:
-        return std::make_unique<TVORaBancoBanestes>(owner);
-    case cobSantander:
-        return std::make_unique<TVORaBancoSantander>(owner);
-    case cobBancoSofisaSantander:
-        return std::make_unique<TVORaBancoSofisaSantander>(owner);
-    case cobBRB:
-        return std::make_unique<TVORaBancoBRB>(owner);
-    case cobBancoCECRED:
-        return std::make_unique<TVORaBancoCecred>(owner);
-    case cobCrediSIS:
-        return std::make_unique<TVORaBancoCredisis>(owner);
-    case cobUnicredRS:
-        return std::make_unique<TVORaBancoUnicredRS>(owner);
-    case cobUnicredES:
-        return std::make_unique<TVORaBancoUnicredES>(owner);
-    case cobUnicredSC:
-        return std::make_unique<TVORaBancoUnicredSC>(owner);
-    case cobBancoCresolSCRS:
-        return std::make_unique<TVORaBancoCresolSCRS>(owner);
-    case cobBancoCresol:
-        return std::make_unique<TVORaBancoCresol>(owner);
-    case cobUniprime:
-        return std::make_unique<TVORaUniprime>(owner);
-    case cobUniprimeNortePR:
-        return std::make_unique<TVORaUniprimeNortePR>(owner);
-    case cobBancoAlfa:
-        return std::make_unique<TVORaBancoAlfa>(owner);
-    case cobBancoPine:
-        return std::make_unique<TVORaBancoPine>(owner);
-    case cobBancoPineBradesco:
-        return std::make_unique<TVORaBancoPineBradesco>(owner);
-    case cobBancoVotorantim:
-        return std::make_unique<TVORaBancoVotorantim>(owner);
-    case cobBancoABCBrasil:
-        return std::make_unique<TVORaBancoABCBrasil>(owner);
-    case cobBancoOriginal:
-        return std::make_unique<TVORaBancoOriginal>(owner);
-    case cobPenseBankAPI:
-        return std::make_unique<TVORaBancoPenseBank>(owner);
-    case cobBancoInter:
-        return std::make_unique<TVORaBancoInter>(owner);
-    case cobBS2:
-        return std::make_unique<TVORaBancoBS2>(owner);
-    case cobBancoC6:
-        return std::make_unique<TVORaBancoC6>(owner);
-    case cobBancoPefisa:
-        return std::make_unique<TVORaBancoPefisa>(owner);
-    case cobBancoFibra:
-        return std::make_unique<TVORaBancoFibra>(owner);
-    case cobBTGPactual:
-        return std::make_unique<TVORaBancoBTGPactual>(owner);
-    case cobBancoSafra:
-        return std::make_unique<TVORaBancoSafra>(owner);
-    case cobSafraBradesco:
-        return std::make_unique<TVORaBancoSafraBradesco>(owner);
-    case cobBicBanco:
-        return std::make_unique<TVORaBancoBic>(owner);
-    case cobDaycoval:
-        return std::make_unique<TVORaBancoDaycoval>(owner);
-    case cobBancoRendimento:
-        return std::make_unique<TVORaBancoRendimento>(owner);
-    default:
-        break;
-    }
-    if (const RegistroBanco* r = registro(tipo))
-        return std::make_unique<TVORaBancoPendente>(owner, *r);
-    return std::make_unique<TVORaBancoClass>(owner);
+    if (r->criar)
+        return r->criar(owner);
+    return std::make_unique<TVORaBancoPendente>(owner, *r);
 }
 
 QString NomeClasseBanco(TVORaTipoCobranca tipo)
 {
     const RegistroBanco* r = registro(tipo);
     return r ? QString::fromLatin1(r->classe) : QStringLiteral("TVORaBancoClass");
+}
+
+QString NomeTipoCobranca(int tipo)
+{
+    if (tipo < 0 || tipo >= kQtdTiposCobranca)
+        return {};
+    return QString::fromLatin1(kBancos[static_cast<std::size_t>(tipo)].identificador);
+}
+
+int TipoCobrancaPorNome(const QString& nome)
+{
+    for (const RegistroBanco& r : kBancos)
+        if (nome == QLatin1StringView(r.identificador))
+            return static_cast<int>(r.tipo);
+    return -1;
+}
+
+TVORaTipoCobranca TVORaBoleto::GetTipoCobranca(int NumeroBanco, const QString& Carteira)
+{
+    for (const RegistroBanco& r : kBancos) {
+        if (NumeroBanco <= 0 || std::find(r.numerosDoArquivo.begin(), r.numerosDoArquivo.end(), NumeroBanco) == r.numerosDoArquivo.end())
+            continue;
+        if (r.tipo != cobBancoPine)
+            return r.tipo;
+        // Pine's number serves Pine and Pine through Bradesco, told apart by the wallet (9). A
+        // return names no wallet: the file is Pine's, whose reader serves both kinds.
+        if (Carteira.trimmed().isEmpty())
+            return cobBancoPine;
+        bool ok = false;
+        const int c = Carteira.trimmed().toInt(&ok);
+        if (!ok)
+            throw Erro(QStringLiteral("\"%1\" não é um valor inteiro válido").arg(Carteira));
+        return c == 9 ? cobBancoPineBradesco : cobBancoPine;
+    }
+    throw Erro(QStringLiteral("Erro ao configurar o tipo de cobrança.\r\nNúmero do Banco inválido: %1").arg(NumeroBanco));
 }
 
 } // namespace quorel::bancos

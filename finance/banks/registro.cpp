@@ -1,6 +1,7 @@
 #include "finance/banks/registro.h"
 
 #include "base/errors.h"
+#include "finance/banks/banco.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +61,19 @@ LayoutRegistro::LayoutRegistro(const char* nome, int largura, std::initializer_l
         const Formato f = m_campos[k].formato;
         m_ajustavel[k] = (f == Formato::Literal || f == Formato::Brancos || f == Formato::Zeros) ? m_ajustavel[k + 1]
                                                                                                  : static_cast<std::uint16_t>(k);
+    }
+    m_modeloBytes = QByteArray(largura, ' ');
+    for (const Campo& c : m_campos) {
+        char* p = m_modeloBytes.data() + (c.inicio - 1);
+        if (c.formato == Formato::Literal) {
+            for (int k = 0; k < c.tamanho; ++k) {
+                p[k] = c.nome[k];
+                if (static_cast<unsigned char>(c.nome[k]) >= 0x80)
+                    m_modeloAscii = false;
+            }
+        } else if (c.formato == Formato::N || c.formato == Formato::Zeros) {
+            std::fill(p, p + c.tamanho, '0');
+        }
     }
     m_modelo = QString(largura, u' ');
     char16_t* out = reinterpret_cast<char16_t*>(m_modelo.data());
@@ -160,9 +174,18 @@ LayoutRegistro::Lugar LayoutRegistro::lugar(const char* nome) const
 }
 
 Registro::Registro(const LayoutRegistro& layout)
-    : m_layout(layout), m_linha(layout.modelo()), m_escritos((layout.campos().size() + 63) / 64, 0)
+    : m_layout(layout), m_bytes(layout.modeloBytes()), m_escritos((layout.campos().size() + 63) / 64, 0)
 {
-    m_linha.detach();
+    m_bytes.detach();
+    if (!layout.modeloAscii())
+        alargar();
+}
+
+void Registro::alargar()
+{
+    // Written so far: ASCII alone, or a model whose literal bytes a text reads as Latin-1.
+    m_largo = m_emLargo ? m_largo : (m_layout.modeloAscii() ? QString::fromLatin1(m_bytes) : m_layout.modelo());
+    m_emLargo = true;
 }
 
 namespace {
@@ -232,40 +255,118 @@ void Registro::escrever(std::size_t i, const Char* src, qsizetype n)
     // An untouched field holds what its filling would write.
     const bool limpo = !(palavra & bit);
     palavra |= bit;
-    char16_t* p = reinterpret_cast<char16_t*>(m_linha.data()) + (c.inicio - 1);
+    if (!m_emLargo) {
+        if (escreverBytes(m_bytes.data(), c, src, n, limpo))
+            return;
+        // What the bytes took of the value is written over by the text below.
+        alargar();
+    }
+    escreverEm(reinterpret_cast<char16_t*>(m_largo.data()), c, src, n, limpo);
+}
+
+namespace {
+
+// Fields are a few bytes wide: eight at a time, no library call for each.
+inline void encherBytes(char* q, qsizetype k, char ch)
+{
+    const quint64 oito = quint64(static_cast<unsigned char>(ch)) * 0x0101010101010101ULL;
+    qsizetype j = 0;
+    for (; j + 8 <= k; j += 8)
+        std::memcpy(q + j, &oito, 8);
+    for (; j < k; ++j)
+        q[j] = ch;
+}
+
+// The value's characters as bytes at q, four at a time; false (with part of them written) at
+// the first one outside ASCII.
+inline bool copiarBytes(char* q, const char16_t* src, qsizetype n)
+{
+    qsizetype k = 0;
+    for (; k + 4 <= n; k += 4) {
+        quint64 x;
+        std::memcpy(&x, src + k, 8);
+        if (x & 0xFF80FF80FF80FF80ULL)
+            return false;
+        const quint32 quatro = static_cast<quint32>((x & 0xFF) | ((x >> 8) & 0xFF00) | ((x >> 16) & 0xFF0000)
+                                                    | ((x >> 24) & 0xFF000000));
+        std::memcpy(q + k, &quatro, 4);
+    }
+    for (; k < n; ++k) {
+        if (src[k] >= 0x80)
+            return false;
+        q[k] = static_cast<char>(src[k]);
+    }
+    return true;
+}
+
+inline bool copiarBytes(char* q, const char* src, qsizetype n)
+{
+    for (qsizetype k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(src[k]) >= 0x80)
+            return false;
+    std::memcpy(q, src, static_cast<std::size_t>(n));
+    return true;
+}
+
+} // namespace
+
+template <typename Char>
+bool Registro::escreverBytes(char* linha, const Campo& c, const Char* src, qsizetype n, bool limpo)
+{
+    char* p = linha + (c.inicio - 1);
     const qsizetype falta = limpo ? 0 : c.tamanho - n;
     const qsizetype recuo = c.tamanho - n;
-    // Fields are a few characters wide: plain loops four characters at a time, not a library
-    // call for each copy and fill.
-    const auto copiar = [src, n](char16_t* q) {
+    switch (c.formato) {
+    case Formato::N:
+        if (!copiarBytes(p + recuo, src, n))
+            return false;
+        encherBytes(p, falta, '0');
+        return true;
+    case Formato::R:
+        if (!copiarBytes(p + recuo, src, n))
+            return false;
+        encherBytes(p, falta, ' ');
+        return true;
+    default:
+        if (!copiarBytes(p, src, n))
+            return false;
+        encherBytes(p + n, falta, ' ');
+        return true;
+    }
+}
+
+template <typename Out, typename Char>
+void Registro::escreverEm(Out* linha, const Campo& c, const Char* src, qsizetype n, bool limpo)
+{
+    Out* p = linha + (c.inicio - 1);
+    const qsizetype falta = limpo ? 0 : c.tamanho - n;
+    const qsizetype recuo = c.tamanho - n;
+    // Fields are a few characters wide: plain loops, not a library call for each copy and fill.
+    const auto copiar = [src, n](Out* q) {
         qsizetype k = 0;
-        if constexpr (std::is_same_v<Char, char16_t>) {
+        if constexpr (std::is_same_v<Char, Out>) {
             for (; k + 4 <= n; k += 4)
-                std::memcpy(q + k, src + k, 8);
+                std::memcpy(q + k, src + k, 4 * sizeof(Out));
         }
         for (; k < n; ++k)
-            q[k] = static_cast<char16_t>(src[k]);
+            q[k] = static_cast<Out>(src[k]);
     };
-    const auto encher = [](char16_t* q, qsizetype k, char16_t ch) {
-        const quint64 quatro = quint64(ch) * 0x0001000100010001ULL;
-        qsizetype j = 0;
-        for (; j + 4 <= k; j += 4)
-            std::memcpy(q + j, &quatro, 8);
-        for (; j < k; ++j)
+    const auto encher = [](Out* q, qsizetype k, Out ch) {
+        for (qsizetype j = 0; j < k; ++j)
             q[j] = ch;
     };
     switch (c.formato) {
     case Formato::N:
-        encher(p, falta, u'0');
+        encher(p, falta, Out('0'));
         copiar(p + recuo);
         break;
     case Formato::R:
-        encher(p, falta, u' ');
+        encher(p, falta, Out(' '));
         copiar(p + recuo);
         break;
     default:
         copiar(p);
-        encher(p + n, falta, u' ');
+        encher(p + n, falta, Out(' '));
         break;
     }
 }
@@ -314,23 +415,43 @@ void Registro::recusarPrimeira() const
 
 QString Registro::montar() const
 {
-    if (!m_recusas.empty())
-        recusarPrimeira();
-    return m_linha;
+    conferir();
+    return m_emLargo ? m_largo : QString::fromLatin1(m_bytes);
 }
 
 QStringView Registro::linha() const
 {
-    if (!m_recusas.empty())
-        recusarPrimeira();
-    return m_linha;
+    conferir();
+    if (m_emLargo)
+        return m_largo;
+    m_texto = QString::fromLatin1(m_bytes);
+    return m_texto;
+}
+
+void Registro::acrescentar(QByteArray& arquivo, bool semAcentos) const
+{
+    conferir();
+    if (m_emLargo) {
+        acrescentarRegistro(arquivo, m_largo, semAcentos);
+        return;
+    }
+    const qsizetype n = m_bytes.size();
+    const qsizetype inicio = arquivo.size();
+    arquivo.resize(inicio + n + 2);
+    char* out = arquivo.data() + inicio;
+    std::memcpy(out, m_bytes.constData(), static_cast<std::size_t>(n));
+    out[n] = '\r';
+    out[n + 1] = '\n';
 }
 
 Registro& Registro::reiniciar()
 {
-    const QString& modelo = m_layout.modelo();
-    // data() copies only when montar()'s line is still held elsewhere.
-    std::memcpy(m_linha.data(), modelo.constData(), static_cast<std::size_t>(modelo.size()) * sizeof(QChar));
+    const QByteArray& modelo = m_layout.modeloBytes();
+    // data() copies only when the line is still held elsewhere.
+    std::memcpy(m_bytes.data(), modelo.constData(), static_cast<std::size_t>(modelo.size()));
+    m_emLargo = false;
+    if (!m_layout.modeloAscii())
+        alargar();
     m_cursor = 0;
     m_recusas.clear();
     std::fill(m_escritos.begin(), m_escritos.end(), 0);

@@ -11,6 +11,7 @@
 // build their return files from them.
 #include "finance/banks/retorno.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -73,6 +74,10 @@ public:
     // The record before any field is set: literals in place, "0" in numeric and zero fields,
     // blanks elsewhere (what an unset field writes).
     const QString& modelo() const { return m_modelo; }
+    // The same model as the file's bytes, and whether it is ASCII (a record is written as bytes
+    // while it is; a literal outside ASCII keeps the record as text, as the file's code page wants).
+    const QByteArray& modeloBytes() const { return m_modeloBytes; }
+    bool modeloAscii() const { return m_modeloAscii; }
     // The first field at or after index k that a writer sets (not a literal, blank or zero
     // field); the number of fields when none is left.
     std::size_t ajustavel(std::size_t k) const { return m_ajustavel[k]; }
@@ -82,6 +87,8 @@ private:
 
     QString m_nome;
     QString m_modelo;
+    QByteArray m_modeloBytes;
+    bool m_modeloAscii = true;
     int m_largura;
     std::vector<Campo> m_campos;
     std::vector<bool> m_unico; // the field's name appears once in the table
@@ -114,6 +121,16 @@ public:
     // The same line, seen in place (valid until the record is changed): a writer that appends it
     // to a file's bytes needs no text of its own. Raises as montar() does.
     QStringView linha() const;
+    // Raises as montar() does, writing nothing: a writer checks every record of a title before
+    // any goes into the file.
+    void conferir() const
+    {
+        if (!m_recusas.empty())
+            recusarPrimeira();
+    }
+    // The line into a file's bytes with its CR LF, as acrescentarRegistro (banco.h) would put it.
+    // Raises as montar() does.
+    void acrescentar(QByteArray& arquivo, bool semAcentos) const;
     // Back to the layout's model in the same memory, as a fresh Registro of the layout would be:
     // a writer making thousands of records of one layout copies the model, not a new line each.
     Registro& reiniciar();
@@ -122,6 +139,11 @@ private:
     std::size_t localizar(const char* nome);
     template <typename Char>
     void escrever(std::size_t i, const Char* valor, qsizetype n);
+    template <typename Out, typename Char>
+    void escreverEm(Out* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
+    template <typename Char>
+    bool escreverBytes(char* linha, const Campo& c, const Char* valor, qsizetype n, bool limpo);
+    void alargar();
     void recusar(std::size_t i, QString valor);
     [[noreturn]] void recusarPrimeira() const;
 
@@ -131,7 +153,14 @@ private:
     };
 
     const LayoutRegistro& m_layout;
-    QString m_linha;
+    // The line is kept as the file's bytes while every character written is ASCII (what nearly
+    // every record holds): it goes into the file as it is, with no text to narrow. The first
+    // character outside ASCII moves it to a text (m_largo), which the file's code page then takes
+    // as any text record.
+    QByteArray m_bytes;
+    QString m_largo;
+    bool m_emLargo = false;
+    mutable QString m_texto; // linha()'s text of the bytes
     std::size_t m_cursor = 0;      // writers set fields mostly in table order
     // The fields written since the line was the model: an untouched field still holds the
     // model's "0"s or blanks, so a value shorter than it is copied alone, with no filling.

@@ -355,59 +355,6 @@ constexpr std::array<const char*, kQtdTiposOcorrencia> kNomesOcorrencia = {
     "toRetornoAlteracaoQuantidadeParcela",
 };
 
-constexpr std::array<const char*, kQtdTiposCobranca> kNomesCobranca = {
-    "cobNenhum",
-    "cobBancoDoBrasil",
-    "cobSantander",
-    "cobCaixaEconomica",
-    "cobCaixaSicob",
-    "cobBradesco",
-    "cobItau",
-    "cobBancoMercantil",
-    "cobSicred",
-    "cobBancoob",
-    "cobBanrisul",
-    "cobBanestes",
-    "cobHSBC",
-    "cobBancoDoNordeste",
-    "cobBRB",
-    "cobBicBanco",
-    "cobBradescoSICOOB",
-    "cobBancoSafra",
-    "cobSafraBradesco",
-    "cobBancoCECRED",
-    "cobBancoDaAmazonia",
-    "cobBancoDoBrasilSICOOB",
-    "cobUniprime",
-    "cobUnicredRS",
-    "cobBanese",
-    "cobCrediSIS",
-    "cobUnicredES",
-    "cobBancoCresolSCRS",
-    "cobCitiBank",
-    "cobBancoABCBrasil",
-    "cobDaycoval",
-    "cobUniprimeNortePR",
-    "cobBancoPine",
-    "cobBancoPineBradesco",
-    "cobUnicredSC",
-    "cobBancoAlfa",
-    "cobBancoDoBrasilAPI",
-    "cobBancoDoBrasilWS",
-    "cobBancoCresol",
-    "cobMoneyPlus",
-    "cobBancoC6",
-    "cobBancoRendimento",
-    "cobBancoInter",
-    "cobBancoSofisaSantander",
-    "cobBS2",
-    "cobPenseBankAPI",
-    "cobBTGPactual",
-    "cobBancoOriginal",
-    "cobBancoVotorantim",
-    "cobBancoPefisa",
-    "cobBancoFibra",
-};
 
 template <std::size_t N>
 int indicePorNome(const std::array<const char*, N>& nomes, const QString& nome)
@@ -432,13 +379,6 @@ QString NomeTipoOcorrencia(int tipo)
 
 int TipoOcorrenciaPorNome(const QString& nome) { return indicePorNome(kNomesOcorrencia, nome); }
 
-QString NomeTipoCobranca(int tipo)
-{
-    if (tipo < 0 || tipo >= kQtdTiposCobranca)
-        return {};
-    return QString::fromLatin1(kNomesCobranca[static_cast<std::size_t>(tipo)]);
-}
-
-int TipoCobrancaPorNome(const QString& nome) { return indicePorNome(kNomesCobranca, nome); }
+// NomeTipoCobranca and TipoCobrancaPorNome read the list of the banks (fabrica.cpp).
 
 } // namespace quorel::bancos

@@ -458,7 +458,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
     h.next();
     const QString carteira = h.value(0).toString().trimmed(), mensagem = h.value(1).toString();
     const QString instrucao1 = codigoInstrucao(h.value(2).toString());
-    const QString instrucao2 = r.banco == 33 ? QStringLiteral("2") : codigoInstrucao(h.value(3).toString());
+    const QString instrucao2 = b.Banco().BancoClass().SegundaInstrucaoDaRemessa(codigoInstrucao(h.value(3).toString()));
     h.finish();
     b.ListadeBoletos.Clear();
     QSqlQuery q = m_dados.Conexao.executar(
@@ -476,7 +476,7 @@ QString RemessaLogica::gerarRemessa(const RemessaResumo& r)
         t.Aceite = atNao;
         t.DataProcessamento = r.data;
         t.setCarteira(carteira);
-        t.setNossoNumero(b.Banco().Numero() == 1 ? carteira + q.value(0).toString() : q.value(0).toString());
+        t.setNossoNumero(b.Banco().BancoClass().NossoNumeroDoNumero(carteira, q.value(0).toString()));
         t.setValorDocumento(dinheiroDe(q.value(3)));
         t.Sacado().NomeSacado = q.value(4).toString();
         const QString doc = soDigitos(q.value(5).toString());
