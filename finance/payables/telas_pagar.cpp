@@ -175,7 +175,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     auto* l = new QVBoxLayout(this);
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
-    const ContaPagar& c = logica.conta();
+    const ContaTitulo& c = logica.conta();
     QFormLayout* fc = nullptr;
     QGroupBox* dadosConta = grupoDadosConta(fc);
     linhaNegrito(fc, QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
@@ -201,8 +201,8 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     l->addLayout(botoesGravarCancelar(this, false));
 
     // Field exits: each one recomputes its partner on "Saldo:".
-    aoSairValores(m_logica, &BaixaPagarLogica::sairPercJuros, &BaixaPagarLogica::sairJuros, &BaixaPagarLogica::sairPercDesconto,
-                  &BaixaPagarLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
+    aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
+                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }

@@ -383,7 +383,7 @@ bool ConsReceberLogica::baixar()
     if (abrirBaixa)
         abrirBaixa(b);
     filtrar();
-    return b.recebimento() > 0;
+    return b.baixa() > 0;
 }
 
 bool ConsReceberLogica::baixarLote()

@@ -63,7 +63,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
 
-    const ContaReceber& c = logica.conta();
+    const ContaTitulo& c = logica.conta();
     QFormLayout* fc = nullptr;
     QGroupBox* dadosConta = grupoDadosConta(fc);
     linhaNegrito(fc, QStringLiteral("Cliente:"), c.razao)->setWordWrap(true);
@@ -84,7 +84,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     lj->addStretch();
     fc->addRow(QStringLiteral("Juros Recebido:"), juros);
     linhaNegrito(fc, QStringLiteral("Desconto Concedido:"), formatoBR(c.desconto));
-    linhaNegrito(fc, QStringLiteral("Valor Recebido:"), formatoBR(c.recebido));
+    linhaNegrito(fc, QStringLiteral("Valor Recebido:"), formatoBR(c.pago));
     linhaNegrito(fc, QStringLiteral("Valor à Recebido:"), formatoBR(c.restante));
     corpo->addWidget(dadosConta, 1);
 
@@ -107,8 +107,8 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     l->addLayout(botoesGravarCancelar(this, true));
 
     // Field exits: the logic recomputes only what a changed value moves.
-    aoSairValores(m_logica, &BaixaReceberLogica::sairPercJuros, &BaixaReceberLogica::sairJuros, &BaixaReceberLogica::sairPercDesconto,
-                  &BaixaReceberLogica::sairDesconto, [this](Currency v) { m_logica.sairRecebido(v); });
+    aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
+                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -116,7 +116,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
 void TfrmBaixaReceber::mostrar()
 {
     const BaixaReceberLogica& b = m_logica;
-    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorRecebido });
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
 }
 
 void TfrmBaixaReceber::escrever()
@@ -128,7 +128,7 @@ void TfrmBaixaReceber::escrever()
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
     m_logica.numeroCheque = m_cheque->text();
-    m_logica.sairRecebido(lerValor(campoPago()));
+    m_logica.sairPago(lerValor(campoPago()));
 }
 
 // --- batch settlement ----------------------------------------------------------------------------

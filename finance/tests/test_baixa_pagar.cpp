@@ -137,7 +137,7 @@ TEST_F(BaixaPagar, LinhaDoCaixaDoPagamento)
     b.sairJuros(din("2"));
     b.valorPago = din("102");
     ASSERT_TRUE(b.gravar());
-    const int p = b.pagamento();
+    const int p = b.baixa();
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, TIPO_MOVIMENTO, SAIDA, ENTRADA, FKCONTA, FPG, FKPLANO, HISTORICO, "
                                                         "EMISSAO, EMPRESA FROM CAIXA WHERE FKPAGAR = ?"),
                                          { p });

@@ -898,16 +898,16 @@ void Retaguarda::baixaReceber()
         if (parcial) {
             b.valorParcela = Currency::fromRaw(restante.raw() / 2 / 100 * 100);
             b.sairJuros(Currency());
-            b.valorRecebido = b.valorParcela;
+            b.valorPago = b.valorParcela;
         } else {
-            b.valorRecebido = b.tSaldo();
+            b.valorPago = b.tSaldo();
         }
-        const Currency recebido = b.valorRecebido, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
+        const Currency recebido = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("receber"), receber }, { s("cliente"), b.conta().cliente }, { s("recebido"), recebido.toString(2) },
+        return QJsonObject { { s("receber"), receber }, { s("cliente"), b.conta().pessoa }, { s("recebido"), recebido.toString(2) },
                              { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("recebimento"), b.recebimento() } };
+                             { s("conta"), conta }, { s("recebimento"), b.baixa() } };
     });
 }
 
@@ -1117,9 +1117,9 @@ void Retaguarda::pagar()
         const Currency pago = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("pagar"), pagar }, { s("fornecedor"), b.conta().fornecedor }, { s("pago"), pago.toString(2) },
+        return QJsonObject { { s("pagar"), pagar }, { s("fornecedor"), b.conta().pessoa }, { s("pago"), pago.toString(2) },
                              { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("pagamento"), b.pagamento() } };
+                             { s("conta"), conta }, { s("pagamento"), b.baixa() } };
     });
 }
 
