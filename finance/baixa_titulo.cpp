@@ -138,18 +138,36 @@ Currency BaixaTituloLogica::tSaldo() const
     return arred2(saldoComJuros() - desconto);
 }
 
-bool BaixaTituloLogica::mudou(Currency& campo, Currency valor) const
+bool mudouValor(Currency& campo, Currency valor, bool igualMantem)
 {
     valor = arred2(valor);
-    if (m_lado.saidaIgualMantem && valor == campo)
+    if (igualMantem && valor == campo)
         return false;
     campo = valor;
     return true;
 }
 
+void concluirBaixa(Dialogos& dialogos, const QString& modelo, const std::function<relatorio::Dados()>& dados,
+                   const std::function<relatorio::Variaveis()>& variaveis, const MostrarRelatorio& mostrar)
+{
+    if (modelo.isEmpty()) {
+        dialogos.mensagem(QStringLiteral("Baixa de título efetuada com sucesso!"));
+        return;
+    }
+    if (!dialogos.confirmar(QStringLiteral("Baixa de título efetuada com sucesso!\r\nDeseja Imprimir Comprovante?")))
+        return;
+    try {
+        const relatorio::Dados d = dados();
+        if (mostrar)
+            mostrar(modelo, d, variaveis());
+    } catch (const std::exception& e) {
+        dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
+    }
+}
+
 void BaixaTituloLogica::sairJuros(Currency valor)
 {
-    if (!mudou(juros, valor))
+    if (!mudouValor(juros, valor, m_lado.saidaIgualMantem))
         return;
     percJuros = percentualDe(juros, valorParcela);
     acompanharPago();
@@ -157,7 +175,7 @@ void BaixaTituloLogica::sairJuros(Currency valor)
 
 void BaixaTituloLogica::sairPercJuros(Currency valor)
 {
-    if (!mudou(percJuros, valor))
+    if (!mudouValor(percJuros, valor, m_lado.saidaIgualMantem))
         return;
     juros = arred2(percentual(percJuros, valorParcela));
     acompanharPago();
@@ -165,7 +183,7 @@ void BaixaTituloLogica::sairPercJuros(Currency valor)
 
 void BaixaTituloLogica::sairDesconto(Currency valor)
 {
-    if (!mudou(desconto, valor))
+    if (!mudouValor(desconto, valor, m_lado.saidaIgualMantem))
         return;
     percDesconto = percentualDe(desconto, m_lado.descontoSobreComJuros ? saldoComJuros() : valorParcela);
     acompanharPago();
@@ -173,7 +191,7 @@ void BaixaTituloLogica::sairDesconto(Currency valor)
 
 void BaixaTituloLogica::sairPercDesconto(Currency valor)
 {
-    if (!mudou(percDesconto, valor))
+    if (!mudouValor(percDesconto, valor, m_lado.saidaIgualMantem))
         return;
     desconto = arred2(percentual(percDesconto, valorParcela));
     acompanharPago();
@@ -275,19 +293,8 @@ bool BaixaTituloLogica::gravar()
         return false;
     }
     m_baixa = codigo;
-    if (m_lado.modeloRecibo.isEmpty()) {
-        m_dialogos.mensagem(QStringLiteral("Baixa de título efetuada com sucesso!"));
-        return true;
-    }
-    if (m_dialogos.confirmar(QStringLiteral("Baixa de título efetuada com sucesso!\r\nDeseja Imprimir Comprovante?"))) {
-        try {
-            const relatorio::Dados dadosRel = dadosRecibo();
-            if (mostrarRelatorio)
-                mostrarRelatorio(m_lado.modeloRecibo, dadosRel, variaveisRecibo());
-        } catch (const std::exception& e) {
-            m_dialogos.mensagem(mensagemErroBanco(e), Dialogos::Tipo::Erro);
-        }
-    }
+    concluirBaixa(
+        m_dialogos, m_lado.modeloRecibo, [this] { return dadosRecibo(); }, [this] { return variaveisRecibo(); }, mostrarRelatorio);
     return true;
 }
 

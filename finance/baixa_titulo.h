@@ -73,6 +73,16 @@ struct LadoBaixa {
     relatorio::Variaveis (*variaveisRecibo)(TDados&) = nullptr;
 };
 
+// A field exit's new value, rounded to the cent, into `campo`; false (nothing changed) when the
+// side keeps a value equal to the one held as it was.
+bool mudouValor(Currency& campo, Currency valor, bool igualMantem);
+
+// After a settlement is written: with no receipt print, the word of success; else the question
+// whether to print it and, on yes, the receipt shown (a failure to read it is told).
+using MostrarRelatorio = std::function<void(const QString& modelo, const relatorio::Dados&, const relatorio::Variaveis&)>;
+void concluirBaixa(Dialogos& dialogos, const QString& modelo, const std::function<relatorio::Dados()>& dados,
+                   const std::function<relatorio::Variaveis()>& variaveis, const MostrarRelatorio& mostrar);
+
 // The title of the current company, or false when it is gone.
 bool lerTitulo(TDados& dados, const DescricaoTitulos& d, int codigo, ContaTitulo& conta);
 
@@ -127,7 +137,7 @@ public:
     // "USUARIO". The screen sets how it is shown (preview by default).
     relatorio::Dados dadosRecibo() const;
     relatorio::Variaveis variaveisRecibo() const;
-    std::function<void(const QString& modelo, const relatorio::Dados&, const relatorio::Variaveis&)> mostrarRelatorio;
+    MostrarRelatorio mostrarRelatorio;
 
 private:
     TDados& m_dados;
@@ -139,8 +149,6 @@ private:
     int m_baixa = 0;
     ValorProposto m_proposto;
     void acompanharPago();
-    // An exit's new value; false when the side keeps an equal one as it was.
-    bool mudou(Currency& campo, Currency valor) const;
 };
 
 } // namespace quorel::financeiro

@@ -355,7 +355,7 @@ bool ConsPagarLogica::baixarLote()
     if (abrirLote)
         abrirLote(l);
     filtrar();
-    return !l.pagamentos().isEmpty();
+    return !l.baixas().isEmpty();
 }
 
 bool ConsPagarLogica::podeEstornar() const

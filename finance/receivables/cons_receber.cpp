@@ -401,7 +401,7 @@ bool ConsReceberLogica::baixarLote()
     if (abrirLote)
         abrirLote(l);
     filtrar();
-    return !l.recebimentos().isEmpty();
+    return !l.baixas().isEmpty();
 }
 
 bool ConsReceberLogica::boleto()

@@ -144,7 +144,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
             mostrarNaTela(this, m, d, v);
         };
     auto* l = new QVBoxLayout(this);
-    auto* cab = new QLabel(QStringLiteral("Cliente: ") + logica.nomeCliente(), this);
+    auto* cab = new QLabel(QStringLiteral("Cliente: ") + logica.nomePessoa(), this);
     QFont fc = cab->font();
     fc.setBold(true);
     cab->setFont(fc);
@@ -180,9 +180,9 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     corpo->addWidget(lote, 1);
     l->addLayout(botoesGravarCancelar(this, true));
 
-    aoSairValores(m_logica, &BaixaReceberLoteLogica::sairJurosPerc, &BaixaReceberLoteLogica::sairJurosValor,
-                  &BaixaReceberLoteLogica::sairDescontoPerc, &BaixaReceberLoteLogica::sairDescontoValor,
-                  [this](Currency v) { m_logica.totalRecebido = v; });
+    aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
+                  &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_data->setFocus();
 }
@@ -190,7 +190,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
 void TfrmBaixaReceberLote::mostrar()
 {
     const BaixaReceberLoteLogica& b = m_logica;
-    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalRecebido });
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
 }
 
 void TfrmBaixaReceberLote::escrever()
@@ -200,7 +200,7 @@ void TfrmBaixaReceberLote::escrever()
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalRecebido = lerValor(campoPago());
+    m_logica.totalPago = lerValor(campoPago());
 }
 
 // --- the list ------------------------------------------------------------------------------------

@@ -952,12 +952,12 @@ void Retaguarda::baixaLote()
             b.conta = kContaGeral;
             b.formaPagamento = kDinheiro;
             b.plano = 9;
-            b.totalRecebido = b.totalFinal;
-            const Currency recebido = b.totalRecebido;
+            b.totalPago = b.totalFinal;
+            const Currency recebido = b.totalPago;
             if (!b.gravar())
                 throw Recusada(QStringLiteral("gravar: ") + d.ultima());
             QJsonArray recebimentos;
-            for (int x : b.recebimentos())
+            for (int x : b.baixas())
                 recebimentos.append(x);
             r = { { s("cliente"), cliente }, { s("recebido"), recebido.toString(2) }, { s("juros"), b.jurosValor.toString(2) },
                   { s("desconto"), b.descontoValor.toString(2) }, { s("conta"), kContaGeral }, { s("recebimentos"), recebimentos },
