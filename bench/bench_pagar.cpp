@@ -113,7 +113,7 @@ void BM_LotePagar50(benchmark::State& state)
         l.formaPagamento = 1;
         l.totalPago = l.totalFinal;
         state.ResumeTiming();
-        if (!l.gravar() || l.pagamentos().size() != 50) {
+        if (!l.gravar() || l.baixas().size() != 50) {
             state.SkipWithError("batch not saved");
             break;
         }

@@ -112,9 +112,9 @@ void BM_Lote50(benchmark::State& state)
         }
         l.plano = 1;
         l.formaPagamento = 1;
-        l.totalRecebido = l.totalFinal;
+        l.totalPago = l.totalFinal;
         state.ResumeTiming();
-        if (!l.gravar() || l.recebimentos().size() != 50) {
+        if (!l.gravar() || l.baixas().size() != 50) {
             state.SkipWithError("batch not saved");
             break;
         }

@@ -338,7 +338,7 @@ bool ConsPagarLogica::baixar()
     if (abrirBaixa)
         abrirBaixa(b);
     filtrar();
-    return b.pagamento() > 0;
+    return b.baixa() > 0;
 }
 
 bool ConsPagarLogica::baixarLote()
@@ -355,7 +355,7 @@ bool ConsPagarLogica::baixarLote()
     if (abrirLote)
         abrirLote(l);
     filtrar();
-    return !l.pagamentos().isEmpty();
+    return !l.baixas().isEmpty();
 }
 
 bool ConsPagarLogica::podeEstornar() const
@@ -396,8 +396,8 @@ bool ConsPagarLogica::estornar(int pagamento)
     // The reversal works on the loaded rows: the current one is read again.
     for (LinhaPagar& l : m_linhas)
         if (l.codigo == titulo) {
-            ContaPagar conta;
-            if (lerContaPagar(m_dados, titulo, conta)) {
+            ContaTitulo conta;
+            if (lerTitulo(m_dados, descricaoPagar(), titulo, conta)) {
                 l.situacao = conta.situacao;
                 l.pago = conta.pago;
                 l.juros = conta.juros;

@@ -175,7 +175,7 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     auto* l = new QVBoxLayout(this);
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
-    const ContaPagar& c = logica.conta();
+    const ContaTitulo& c = logica.conta();
     QFormLayout* fc = nullptr;
     QGroupBox* dadosConta = grupoDadosConta(fc);
     linhaNegrito(fc, QStringLiteral("Fornecedor:"), c.razao)->setWordWrap(true);
@@ -201,8 +201,8 @@ TfrmBaixaPagar::TfrmBaixaPagar(BaixaPagarLogica& logica, QWidget* pai)
     l->addLayout(botoesGravarCancelar(this, false));
 
     // Field exits: each one recomputes its partner on "Saldo:".
-    aoSairValores(m_logica, &BaixaPagarLogica::sairPercJuros, &BaixaPagarLogica::sairJuros, &BaixaPagarLogica::sairPercDesconto,
-                  &BaixaPagarLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
+    aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
+                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -233,7 +233,7 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     setWindowTitle(QStringLiteral("Baixar - Contas à Pagar em Lote"));
     resize(900, 540);
     auto* l = new QVBoxLayout(this);
-    auto* cab = new QLabel(QStringLiteral("Fornecedor: ") + logica.nomeFornecedor(), this);
+    auto* cab = new QLabel(QStringLiteral("Fornecedor: ") + logica.nomePessoa(), this);
     QFont fc = cab->font();
     fc.setBold(true);
     cab->setFont(fc);
@@ -241,7 +241,7 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
     QList<QStringList> linhas;
-    for (const SelecionadaPagar& s : logica.selecionadas())
+    for (const SelecionadaLote& s : logica.selecionadas())
         linhas.append({ QString::number(s.codigo), s.doc, dataBR(s.vencimento), formatoBR(s.restante) });
     corpo->addWidget(gradeTitulos({ QStringLiteral("Número"), QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Saldo") }, linhas),
                      1);
@@ -262,8 +262,8 @@ TfrmBaixaPagarLote::TfrmBaixaPagarLote(BaixaPagarLoteLogica& logica, QWidget* pa
     corpo->addWidget(lote, 1);
     l->addLayout(botoesGravarCancelar(this, false));
 
-    aoSairValores(m_logica, &BaixaPagarLoteLogica::sairJurosPerc, &BaixaPagarLoteLogica::sairJurosValor,
-                  &BaixaPagarLoteLogica::sairDescontoPerc, &BaixaPagarLoteLogica::sairDescontoValor,
+    aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
+                  &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
                   [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_plano->setFocus();

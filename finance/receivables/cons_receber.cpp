@@ -383,7 +383,7 @@ bool ConsReceberLogica::baixar()
     if (abrirBaixa)
         abrirBaixa(b);
     filtrar();
-    return b.recebimento() > 0;
+    return b.baixa() > 0;
 }
 
 bool ConsReceberLogica::baixarLote()
@@ -401,7 +401,7 @@ bool ConsReceberLogica::baixarLote()
     if (abrirLote)
         abrirLote(l);
     filtrar();
-    return !l.recebimentos().isEmpty();
+    return !l.baixas().isEmpty();
 }
 
 bool ConsReceberLogica::boleto()

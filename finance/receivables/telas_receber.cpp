@@ -63,7 +63,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     auto* corpo = new QHBoxLayout;
     l->addLayout(corpo, 1);
 
-    const ContaReceber& c = logica.conta();
+    const ContaTitulo& c = logica.conta();
     QFormLayout* fc = nullptr;
     QGroupBox* dadosConta = grupoDadosConta(fc);
     linhaNegrito(fc, QStringLiteral("Cliente:"), c.razao)->setWordWrap(true);
@@ -84,7 +84,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     lj->addStretch();
     fc->addRow(QStringLiteral("Juros Recebido:"), juros);
     linhaNegrito(fc, QStringLiteral("Desconto Concedido:"), formatoBR(c.desconto));
-    linhaNegrito(fc, QStringLiteral("Valor Recebido:"), formatoBR(c.recebido));
+    linhaNegrito(fc, QStringLiteral("Valor Recebido:"), formatoBR(c.pago));
     linhaNegrito(fc, QStringLiteral("Valor à Recebido:"), formatoBR(c.restante));
     corpo->addWidget(dadosConta, 1);
 
@@ -107,8 +107,8 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
     l->addLayout(botoesGravarCancelar(this, true));
 
     // Field exits: the logic recomputes only what a changed value moves.
-    aoSairValores(m_logica, &BaixaReceberLogica::sairPercJuros, &BaixaReceberLogica::sairJuros, &BaixaReceberLogica::sairPercDesconto,
-                  &BaixaReceberLogica::sairDesconto, [this](Currency v) { m_logica.sairRecebido(v); });
+    aoSairValores<BaixaTituloLogica>(m_logica, &BaixaTituloLogica::sairPercJuros, &BaixaTituloLogica::sairJuros, &BaixaTituloLogica::sairPercDesconto,
+                  &BaixaTituloLogica::sairDesconto, [this](Currency v) { m_logica.sairPago(v); });
     mostrar();
     m_plano->setFocus();
 }
@@ -116,7 +116,7 @@ TfrmBaixaReceber::TfrmBaixaReceber(BaixaReceberLogica& logica, QWidget* pai)
 void TfrmBaixaReceber::mostrar()
 {
     const BaixaReceberLogica& b = m_logica;
-    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorRecebido });
+    mostrarValores({ b.valorParcela, b.percJuros, b.juros, b.saldoComJuros(), b.percDesconto, b.desconto, b.tSaldo(), b.valorPago });
 }
 
 void TfrmBaixaReceber::escrever()
@@ -128,7 +128,7 @@ void TfrmBaixaReceber::escrever()
     m_logica.contaDestino = codigoEscolhido(m_conta);
     m_logica.data = m_data->date();
     m_logica.numeroCheque = m_cheque->text();
-    m_logica.sairRecebido(lerValor(campoPago()));
+    m_logica.sairPago(lerValor(campoPago()));
 }
 
 // --- batch settlement ----------------------------------------------------------------------------
@@ -144,7 +144,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
             mostrarNaTela(this, m, d, v);
         };
     auto* l = new QVBoxLayout(this);
-    auto* cab = new QLabel(QStringLiteral("Cliente: ") + logica.nomeCliente(), this);
+    auto* cab = new QLabel(QStringLiteral("Cliente: ") + logica.nomePessoa(), this);
     QFont fc = cab->font();
     fc.setBold(true);
     cab->setFont(fc);
@@ -180,9 +180,9 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
     corpo->addWidget(lote, 1);
     l->addLayout(botoesGravarCancelar(this, true));
 
-    aoSairValores(m_logica, &BaixaReceberLoteLogica::sairJurosPerc, &BaixaReceberLoteLogica::sairJurosValor,
-                  &BaixaReceberLoteLogica::sairDescontoPerc, &BaixaReceberLoteLogica::sairDescontoValor,
-                  [this](Currency v) { m_logica.totalRecebido = v; });
+    aoSairValores<BaixaLoteLogica>(m_logica, &BaixaLoteLogica::sairJurosPerc, &BaixaLoteLogica::sairJurosValor,
+                  &BaixaLoteLogica::sairDescontoPerc, &BaixaLoteLogica::sairDescontoValor,
+                  [this](Currency v) { m_logica.sairTotalPago(v); });
     mostrar();
     m_data->setFocus();
 }
@@ -190,7 +190,7 @@ TfrmBaixaReceberLote::TfrmBaixaReceberLote(BaixaReceberLoteLogica& logica, QWidg
 void TfrmBaixaReceberLote::mostrar()
 {
     const BaixaReceberLoteLogica& b = m_logica;
-    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalRecebido });
+    mostrarValores({ b.saldo, b.jurosPerc, b.jurosValor, b.totalComJuros, b.descontoPerc, b.descontoValor, b.totalFinal, b.totalPago });
 }
 
 void TfrmBaixaReceberLote::escrever()
@@ -200,7 +200,7 @@ void TfrmBaixaReceberLote::escrever()
     m_logica.plano = codigoEscolhido(m_plano);
     m_logica.conta = codigoEscolhido(m_conta);
     m_logica.formaPagamento = codigoEscolhido(m_forma);
-    m_logica.totalRecebido = lerValor(campoPago());
+    m_logica.totalPago = lerValor(campoPago());
 }
 
 // --- the list ------------------------------------------------------------------------------------

@@ -139,10 +139,10 @@ TEST_F(BaixaLote, TresExemplosGravados)
         QStringList situacoes;
         double fracaoDesconto = 0; // PERC_DESCONTO of every receipt: the batch's rate as a fraction
     } casos[] = {
-        { "250 recebidos", [](BaixaReceberLoteLogica& l) { l.totalRecebido = din("250"); }, { "1:100.00/0.00/0.00/100.00", "2:100.00/0.00/0.00/100.00", "3:50.00/0.00/0.00/50.00" }, { "T", "T", "P" } },
+        { "250 recebidos", [](BaixaReceberLoteLogica& l) { l.totalPago = din("250"); }, { "1:100.00/0.00/0.00/100.00", "2:100.00/0.00/0.00/100.00", "3:50.00/0.00/0.00/50.00" }, { "T", "T", "P" } },
         { "juros de 30", [](BaixaReceberLoteLogica& l) {
              l.sairJurosValor(din("30"));
-             l.totalRecebido = din("280");
+             l.totalPago = din("280");
          },
           { "1:100.00/12.00/0.00/112.00", "2:100.00/12.00/0.00/112.00", "3:50.00/6.00/0.00/56.00" },
           { "T", "T", "P" } },
@@ -150,7 +150,7 @@ TEST_F(BaixaLote, TresExemplosGravados)
              l.sairDescontoPerc(din("10"));
              EXPECT_EQ(l.descontoValor, din("30"));
              EXPECT_EQ(l.totalFinal, din("270"));
-             l.totalRecebido = din("270");
+             l.totalPago = din("270");
          },
           { "1:100.00/0.00/10.00/90.00", "2:100.00/0.00/10.00/90.00", "3:100.00/0.00/10.00/90.00" },
           { "T", "T", "T" },
@@ -226,14 +226,14 @@ TEST_F(BaixaLote, ChecagensEmOrdem)
         { "Preencha Plano de Contas", [&] { l.plano = 10; } },
         { "Preencha Contas", [&] { l.conta = 1; } },
         { "Preencha Forma de Pagamento", [&] { l.formaPagamento = 1; } },
-        { "Valor Recebido não pode ser maior que Valor à Receber!", [&] { l.totalRecebido = din("20"); } },
+        { "Valor Recebido não pode ser maior que Valor à Receber!", [&] { l.totalPago = din("20"); } },
         { "Valor Recebido não pode ser menor que o Juros!", [&] {
              l.sairJurosValor(din("0"));
-             l.totalRecebido = din("0");
+             l.totalPago = din("0");
          } },
-        { "Informe o valor Pago!", [&] { l.totalRecebido = din("220"); } },
+        { "Informe o valor Pago!", [&] { l.totalPago = din("220"); } },
     };
-    l.totalRecebido = din("260");
+    l.totalPago = din("260");
     for (const auto& [mensagem, corrigir] : passos) {
         EXPECT_FALSE(l.gravar());
         EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(mensagem));
@@ -261,7 +261,7 @@ TEST_F(BaixaLote, TaxaDoCartaoOrdemPorVencimentoEOutraEmpresaIntocada)
     receber(7, "100.00", QDate::currentDate(), 20, 2, "S"); // another company keeps its flag
     BaixaReceberLoteLogica l = preparado();
     l.formaPagamento = 4; // TAXA 3
-    l.totalRecebido = din("100");
+    l.totalPago = din("100");
     ASSERT_TRUE(l.gravar()) << dialogos.mensagens().join(u'|').toStdString();
     EXPECT_EQ(recebimentosDoLote(l.codigo), QStringList { QStringLiteral("6:100.00/0.00/0.00/100.00") });
     EXPECT_EQ(situacao(6), QStringLiteral("T"));
@@ -294,7 +294,7 @@ TEST_F(BaixaLote, RecebimentoAnteriorMantemSuasLinhas)
     sql("INSERT INTO CAIXA (CODIGO, FKRECEBER, ENTRADA, DOC, EMPRESA) VALUES (900, 900, 40, 'REC.1/900', 1)");
     BaixaReceberLoteLogica l = preparado();
     EXPECT_EQ(l.saldo, din("260"));
-    l.totalRecebido = din("260");
+    l.totalPago = din("260");
     ASSERT_TRUE(l.gravar());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = 900"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), 4);
@@ -306,7 +306,7 @@ TEST_F(BaixaLote, OutroTerminalNoMeioRecusaOLoteInteiro)
 {
     tresSelecionadas();
     BaixaReceberLoteLogica l = preparado();
-    l.totalRecebido = din("300");
+    l.totalPago = din("300");
     // Another terminal takes a receipt on one of them after the batch was prepared.
     banco.outraConexao()->executar(QStringLiteral("UPDATE CRECEBER SET VL_RESTANTE = 50, VRECEBIDO = 50, SITUACAO = 'P' WHERE CODIGO = 2"));
     EXPECT_FALSE(l.gravar());
@@ -321,7 +321,7 @@ TEST_F(BaixaLote, ReciboDoLoteLidoDoPdf)
 {
     tresSelecionadas();
     BaixaReceberLoteLogica l = preparado();
-    l.totalRecebido = din("300");
+    l.totalPago = din("300");
     relatorio::Documento doc;
     QString modelo;
     l.mostrarRelatorio = [&](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {

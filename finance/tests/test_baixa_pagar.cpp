@@ -137,7 +137,7 @@ TEST_F(BaixaPagar, LinhaDoCaixaDoPagamento)
     b.sairJuros(din("2"));
     b.valorPago = din("102");
     ASSERT_TRUE(b.gravar());
-    const int p = b.pagamento();
+    const int p = b.baixa();
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, TIPO_MOVIMENTO, SAIDA, ENTRADA, FKCONTA, FPG, FKPLANO, HISTORICO, "
                                                         "EMISSAO, EMPRESA FROM CAIXA WHERE FKPAGAR = ?"),
                                          { p });
@@ -306,7 +306,7 @@ TEST_F(BaixaPagarLote, Espalhamentos)
                       QStringLiteral("PAG.%1/%2").arg(ordem[i]).arg(q.value(7).toInt()));
         }
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA"), alcancadas) << "one outflow per payment";
-        EXPECT_EQ(l.pagamentos().size(), alcancadas);
+        EXPECT_EQ(l.baixas().size(), alcancadas);
         EXPECT_EQ(dinheiro("SELECT TOTAL_PAGO FROM CPPAGAMENTO_LOTE WHERE CODIGO = ?", { l.codigo }), din(c.pago).toString(2));
         EXPECT_EQ(contar("SELECT COUNT(*) FROM CPAGAR WHERE FLAG = 'S' AND FKFORNECE = 30 AND FKEMPRESA = 1"), 0);
         EXPECT_EQ(texto("SELECT FLAG FROM CPAGAR WHERE CODIGO = 14"), QStringLiteral("S")) << "another company's selection stays";

@@ -62,13 +62,13 @@ TEST_F(BaixaReceber, ValorRecebidoAbreComOValorAReceberEAcompanhaAteSerDigitado)
     receber(1, "200.00", QDate::currentDate().addDays(-4));
     BaixaReceberLogica b = abrirBaixa(1);
     EXPECT_EQ(b.tSaldo(), din("204.00"));
-    EXPECT_EQ(b.valorRecebido, din("204.00")) << "the interest of the days overdue included";
+    EXPECT_EQ(b.valorPago, din("204.00")) << "the interest of the days overdue included";
     b.sairDesconto(din("4"));
-    EXPECT_EQ(b.valorRecebido, din("200.00"));
-    b.sairRecebido(din("150"));
+    EXPECT_EQ(b.valorPago, din("200.00"));
+    b.sairPago(din("150"));
     b.sairJuros(din("0"));
     EXPECT_EQ(b.tSaldo(), din("196.00"));
-    EXPECT_EQ(b.valorRecebido, din("150.00")) << "an amount typed is the user's";
+    EXPECT_EQ(b.valorPago, din("150.00")) << "an amount typed is the user's";
     // Saved as opened, the receivable is settled whole.
     BaixaReceberLogica c = abrirBaixa(1);
     dialogos.confirmacoes = { false };
@@ -108,11 +108,11 @@ TEST_F(BaixaReceber, ChecagensEmOrdemNaoGravamNada)
         { "Digite PLANO DE CONTAS!", "FKPLANO", [&] { b.plano = 10; } },
         { "Configure a conta caixa no cadastro de empresa!", "FK_FORMA_PGTO", [&] { b.contaDestino = 1; } },
         { "Digite DATA DE  PAGAMENTO!", "DATA", [&] { b.data = QDate::currentDate(); } },
-        { "VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO", [&] { b.valorRecebido = din("0"); } },
-        { "Digite o valor Recebido!", "VALOR_RECEBIDO", [&] { b.valorRecebido = din("40"); } },
+        { "VALOR RECEBIDO não pode ser maior que valor da conta!", "VALOR_RECEBIDO", [&] { b.valorPago = din("0"); } },
+        { "Digite o valor Recebido!", "VALOR_RECEBIDO", [&] { b.valorPago = din("40"); } },
     };
     b.data = QDate();
-    b.valorRecebido = din("100.01");
+    b.valorPago = din("100.01");
     for (const auto& [mensagem, campo, corrigir] : passos) {
         EXPECT_FALSE(b.gravar());
         EXPECT_EQ(dialogos.mensagens().last(), QString::fromUtf8(mensagem));
@@ -140,7 +140,7 @@ TEST_F(BaixaReceber, LimiarDeUmCentavo)
     for (const auto& c : casos) {
         receber(codigo, "150.00", QDate::currentDate());
         BaixaReceberLogica b = abrirBaixa(codigo);
-        b.valorRecebido = din(c.recebido);
+        b.valorPago = din(c.recebido);
         ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
         EXPECT_EQ(situacao(codigo), QString::fromLatin1(c.situacao)) << c.recebido;
         EXPECT_EQ(restante(codigo), QString::fromLatin1(c.restante)) << c.recebido;
@@ -157,9 +157,9 @@ TEST_F(BaixaReceber, TaxaDoCartaoGeraLinhaDeSaida)
     receber(2, "100.00", QDate::currentDate());
     BaixaReceberLogica b = abrirBaixa(1);
     b.formaPagamento = 3; // TAXA 2.5
-    b.valorRecebido = din("100.00");
+    b.valorPago = din("100.00");
     ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
-    const int r = b.recebimento();
+    const int r = b.baixa();
     QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT DOC, HISTORICO, ENTRADA, SAIDA, TIPO_MOVIMENTO, FKPLANO, ECARTAO, FPG, "
                                                         "FKCONTA, EMPRESA, ID_USUARIO, TRANSFERENCIA, DT_CADASTRO FROM CAIXA "
                                                         "WHERE FKRECEBER = ? ORDER BY CODIGO"),
@@ -191,9 +191,9 @@ TEST_F(BaixaReceber, TaxaDoCartaoGeraLinhaDeSaida)
 
     // Without a fee, only the money row.
     BaixaReceberLogica c = abrirBaixa(2);
-    c.valorRecebido = din("100.00");
+    c.valorPago = din("100.00");
     ASSERT_TRUE(c.gravar());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { c.recebimento() }), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { c.baixa() }), 1);
 }
 
 TEST_F(BaixaReceber, DescontoQueCobreOSaldoSemDinheiroNemCaixa)
@@ -213,7 +213,7 @@ TEST_F(BaixaReceber, JurosRecebidosNaoAbatemADivida)
     receber(1, "100.00", QDate::currentDate());
     BaixaReceberLogica b = abrirBaixa(1);
     b.sairJuros(din("10"));
-    b.valorRecebido = din("110");
+    b.valorPago = din("110");
     ASSERT_TRUE(b.gravar());
     EXPECT_EQ(restante(1), QStringLiteral("0.00"));
     EXPECT_EQ(dinheiro("SELECT VRECEBIDO FROM CRECEBER WHERE CODIGO = 1"), QStringLiteral("110.00"));
@@ -228,7 +228,7 @@ TEST_F(BaixaReceber, FalhaNoMeioNaoDeixaNadaEDizACausa)
     // The cash book refuses every row: the receipt written before it must go too.
     sql("CREATE TRIGGER TR_CAIXA_FALHA FOR CAIXA ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.SALDO = 1 / 0; END");
     BaixaReceberLogica b = abrirBaixa(1);
-    b.valorRecebido = din("40");
+    b.valorPago = din("40");
     EXPECT_FALSE(b.gravar());
     ASSERT_FALSE(dialogos.mensagens().isEmpty());
     EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Erro ao Baixar parcela!\r"))) << dialogos.mensagens().last().toStdString();
@@ -243,9 +243,9 @@ TEST_F(BaixaReceber, SessaoDeCaixaMarcaORecebimentoESuasLinhas)
     receber(1, "100.00", QDate::currentDate());
     BaixaReceberLogica b = abrirBaixa(1, ModoCaixa { true, 77 });
     b.formaPagamento = 3;
-    b.valorRecebido = din("100");
+    b.valorPago = din("100");
     ASSERT_TRUE(b.gravar());
-    EXPECT_EQ(contar("SELECT ID_SUBCAIXA FROM CRRECEBIMENTO WHERE CODIGO = ?", { b.recebimento() }), 77);
+    EXPECT_EQ(contar("SELECT ID_SUBCAIXA FROM CRRECEBIMENTO WHERE CODIGO = ?", { b.baixa() }), 77);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE ID_SUBCAIXA = 77"), 2);
 }
 
@@ -253,7 +253,7 @@ TEST_F(BaixaReceber, ReciboImpressoComCaixaEUsuario)
 {
     receber(1, "250.00", QDate::currentDate());
     BaixaReceberLogica b = abrirBaixa(1);
-    b.valorRecebido = din("120.50");
+    b.valorPago = din("120.50");
     QString modelo;
     relatorio::Documento documento;
     b.mostrarRelatorio = [&](const QString& m, const relatorio::Dados& d, const relatorio::Variaveis& v) {
@@ -296,7 +296,7 @@ TEST_F(BaixaReceber, DoisTerminaisNuncaPagamDuasVezes)
             if (!b.abrir(i))
                 continue;
             b.plano = 10;
-            b.valorRecebido = din(t == 0 ? "100.00" : "60.00");
+            b.valorPago = din(t == 0 ? "100.00" : "60.00");
             if (b.gravar())
                 ++gravadas;
         }

@@ -90,7 +90,7 @@ protected:
         b.plano = 20;
         b.valorPago = din(valor);
         EXPECT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
-        return b.pagamento();
+        return b.baixa();
     }
 };
 

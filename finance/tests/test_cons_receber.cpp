@@ -101,9 +101,9 @@ protected:
         BaixaReceberLogica b(dados, dialogos, caixa);
         EXPECT_TRUE(b.abrir(codigo));
         b.plano = 10;
-        b.valorRecebido = din(valor);
+        b.valorPago = din(valor);
         EXPECT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
-        return b.recebimento();
+        return b.baixa();
     }
 };
 
@@ -264,7 +264,7 @@ TEST_F(ConsReceber, EstornoDeContaQuitadaLevaSoAsLinhasDaquelaBaixa)
     b.formaPagamento = 3; // the card with a 2.5 % fee
     dialogos.confirmacoes = { false };
     ASSERT_TRUE(b.gravar()) << dialogos.mensagens().join(u'|').toStdString();
-    const int quitado = b.recebimento();
+    const int quitado = b.baixa();
     ASSERT_EQ(situacao(1), QStringLiteral("T"));
     ASSERT_EQ(contar("SELECT COUNT(*) FROM CAIXA WHERE FKRECEBER = ?", { quitado }), 2) << "the entry and the card fee";
     const int antes = contar("SELECT COUNT(*) FROM CAIXA");

@@ -898,16 +898,16 @@ void Retaguarda::baixaReceber()
         if (parcial) {
             b.valorParcela = Currency::fromRaw(restante.raw() / 2 / 100 * 100);
             b.sairJuros(Currency());
-            b.valorRecebido = b.valorParcela;
+            b.valorPago = b.valorParcela;
         } else {
-            b.valorRecebido = b.tSaldo();
+            b.valorPago = b.tSaldo();
         }
-        const Currency recebido = b.valorRecebido, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
+        const Currency recebido = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("receber"), receber }, { s("cliente"), b.conta().cliente }, { s("recebido"), recebido.toString(2) },
+        return QJsonObject { { s("receber"), receber }, { s("cliente"), b.conta().pessoa }, { s("recebido"), recebido.toString(2) },
                              { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("recebimento"), b.recebimento() } };
+                             { s("conta"), conta }, { s("recebimento"), b.baixa() } };
     });
 }
 
@@ -952,12 +952,12 @@ void Retaguarda::baixaLote()
             b.conta = kContaGeral;
             b.formaPagamento = kDinheiro;
             b.plano = 9;
-            b.totalRecebido = b.totalFinal;
-            const Currency recebido = b.totalRecebido;
+            b.totalPago = b.totalFinal;
+            const Currency recebido = b.totalPago;
             if (!b.gravar())
                 throw Recusada(QStringLiteral("gravar: ") + d.ultima());
             QJsonArray recebimentos;
-            for (int x : b.recebimentos())
+            for (int x : b.baixas())
                 recebimentos.append(x);
             r = { { s("cliente"), cliente }, { s("recebido"), recebido.toString(2) }, { s("juros"), b.jurosValor.toString(2) },
                   { s("desconto"), b.descontoValor.toString(2) }, { s("conta"), kContaGeral }, { s("recebimentos"), recebimentos },
@@ -1117,9 +1117,9 @@ void Retaguarda::pagar()
         const Currency pago = b.valorPago, juros = b.juros, desconto = b.desconto, parcela = b.valorParcela;
         if (!b.gravar())
             throw Recusada(QStringLiteral("gravar (%1): %2").arg(b.campoFoco, d.ultima()));
-        return QJsonObject { { s("pagar"), pagar }, { s("fornecedor"), b.conta().fornecedor }, { s("pago"), pago.toString(2) },
+        return QJsonObject { { s("pagar"), pagar }, { s("fornecedor"), b.conta().pessoa }, { s("pago"), pago.toString(2) },
                              { s("parcela"), parcela.toString(2) }, { s("juros"), juros.toString(2) }, { s("desconto"), desconto.toString(2) },
-                             { s("conta"), conta }, { s("pagamento"), b.pagamento() } };
+                             { s("conta"), conta }, { s("pagamento"), b.baixa() } };
     });
 }
 

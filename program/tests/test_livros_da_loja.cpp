@@ -630,7 +630,7 @@ protected:
             return;
         b.plano = 2;
         b.contaDestino = kContaGeral;
-        b.valorRecebido = sorteio(2) ? b.tSaldo() : Currency::fromInt(1);
+        b.valorPago = sorteio(2) ? b.tSaldo() : Currency::fromInt(1);
         dialogos.confirmacoes = { false };
         const bool ok = b.gravar();
         anotar(QStringLiteral("conta a receber %1 recebida: %2").arg(r).arg(ok ? QStringLiteral("sim") : ultima()));

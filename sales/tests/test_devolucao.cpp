@@ -72,10 +72,10 @@ protected:
         b.contaDestino = 1;
         if (valor) {
             b.valorParcela = *Currency::parse(QString::fromLatin1(valor));
-            b.valorRecebido = b.valorParcela;
+            b.valorPago = b.valorParcela;
         }
         dialogos.confirmacoes = { false }; // no receipt printed
-        return b.gravar() ? b.recebimento() : 0;
+        return b.gravar() ? b.baixa() : 0;
     }
     void contasDoCaixa()
     {
