@@ -170,6 +170,18 @@ QString dinheiro(long double v) { return QString::number(static_cast<double>(v),
 // A rate in percent as the files write it, to four decimals ("1,6500").
 QString percentual(long double v) { return QString::number(static_cast<double>(v), 'f', 4).replace(u'.', u','); }
 
+// The keys of either of two maps.
+template<typename Mapa>
+QSet<QString> chavesDeAmbos(const Mapa& a, const Mapa& b)
+{
+    QSet<QString> r;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        r << it.key();
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        r << it.key();
+    return r;
+}
+
 class Validador {
 public:
     Validador(const QStringList& linhas, ArquivoSped leiaute) : m_linhas(linhas), m_leiaute(leiaute)
@@ -889,12 +901,7 @@ private:
 
         const auto comparar = [&](const QMap<QString, long double>& linhas, const QMap<QString, long double>& bloco, const QString& oQue,
                                   const QString& registro) {
-            QSet<QString> chaves;
-            for (auto it = linhas.cbegin(); it != linhas.cend(); ++it)
-                chaves << it.key();
-            for (auto it = bloco.cbegin(); it != bloco.cend(); ++it)
-                chaves << it.key();
-            for (const QString& k : chaves)
+            for (const QString& k : chavesDeAmbos(linhas, bloco))
                 if (!igual(linhas.value(k), bloco.value(k)))
                     erroGeral(QStringLiteral("%1: %2 %3 nos documentos, %4 nos %5").arg(nome, oQue.arg(k), dinheiro(linhas.value(k)),
                                                                                        dinheiro(bloco.value(k)), registro));
@@ -1009,6 +1016,242 @@ QStringList validarArquivoSped(const QString& caminho, ArquivoSped leiaute)
         if (linhas[i].contains(u'\n') || linhas[i].contains(u'\r'))
             erros << QStringLiteral("linha %1: quebra de linha sem CR LF").arg(i + 1);
     erros << validarSped(linhas, leiaute);
+    return erros;
+}
+
+// --- Sintegra ------------------------------------------------------------------------------------
+
+namespace {
+
+// A field of a Sintegra record: its first position (counting from 1) and its width, as the
+// Manual de Orientação of the ICMS agreement 57/95 places them.
+struct PosicaoSintegra {
+    int inicio, largura;
+};
+QStringView pedaco(const QString& linha, PosicaoSintegra p) { return QStringView(linha).mid(p.inicio - 1, p.largura); }
+
+// The record types in the order the manual requires them in the file.
+const char* const kOrdemSintegra[] = { "10", "11", "50", "51", "53", "54", "55", "56", "57", "60", "61", "70",
+                                       "71", "74", "75", "76", "77", "85", "86", "88", "90" };
+
+// The amounts of records 50 and 61: the value, the ICMS base, the exempt or not taxed, the other.
+struct ValoresSintegra {
+    PosicaoSintegra total, base, isentas, outras, aliquota;
+};
+const ValoresSintegra k50 { { 57, 13 }, { 70, 13 }, { 96, 13 }, { 109, 13 }, { 122, 4 } };
+const ValoresSintegra k61 { { 58, 13 }, { 71, 13 }, { 96, 13 }, { 109, 13 }, { 122, 4 } };
+
+class ValidadorSintegra {
+public:
+    explicit ValidadorSintegra(const QStringList& linhas) : m_linhas(linhas) {}
+
+    QStringList validar()
+    {
+        if (m_linhas.isEmpty())
+            return { QStringLiteral("arquivo vazio") };
+        formaEOrdem();
+        totais90();
+        valorContabil();
+        itensSemBasePropria();
+        bases50Dos54();
+        return m_erros;
+    }
+
+private:
+    void erro(qsizetype i, const QString& texto)
+    {
+        if (m_erros.size() < 200)
+            m_erros << QStringLiteral("linha %1 (registro %2): %3").arg(i + 1).arg(tipo(i), texto);
+    }
+    // The record's type as the manual names it ("61R" apart from "61").
+    QString tipo(qsizetype i) const
+    {
+        const QString& l = m_linhas[i];
+        return l.startsWith(QStringLiteral("61R")) ? QStringLiteral("61R") : l.left(2);
+    }
+    // An amount in cents; -1 when the field is not digits.
+    long long centavos(qsizetype i, PosicaoSintegra p) const
+    {
+        const QStringView v = pedaco(m_linhas[i], p);
+        for (const QChar c : v)
+            if (c < u'0' || c > u'9')
+                return -1;
+        return v.isEmpty() ? -1 : v.toLongLong();
+    }
+    static QString reais(long long c) { return QStringLiteral("%1,%2").arg(c / 100).arg(c % 100, 2, 10, QChar(u'0')); }
+
+    // Every line 126 characters, of a known type, the types in the manual's order, 10 and 11
+    // first, 90 last.
+    void formaEOrdem()
+    {
+        int ultima = -1;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            if (m_linhas[i].size() != 126) {
+                erro(i, QStringLiteral("largura %1, o leiaute tem 126").arg(m_linhas[i].size()));
+                continue;
+            }
+            const QString t = m_linhas[i].left(2);
+            int ordem = -1;
+            for (int k = 0; k < int(std::size(kOrdemSintegra)); ++k)
+                if (t == QLatin1String(kOrdemSintegra[k]))
+                    ordem = k;
+            if (ordem < 0) {
+                erro(i, QStringLiteral("tipo de registro fora do leiaute"));
+                continue;
+            }
+            if (ordem < ultima)
+                erro(i, QStringLiteral("fora da ordem dos registros: vem depois do %1").arg(QString::fromLatin1(kOrdemSintegra[ultima])));
+            if (ordem <= 1 && ordem == ultima)
+                erro(i, QStringLiteral("registro repetido, o leiaute admite um só"));
+            ultima = std::max(ultima, ordem);
+        }
+        if (!m_linhas.first().startsWith(QStringLiteral("10")))
+            erro(0, QStringLiteral("o arquivo não começa pelo registro 10"));
+        if (m_linhas.size() < 2 || !m_linhas[1].startsWith(QStringLiteral("11")))
+            erro(std::min<qsizetype>(1, m_linhas.size() - 1), QStringLiteral("o registro 11 não segue o 10"));
+        if (!m_linhas.last().startsWith(QStringLiteral("90")))
+            erro(m_linhas.size() - 1, QStringLiteral("o arquivo não termina pelo registro 90"));
+    }
+
+    // Record 90 (the manual's totals): each type's count (61 with its 61R), "99" the file's lines,
+    // position 126 the number of records 90.
+    void totais90()
+    {
+        QMap<QString, long long> contagem;
+        qsizetype linhas90 = 0;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            const QString t = m_linhas[i].left(2);
+            if (t == u"90")
+                ++linhas90;
+            else if (t != u"10" && t != u"11")
+                contagem[t]++;
+        }
+        QMap<QString, long long> declarados;
+        bool total = false;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            const QString& l = m_linhas[i];
+            if (!l.startsWith(QStringLiteral("90")) || l.size() != 126)
+                continue;
+            if (QStringView(l).mid(125, 1).toInt() != linhas90)
+                erro(i, QStringLiteral("diz %1 registro(s) 90, o arquivo tem %2").arg(l.mid(125, 1)).arg(linhas90));
+            for (int p = 30; p + 10 <= 125 && l.mid(p, 2).trimmed().size() == 2; p += 10) {
+                const QString t = l.mid(p, 2);
+                const long long n = l.mid(p + 2, 8).toLongLong();
+                if (t == u"99") {
+                    total = true;
+                    if (n != m_linhas.size())
+                        erro(i, QStringLiteral("o total geral (99) é %1, o arquivo tem %2 linhas").arg(n).arg(m_linhas.size()));
+                } else {
+                    declarados[t] += n;
+                }
+            }
+        }
+        if (!total)
+            erro(m_linhas.size() - 1, QStringLiteral("sem o total geral (99) no registro 90"));
+        for (const QString& t : chavesDeAmbos(contagem, declarados))
+            if (contagem.value(t) != declarados.value(t))
+                m_erros << QStringLiteral("registro 90: %1 registro(s) %2 declarados, o arquivo tem %3").arg(declarados.value(t)).arg(t).arg(contagem.value(t));
+    }
+
+    // The books' rule that records 50 and 61 follow (the entries and exits books of the SINIEF
+    // agreement of 1970, whose columns these fields are): the valor contábil is the ICMS base plus
+    // the exempt or not taxed plus the other; no part of the value is left unclassified.
+    void valorContabil()
+    {
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            const QString t = tipo(i);
+            if ((t != u"50" && t != u"61") || m_linhas[i].size() != 126)
+                continue;
+            const ValoresSintegra& p = t == u"50" ? k50 : k61;
+            const long long total = centavos(i, p.total), base = centavos(i, p.base), isentas = centavos(i, p.isentas),
+                            outras = centavos(i, p.outras);
+            if (total < 0 || base < 0 || isentas < 0 || outras < 0) {
+                erro(i, QStringLiteral("valor que não é só dígitos"));
+                continue;
+            }
+            if (total != base + isentas + outras)
+                erro(i, QStringLiteral("valor contábil %1 não é a base %2 mais isentas ou não tributadas %3 mais outras %4 (faltam %5)")
+                            .arg(reais(total), reais(base), reais(isentas), reais(outras), reais(total - base - isentas - outras)));
+        }
+    }
+
+    // The ICMS situations 30, 40, 41, 50 and 60 have no ICMS base of their own (the CST table of
+    // the SINIEF agreement): record 54 of such an item carries base zero. The three digits are the
+    // origin and the situation; a CSOSN written in the field never ends in these codes.
+    void itensSemBasePropria()
+    {
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            if (tipo(i) != u"54" || m_linhas[i].size() != 126)
+                continue;
+            const QString cst = m_linhas[i].mid(31, 3);
+            const QString c = cst.right(2);
+            if (!(c == u"30" || c == u"40" || c == u"41" || c == u"50" || c == u"60") || cst[0] < u'0' || cst[0] > u'8')
+                continue;
+            const long long base = centavos(i, { 87, 12 });
+            if (base != 0)
+                erro(i, QStringLiteral("CST %1 com base de ICMS %2: a situação não tem base de ICMS própria").arg(cst, reais(base)));
+        }
+    }
+
+    // The manual's link of records 50 and 54: the items (54, numbered up to 990) of a document,
+    // CFOP and rate add up to the base of its record 50.
+    void bases50Dos54()
+    {
+        QMap<QString, long long> de50, de54;
+        QMap<QString, qsizetype> linha50;
+        for (qsizetype i = 0; i < m_linhas.size(); ++i) {
+            const QString& l = m_linhas[i];
+            if (l.size() != 126)
+                continue;
+            if (tipo(i) == u"50") {
+                if (l[125] != u'N')
+                    continue;   // cancelled, denied or voided: no items
+                const QString k = QStringLiteral("CNPJ %1, modelo %2, série %3, número %4, CFOP %5, alíquota %6")
+                                      .arg(l.mid(2, 14), l.mid(40, 2), l.mid(42, 3).trimmed(), l.mid(45, 6), l.mid(51, 4), l.mid(121, 4));
+                de50[k] += centavos(i, k50.base);
+                linha50.insert(k, i);
+            } else if (tipo(i) == u"54" && l.mid(34, 3).toInt() <= 990) {
+                const QString k = QStringLiteral("CNPJ %1, modelo %2, série %3, número %4, CFOP %5, alíquota %6")
+                                      .arg(l.mid(2, 14), l.mid(16, 2), l.mid(18, 3).trimmed(), l.mid(21, 6), l.mid(27, 4), l.mid(122, 4));
+                de54[k] += centavos(i, { 87, 12 });
+            }
+        }
+        for (auto it = de54.cbegin(); it != de54.cend(); ++it)
+            if (!de50.contains(it.key()))
+                m_erros << QStringLiteral("registro 54 de %1 sem o seu registro 50").arg(it.key());
+        for (auto it = de50.cbegin(); it != de50.cend(); ++it) {
+            if (!de54.contains(it.key()))
+                continue;   // a document whose items are not listed (the record is optional for it)
+            if (it.value() != de54.value(it.key()))
+                erro(linha50.value(it.key()), QStringLiteral("base %1 não é a soma das bases dos seus registros 54 (%2)")
+                                                  .arg(reais(it.value()), reais(de54.value(it.key()))));
+        }
+    }
+
+    const QStringList& m_linhas;
+    QStringList m_erros;
+};
+
+} // namespace
+
+QStringList validarSintegra(const QStringList& linhas)
+{
+    return ValidadorSintegra(linhas).validar();
+}
+
+QStringList validarArquivoSintegra(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return { QStringLiteral("não foi possível abrir %1").arg(caminho) };
+    const QByteArray b = f.readAll();
+    QStringList erros;
+    if (!b.endsWith("\r\n"))
+        erros << QStringLiteral("a última linha não termina em CR LF");
+    QStringList linhas = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    erros << validarSintegra(linhas);
     return erros;
 }
 

@@ -19,6 +19,12 @@
 //   the credits used, M205/M605 what M200/M600 leave to pay, 1100/1500 their own balances.
 //
 // Amounts are compared to the cent (a product of base and rate within one cent).
+//
+// The Sintegra file (the ICMS agreement 57/95) is judged the same way, its positions typed from
+// the agreement's manual: every line 126 wide, the record types in the manual's order, record 90's
+// counts, the valor contábil of records 50 and 61 split whole into base, exempt or not taxed and
+// other, no ICMS base on an item of an untaxed situation (54), and the items' bases (54) adding
+// up to the base of their document's record 50.
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +36,11 @@ enum class ArquivoSped { Fiscal, Contribuicoes };
 QStringList validarSped(const QStringList& linhas, ArquivoSped leiaute);
 // The same for a file on disk: single-byte code page, every line ended by CR LF, no byte-order mark.
 QStringList validarArquivoSped(const QString& caminho, ArquivoSped leiaute);
+
+// The faults of a Sintegra file's lines, each naming the line; empty when the file passes.
+QStringList validarSintegra(const QStringList& linhas);
+// The same for a file on disk (single-byte code page, every line ended by CR LF).
+QStringList validarArquivoSintegra(const QString& caminho);
 
 // A number of a field as the files write it ("1234,56"); 0 for an empty field.
 long double numeroSped(const QString& campo);

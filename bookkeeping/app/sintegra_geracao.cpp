@@ -8,6 +8,7 @@
 #include "bookkeeping/app/pasta_fiscal.h"
 #include "bookkeeping/sintegra.h"
 #include "db/conexao.h"
+#include "fiscal/core/tables/cst_icms.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -92,26 +93,46 @@ struct SomaPorDocumento {
     const char* colunas;   // the document's columns, up to its number
     const char* documento; // the item's document key
     const char* cfop;      // the item's CFOP
-    const char* aliquota;  // the item's rate of this record
+    QString aliquota;      // the item's rate of this record
     const char* situacao;  // the document's status column
     const char* itens;     // the items' selection (FROM ... WHERE), without the person
     const char* deVolta;   // the join from the sums back to the document and its person
 
-    QString sql(const char* filtro, std::initializer_list<std::pair<const char*, const char*>> somas) const
+    QString sql(const char* filtro, std::initializer_list<std::pair<QString, const char*>> somas) const
     {
         QString internas, externas;
         for (const auto& [coluna, nome] : somas) {
             const QString n = QString::fromLatin1(nome);
-            internas += QStringLiteral(", SUM(") + QString::fromLatin1(coluna) + QStringLiteral(") AS ") + n;
+            internas += QStringLiteral(", SUM(") + coluna + QStringLiteral(") AS ") + n;
             externas += QStringLiteral(", SUM(I.") + n + QStringLiteral(") AS ") + n;
         }
         return QStringLiteral("SELECT ") + QString::fromLatin1(colunas) + QStringLiteral(", I.CFOP, I.ALIQ, ") + QString::fromLatin1(situacao)
             + externas + QStringLiteral(" FROM (SELECT ") + QString::fromLatin1(documento) + QStringLiteral(" AS DOCUMENTO, ")
-            + QString::fromLatin1(cfop) + QStringLiteral(", ") + QString::fromLatin1(aliquota) + QStringLiteral(" AS ALIQ") + internas
+            + QString::fromLatin1(cfop) + QStringLiteral(", ") + aliquota + QStringLiteral(" AS ALIQ") + internas
             + QString::fromLatin1(itens) + QString::fromLatin1(filtro) + QStringLiteral(" GROUP BY 1, 2, 3) I") + QString::fromLatin1(deVolta)
             + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10");
     }
 };
+
+// The books' split of a line's value in records 50 and 61: its own ICMS base, the part exempt or
+// not taxed, the other part (cst_icms.h: one rule for every tax file, in code and in the engine's
+// sums). A purchase line of an untaxed situation keeps no base, ICMS nor rate of its own, whatever
+// was stored for it, as in SPED.
+struct ValoresDaLinha {
+    QString total, base, icms, aliquota, acrescimos, isenta;
+    QString isentas() const { return SqlIsentasForaDaBase(isenta, total, base, acrescimos); }
+    QString outras() const { return SqlOutrasForaDaBase(isenta, total, base, acrescimos); }
+};
+ValoresDaLinha valoresDaCompra()
+{
+    const QString semBase = SqlSemBaseIcmsPropria(QStringLiteral("I.CST_ICM"));
+    return { QString::fromLatin1(kValorOperacaoCompra),
+             QStringLiteral("IIF(%1, 0, COALESCE(I.BASE_ICMS, 0))").arg(semBase),
+             QStringLiteral("IIF(%1, 0, I.VL_ICMS)").arg(semBase),
+             QStringLiteral("IIF(%1, 0, I.ALIQ_ICMS)").arg(semBase),
+             QStringLiteral("COALESCE(I.VL_IPI, 0) + COALESCE(I.VL_ST, 0)"),
+             SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("I.CST_ICM"), QStringLiteral("I.CSOSN")) };
+}
 
 // The NF-e status as the record's status: 2 normal, 3 cancelled, 5 voided, 6 denied. The column
 // is a CHAR(1) that the engine hands over padded to its width in bytes.
@@ -196,20 +217,23 @@ public:
     };
     struct Soma {
         Chave chave;
-        qint64 total = 0, base = 0, valor = 0, st = 0;
+        qint64 total = 0, base = 0, valor = 0, isentas = 0, outras = 0;
     };
 
-    // One item of record 54's selection: its document, CFOP, rate and the record's amounts.
+    // One item of record 54's selection: its document, CFOP, rate and the record's amounts (the
+    // base, ICMS and rate as the record takes them), the IPI and ST charged on it, and whether the
+    // part of its value outside the base is exempt or other.
     void somar(qlonglong documento, const QVariant& cfop, const QVariant& aliq, const QVariant& total, const QVariant& base,
-               const QVariant& icms, const QVariant& valorSt)
+               const QVariant& icms, const QVariant& ipi, const QVariant& valorSt, bool isenta)
     {
         if (!m_exatas)
             return;
-        qint64 t = 0, b = 0, v = 0, st = 0;
-        if (!unidades(total, t) || !unidades(base, b) || !unidades(icms, v) || !unidades(valorSt, st)) {
+        qint64 t = 0, b = 0, v = 0, ip = 0, st = 0;
+        if (!unidades(total, t) || !unidades(base, b) || !unidades(icms, v) || !unidades(ipi, ip) || !unidades(valorSt, st)) {
             m_exatas = false;
             return;
         }
+        const ValorForaDaBase<qint64> fora = RepartirForaDaBase<qint64>(isenta, t, b, ip + st);
         // The items of a document come one after another: its sums are looked up once for them.
         if (!m_ultimo || documento != m_documentoUltimo) {
             m_ultimo = &m_documentos[documento];
@@ -235,7 +259,8 @@ public:
         s->total += t;
         s->base += b;
         s->valor += v;
-        s->st += st;
+        s->isentas += fora.isentas;
+        s->outras += fora.outras;
     }
     bool exatas() const { return m_exatas; }
 
@@ -261,7 +286,8 @@ public:
                 s->total += x.total;
                 s->base += x.base;
                 s->valor += x.valor;
-                s->st += x.st;
+                s->isentas += x.isentas;
+                s->outras += x.outras;
             }
         }
         std::sort(r.begin(), r.end(), [](const Soma& a, const Soma& b) { return ordem(a.chave, b.chave) < 0; });
@@ -513,7 +539,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
         return [&, compra](const Linha& q) {
             m_arquivoSintegra.acrescentar(GerarReg50(campoTexto(q, "CNPJ"), ieOuIsento(campoTexto(q, "IE")), colunaData(q, "DATA"), campoTexto(q, "UF"), campoTexto(q, "MODELO"),
                                    campoTexto(q, "SERIE"), campoTexto(q, "NUMERO"), campoTexto(q, "CFOP"), compra ? QStringLiteral("T") : QStringLiteral("P"),
-                                   campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, campoNumero(q, "VALOR_ST"), campoNumero(q, "ALIQ"),
+                                   campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ"),
                                    compra ? QStringLiteral("N") : situacaoSintegra(campoTexto(q, "SITUACAO"))));
         };
     };
@@ -530,14 +556,23 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // The products of records 54 and 61R (and of the inventory's movements) make record 75: they
     // are noted as their lines go by, so the month's items are not read a second time for it.
     // Each row's columns are read once, by position (a month has a hundred thousand items).
-    const auto linha54 = [&](ArquivoSintegra& destino, const Linha& q, const Colunas54& k) {
-        const QVariant produto = q.value(k.produto), cfop = q.value(k.cfop), base = q.value(k.base), aliq = q.value(k.aliq);
+    // A purchase line of an untaxed situation has no base nor rate of its own (ValoresDaLinha).
+    struct Item54 {
+        QVariant cfop, base, aliq;
+        QString cst, csosn;
+        bool semBase;
+    };
+    const auto linha54 = [&](ArquivoSintegra& destino, const Linha& q, const Colunas54& k, bool compra) {
+        const QString cst = q.value(k.cst).toString(), csosn = q.value(k.csosn).toString();
+        const bool semBase = compra && SemBaseIcmsPropria(cst);
+        const QVariant produto = q.value(k.produto), cfop = q.value(k.cfop);
+        const QVariant base = semBase ? QVariant(0.0) : q.value(k.base), aliq = semBase ? QVariant(0.0) : q.value(k.aliq);
         anotar75(produto);
         destino.acrescentarReg54(q.value(k.cnpj).toString(), q.value(k.modelo).toString(), q.value(k.serie).toString(),
-                                 q.value(k.numero).toString(), cfop.toString(), q.value(k.cst).toString(), q.value(k.csosn).toString(),
-                                 q.value(k.item).toString(), produto.toString(), q.value(k.qtd).toDouble(), q.value(k.valor).toDouble(), 0,
-                                 base.toDouble(), q.value(k.baseSt).toDouble(), q.value(k.ipi).toDouble(), aliq.toDouble());
-        return std::array<QVariant, 3> { cfop, base, aliq };
+                                 q.value(k.numero).toString(), cfop.toString(), cst, csosn, q.value(k.item).toString(), produto.toString(),
+                                 q.value(k.qtd).toDouble(), q.value(k.valor).toDouble(), 0, base.toDouble(), q.value(k.baseSt).toDouble(),
+                                 q.value(k.ipi).toDouble(), aliq.toDouble());
+        return Item54 { cfop, base, aliq, cst, csosn, semBase };
     };
     SomasCompras50 somas50;
     ArquivoSintegra itensCompras;
@@ -556,17 +591,20 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                                icms = q.indice("ICMS50");
                                st = q.indice("ST50");
                            }
-                           const auto [cfop, base, aliq] = linha54(itensCompras, q, *k);
-                           somas50.somar(q.value(documento).toLongLong(), cfop, aliq, q.value(total), base, q.value(icms), q.value(st));
+                           const Item54 i = linha54(itensCompras, q, *k, true);
+                           somas50.somar(q.value(documento).toLongLong(), i.cfop, i.aliq, q.value(total), i.base,
+                                         i.semBase ? QVariant(0.0) : q.value(icms), q.value(k->ipi), q.value(st),
+                                         ForaDaBaseIsentaOuNaoTributada(i.cst, i.csosn));
                        });
     } catch (...) {
         falhaItens = std::current_exception();
     }
 
-    const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", "I.ALIQ_ICMS", "C.STATUS AS SITUACAO", kComprasSemFornecedor,
+    const ValoresDaLinha valoresCompra = valoresDaCompra();
+    const SomaPorDocumento compras50 { kColunasCompra, "I.FK_COMPRA", "I.CFOP", valoresCompra.aliquota, "C.STATUS AS SITUACAO", kComprasSemFornecedor,
                                        kCompraDeVolta };
-    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", "IIF(M.SITUACAO = '2', D.ALIQ_ICMS, 0)", "M.SITUACAO", kNFe50SemCliente,
-                                   kNFeDeVolta };
+    const SomaPorDocumento nfe50 { kColunasNFe, "D.FKNFE", "D.CFOP", QStringLiteral("IIF(M.SITUACAO = '2', D.ALIQ_ICMS, 0)"), "M.SITUACAO",
+                                   kNFe50SemCliente, kNFeDeVolta };
     // Documents keyed alike whose keys differ in their trailing spaces are one group to the
     // engine, which writes whichever text it meets first: those groups are left to the engine.
     bool somasDoItens = !falhaItens && somas50.exatas() && !somasDoBanco;
@@ -588,7 +626,8 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
             for (const SomasCompras50::Soma& x : somas50.grupo(documentos)) {
                 linhas50.acrescentar(GerarReg50(chaves[0], ieOuIsento(chaves[1]), chaves[2], chaves[3], chaves[4], chaves[5], chaves[6], x.chave.cfop,
                                                 QStringLiteral("T"), SomasCompras50::valor(x.total), SomasCompras50::valor(x.base),
-                                                SomasCompras50::valor(x.valor), 0, SomasCompras50::valor(x.st), x.chave.aliq, QStringLiteral("N")));
+                                                SomasCompras50::valor(x.valor), SomasCompras50::valor(x.isentas), SomasCompras50::valor(x.outras),
+                                                x.chave.aliq, QStringLiteral("N")));
                 ++r50;
             }
             documentos.clear();
@@ -621,16 +660,21 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     }
     m_somouDosItens = somasDoItens;
     if (!somasDoItens)
-        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { kValorOperacaoCompra, "TOTAL" }, { "I.BASE_ICMS", "BASE" }, { "I.VL_ICMS", "VALOR" },
-                                                             { "I.VL_ST", "VALOR_ST" } }),
+        m_contagem.r50 = cada(compras50.sql(kSemSerie920C, { { valoresCompra.total, "TOTAL" }, { valoresCompra.base, "BASE" },
+                                                             { valoresCompra.icms, "VALOR" }, { valoresCompra.isentas(), "ISENTAS" },
+                                                             { valoresCompra.outras(), "OUTRAS" } }),
                               periodo, linha50(true));
     // The NF-e line's total is the document's share of it: the operation's value with the IPI and
     // the ST charged on it, as the document's total counts them.
-    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { "IIF(M.SITUACAO = '2', D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0), 0)",
-                                                        "TOTAL" },
-                                                      { "IIF(M.SITUACAO = '2', D.BASE_ICMS, 0)", "BASE" },
-                                                      { "IIF(M.SITUACAO = '2', D.VALOR_ICMS, 0)", "VALOR" },
-                                                      { "IIF(M.SITUACAO = '2', D.VALOR_ICMS_ST, 0)", "VALOR_ST" } }),
+    // Its base and rate are the document's as authorised.
+    const ValoresDaLinha nfe { QStringLiteral("D.VL_OPERACAO + COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
+                               QStringLiteral("COALESCE(D.BASE_ICMS, 0)"), QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"),
+                               QStringLiteral("COALESCE(D.VALOR_IPI, 0) + COALESCE(D.VALOR_ICMS_ST, 0)"),
+                               SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN")) };
+    const auto autorizada = [](const QString& v) { return QStringLiteral("IIF(M.SITUACAO = '2', %1, 0)").arg(v); };
+    m_contagem.r50 += cada(nfe50.sql(kSemSerie920M, { { autorizada(nfe.total), "TOTAL" }, { autorizada(QStringLiteral("D.BASE_ICMS")), "BASE" },
+                                                      { autorizada(nfe.icms), "VALOR" }, { autorizada(nfe.isentas()), "ISENTAS" },
+                                                      { autorizada(nfe.outras()), "OUTRAS" } }),
                            periodo, linha50(false));
 
     // Record 53: the documents with tax substitution, whatever their series.
@@ -658,24 +702,27 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
                periodo, [&, k = std::optional<Colunas54>()](const Linha& q) mutable {
                    if (!k)
                        k.emplace(q);
-                   linha54(m_arquivoSintegra, q, *k);
+                   linha54(m_arquivoSintegra, q, *k, false);
                });
 
-    // Record 61: the consumer documents per day, model, series and rate.
+    // Record 61: the consumer documents per day, model, series and rate, their value split as the
+    // books split it (ValoresDaLinha; nothing is charged on top of a consumer's goods).
     const auto linha61 = [&](const Linha& q) {
         m_arquivoSintegra.acrescentar(GerarReg61(q.value("DATA").toDate(), campoTexto(q, "MODELO"), QStringLiteral("D"), campoTexto(q, "SERIE"),
-                               campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"), 0, 0,
-                               campoNumero(q, "ALIQ")));
+                               campoTexto(q, "MENOR"), campoTexto(q, "MAIOR"), campoNumero(q, "TOTAL"), campoNumero(q, "BASE"), campoNumero(q, "VALOR"),
+                               campoNumero(q, "ISENTAS"), campoNumero(q, "OUTRAS"), campoNumero(q, "ALIQ")));
     };
-    const char* const grupo61 = " GROUP BY 1, 2, 3, 4";
-    m_contagem.r61 = cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
-                                "MAX(M.NUMERO) AS MAIOR, SUM(D.TOTAL) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR",
-                                kNFCe, grupo61 }),
-                          periodo, linha61)
-        + cada(sqlSintegra({ "SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, "
-                     "MAX(M.NUMERO) AS MAIOR, SUM(D.VL_OPERACAO) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR",
-                     kNFe920, grupo61 }),
-               periodo, linha61);
+    const auto somas61 = [](const char* total) {
+        const ValoresDaLinha v { QStringLiteral("COALESCE(%1, 0)").arg(QString::fromLatin1(total)), QStringLiteral("COALESCE(D.BASE_ICMS, 0)"),
+                                 QStringLiteral("D.VALOR_ICMS"), QStringLiteral("D.ALIQ_ICMS"), QStringLiteral("0"),
+                                 SqlForaDaBaseIsentaOuNaoTributada(QStringLiteral("D.CST"), QStringLiteral("D.CSOSN")) };
+        return QStringLiteral("SELECT M.DATA_EMISSAO AS DATA, M.MODELO, M.SERIE, D.ALIQ_ICMS AS ALIQ, MIN(M.NUMERO) AS MENOR, MAX(M.NUMERO) AS MAIOR, "
+                              "SUM(%1) AS TOTAL, SUM(D.BASE_ICMS) AS BASE, SUM(D.VALOR_ICMS) AS VALOR, SUM(%2) AS ISENTAS, SUM(%3) AS OUTRAS")
+            .arg(QString::fromLatin1(total), v.isentas(), v.outras());
+    };
+    const QString grupo61 = QStringLiteral(" GROUP BY 1, 2, 3, 4");
+    m_contagem.r61 = cada(somas61("D.TOTAL") + QString::fromLatin1(kNFCe) + grupo61, periodo, linha61)
+        + cada(somas61("D.VL_OPERACAO") + QString::fromLatin1(kNFe920) + grupo61, periodo, linha61);
 
     // Record 61R: per product, day and rate (each line carries the month only).
     const auto linha61R = [&](const Linha& q) {

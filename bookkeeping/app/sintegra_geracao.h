@@ -8,6 +8,10 @@
 // written to the database. A coupon issued in contingency and not yet authorised counts as the
 // SPED files count it. Record 50 of a purchase totals the operation's value of its lines; an NF-e
 // cancelled, denied or voided is in record 50 with its situation and zeroed values, not in 54.
+// The value of each line of records 50 and 61 is split whole, by the line's situation, into its
+// ICMS base, "isentas ou não tributadas" and "outras" (fiscal/core/tables/cst_icms.h, the rule the
+// SPED files follow too); a purchase line of an untaxed situation (30, 40, 41, 50, 60) carries no
+// base, ICMS nor rate of its own in records 50 and 54, whatever the purchase stored.
 //
 // Every selection is the company's, record 53 included. A line that cannot be built (a value
 // that does not fit, a negative amount, an invalid date or item number) stops the run with its

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "program/dia/loja.h"
 #include "program/dia/montagem.h"
+#include "testsupport/validador_sped.h"
 
 #include <QDir>
 #include <QFile>
@@ -1803,6 +1804,17 @@ ResultadoConferencia conferirSpedContribuicoes(FontesConferencia& f)
     return r;
 }
 
+// The tax files share one folder, so the Sintegra file (named by its month alone) is the one the
+// back office's ledger says it wrote; a run without that line looks for the old folder.
+QString arquivoSintegra(const FontesConferencia& f, const Livros& l)
+{
+    QString arquivo;
+    for (const QJsonObject& x : f.razao)
+        if (x.value(s("op")).toString() == QLatin1String("sintegra") && x.value(s("estado")).toString() == QLatin1String("feito"))
+            arquivo = x.value(s("arquivo")).toString();
+    return arquivo.isEmpty() ? arquivoDe(f, l, QStringLiteral("Sintegra")) : arquivo;
+}
+
 // Sintegra: record 50 of the NF-e per CFOP and rate (cancelled ones with situation "S", their
 // values zeroed, and no items of theirs in record 54), record 50 of the purchases, record 61 of
 // the NFC-e per rate, against the authorised documents of the month.
@@ -1810,14 +1822,7 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
 {
     const Livros& l = livros(f);
     ResultadoConferencia r;
-    // The tax files share one folder, so the Sintegra file (named by its month alone) is the one
-    // the back office's ledger says it wrote; a run without that line looks for the old folder.
-    QString arquivo;
-    for (const QJsonObject& x : f.razao)
-        if (x.value(s("op")).toString() == QLatin1String("sintegra") && x.value(s("estado")).toString() == QLatin1String("feito"))
-            arquivo = x.value(s("arquivo")).toString();
-    if (arquivo.isEmpty())
-        arquivo = arquivoDe(f, l, QStringLiteral("Sintegra"));
+    const QString arquivo = arquivoSintegra(f, l);
     if (arquivo.isEmpty() || !QFile::exists(arquivo)) {
         r.diferencas << QStringLiteral("o Sintegra do mês não foi escrito");
         return r;
@@ -1900,6 +1905,28 @@ ResultadoConferencia conferirSintegra(FontesConferencia& f)
     return r;
 }
 
+// The month's three files as the tax authority's validators read them: the outside judge of the
+// tests (testsupport/validador_sped.h) over each file written. A file missing is the other
+// checks' difference, not this one's.
+ResultadoConferencia conferirNoValidador(FontesConferencia& f)
+{
+    const Livros& l = livros(f);
+    ResultadoConferencia r;
+    const auto validar = [&](const QString& nome, const QString& arquivo, const std::function<QStringList(const QString&)>& validador) {
+        if (arquivo.isEmpty() || !QFile::exists(arquivo))
+            return;
+        ++r.conferidos;
+        for (const QString& e : validador(arquivo))
+            r.diferencas << nome + QStringLiteral(": ") + e;
+    };
+    validar(QStringLiteral("SPED Fiscal"), arquivoDe(f, l, QStringLiteral("_SPF_")),
+            [](const QString& a) { return testes::validarArquivoSped(a, testes::ArquivoSped::Fiscal); });
+    validar(QStringLiteral("EFD-Contribuições"), arquivoDe(f, l, QStringLiteral("_SPC_")),
+            [](const QString& a) { return testes::validarArquivoSped(a, testes::ArquivoSped::Contribuicoes); });
+    validar(QStringLiteral("Sintegra"), arquivoSintegra(f, l), testes::validarArquivoSintegra);
+    return r;
+}
+
 } // namespace
 
 QList<Conferencia> conferenciasDoMes()
@@ -1921,6 +1948,7 @@ QList<Conferencia> conferenciasDoMes()
         { QStringLiteral("SPED Fiscal"), conferirSpedFiscal },
         { QStringLiteral("EFD-Contribuições"), conferirSpedContribuicoes },
         { QStringLiteral("Sintegra"), conferirSintegra },
+        { QStringLiteral("arquivos no validador"), conferirNoValidador },
     };
 }
 

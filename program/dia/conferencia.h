@@ -32,7 +32,8 @@
 //                  changed with nothing else adjusted shows
 //   tax files      SPED Fiscal C190 and C100, EFD-Contribuições' PIS/COFINS and Sintegra records 50
 //                  and 61 of the month (54 for cancelled NF-e), against the authorised documents and
-//                  the purchases
+//                  the purchases; and the three files through the tests' outside judge of them
+//                  (testsupport/validador_sped.h), every rule of the layouts it knows
 #include "base/currency.h"
 
 #include <QDate>

@@ -6,11 +6,17 @@
 #include "bookkeeping/app/tests/ambiente_fiscal.h"
 #include "bookkeeping/sintegra.h"
 #include "base/home.h"
+#include "fiscal/core/tables/cst_icms.h"
+#include "testsupport/validador_sped.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -103,11 +109,13 @@ TEST_F(GeraSintegra, DocumentosDaEmpresaEmTodosOsRegistros)
     const QStringList r50 = doTipo(l, "50");
     ASSERT_EQ(r50.size(), 3) << r50.join(u'\n').toStdString();
     // The purchase: 1102 at 18 % (100 + 50 + 20.50) and 1403 at 0 %; the supplier without registration is ISENTO.
+    // The 1403 line (CST 060, charged earlier by substitution) has no base of its own: its whole
+    // value, 30,00 and the ST 5,94 charged on it, is "outras".
     EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671102T") + "0000000017050" + "0000000017050"
                              + "0000000003069" + "0000000000000" + "0000000000000" + "1800N"))
         << r50.join(u'\n').toStdString();
     EXPECT_TRUE(r50.contains(QStringLiteral("5012345678000195ISENTO        20240305MG551  2345671403T") + "0000000003594" + "0000000000000"
-                             + "0000000000000" + "0000000000000" + "0000000000594" + "0000N"));
+                             + "0000000000000" + "0000000000000" + "0000000003594" + "0000N"));
     EXPECT_TRUE(r50.contains(QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000000700" + "0000000000700"
                              + "0000000000126" + "0000000000000" + "0000000000000" + "1800N"));
 
@@ -177,7 +185,8 @@ TEST_F(GeraSintegra, Registro50SomaDocumentosDeMesmasChavesEmOrdem)
     const QStringList esperado {
         chave + "2345671102T" + "0000000000333" + "0000000000333" + "0000000000023" + zero + zero + "0700N",
         chave + "2345671102T" + "0000000015001" + "0000000015001" + "0000000002700" + zero + zero + "1800N",
-        chave + "2345671403T" + "0000000003805" + zero + zero + zero + "0000000000694" + "0000N",
+        // 1403 at 0 %: 30,00 + ST 5,94 (CST 060) and 1,11 + ST 1,00 (CST 000 without a base), all "outras".
+        chave + "2345671403T" + "0000000003805" + zero + zero + zero + "0000000003805" + "0000N",
         chave + "0000881102T" + "0000000000222" + "0000000000222" + "0000000000027" + zero + zero + "1200N",
     };
     EXPECT_EQ(doTipo(l, "50"), esperado) << doTipo(l, "50").join(u'\n').toStdString();
@@ -345,9 +354,11 @@ TEST_F(GeraSintegra, Registro50TotalDasComprasComoGravadas)
     itemCompra(3, 1, 3, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "33", .st = "5.94", .aliqSt = "18" });
     const QString chave = QStringLiteral("5012345678000195ISENTO        20240305MG551  0043211");
     const QString zero = QStringLiteral("0000000000000");
+    // 1102: 101,00 (100 + IPI 5 + 3 + 1 + 2 - 10) + 50,00 = 151,00 on a base of 150,00: the 1,00
+    // outside the base of a taxed situation is "outras". 1403 (CST 060): 30,00 + ST 5,94, all "outras".
     const QStringList esperado {
-        chave + "102T" + "0000000015100" + "0000000015000" + "0000000002700" + zero + zero + "1800N",
-        chave + "403T" + "0000000003594" + zero + zero + zero + "0000000000594" + "0000N",
+        chave + "102T" + "0000000015100" + "0000000015000" + "0000000002700" + zero + "0000000000100" + "1800N",
+        chave + "403T" + "0000000003594" + zero + zero + zero + "0000000003594" + "0000N",
     };
     for (const bool doBanco : { false, true }) {
         SintegraLogica l(dados, dialogos);
@@ -394,7 +405,8 @@ TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
     const QString chave = QStringLiteral("5098765432000198123456789     20240305SP551  0000");
     const QString zeros = QString(13 * 5 + 4, u'0');
     const QStringList esperado {
-        chave + "775102P" + "0000000000775" + "0000000000700" + "0000000000126" + QString(13, u'0') + "0000000000040" + "1800N",
+        // 7,75 = the base 7,00 plus the IPI 0,35 and the ST 0,40 charged on top, both "outras".
+        chave + "775102P" + "0000000000775" + "0000000000700" + "0000000000126" + QString(13, u'0') + "0000000000075" + "1800N",
         chave + "785102P" + zeros + "S",
         chave + "785405P" + zeros + "S",
         chave + "795102P" + zeros + "2",
@@ -410,6 +422,173 @@ TEST_F(GeraSintegra, Registro50NFeCanceladaDenegadaInutilizada)
     ASSERT_EQ(r75.size(), 1) << "only the product of the authorised NF-e: " << r75.join(u'\n').toStdString();
     EXPECT_EQ(l.contagem().r50, 5);
     EXPECT_EQ(doTipo(l, "90").value(0).mid(30, 10), QStringLiteral("5000000005"));
+}
+
+// The valor contábil of records 50 and 61 split whole, by the line's situation, into the ICMS base,
+// "isentas ou não tributadas" and "outras": exempt or not taxed (CST 40, 41) and the part a
+// reduction of the base leaves out (20) are exempt; suspended (50), charged earlier by
+// substitution (60) and whatever is charged on top (IPI, ST) or left outside a taxed line's base
+// are other. A purchase line of an untaxed situation carries no base, ICMS nor rate of its own in
+// records 50 and 54, whatever the purchase stored (an older typed purchase kept the line's value as
+// its base). Both ways of adding record 50 up agree, and the file passes the outside judge.
+TEST_F(GeraSintegra, ValorContabilRepartidoPelaSituacao)
+{
+    const QDate d5(2024, 3, 5), d6(2024, 3, 6);
+    compra(1, 1, d5, "1", "500", "4.00");
+    // CST 041 typed at 18 %: the fixture stores a base of 80,00 and an ICMS of 14,40, as an older
+    // purchase screen did.
+    itemCompra(1, 1, 1, { .produto = 1, .valor = "80", .cst = "041" });
+    itemCompra(2, 1, 2, { .produto = 2, .valor = "50", .ipi = "5" });
+    itemCompra(3, 1, 3, { .produto = 3, .cfop = "1403", .aliq = "0", .valor = "30", .cst = "060", .baseSt = "20", .st = "4", .aliqSt = "18" });
+    itemCompra(4, 1, 4, { .produto = 4, .aliq = "12", .valor = "100", .cst = "020", .ipi = "10" });
+    sql("UPDATE COMPRA_ITENS SET BASE_ICMS = 60, VL_ICMS = 7.2 WHERE ID = 4");
+    itemCompra(5, 1, 5, { .produto = 1, .valor = "20", .cst = "050" });
+    // The shop's NF-e: an exempt item (CST 040) and a taxed one.
+    nfe(10, 1, 77, "1", d5);
+    itemNfeFiscal(100, 10, 1, 2, "5102", "1", "12", "0", "040");
+    itemNfeFiscal(101, 10, 2, 1, "5102", "1", "10");
+    // Coupons of one day: at 0 % one item charged earlier by substitution, one exempt; at 18 % a taxed one.
+    nfce(20, 1, 501, d6);
+    itemNfce(200, 20, 3, "1", "7.50", "0", "060");
+    itemNfce(201, 20, 2, "1", "2.50", "0", "040");
+    nfce(21, 1, 502, d6);
+    itemNfce(210, 21, 1, "1", "10.00");
+
+    const QString chave = QStringLiteral("5012345678000195ISENTO        20240305MG551  000500");
+    const QString zero = QStringLiteral("0000000000000");
+    // By hand, per CFOP and rate (total | base | ICMS | isentas | outras):
+    //   1102 at 0 %:  041 80,00 (exempt, no base) + 050 20,00 (suspended: other)  = 100,00 | 0 | 0 | 80,00 | 20,00
+    //   1102 at 12 %: 020 100,00 + IPI 10,00 on a base of 60,00: 40,00 reduced (exempt), the IPI other
+    //   1102 at 18 %: 000 50,00 + IPI 5,00 on a base of 50,00: the IPI other
+    //   1403 at 0 %:  060 30,00 + ST 4,00, no base: all other
+    const QStringList esperado50 {
+        chave + "1102T" + "0000000010000" + zero + zero + "0000000008000" + "0000000002000" + "0000N",
+        chave + "1102T" + "0000000011000" + "0000000006000" + "0000000000720" + "0000000004000" + "0000000001000" + "1200N",
+        chave + "1102T" + "0000000005500" + "0000000005000" + "0000000000900" + zero + "0000000000500" + "1800N",
+        chave + "1403T" + "0000000003400" + zero + zero + zero + "0000000003400" + "0000N",
+        // The NF-e: the exempt item's 12,00 in "isentas".
+        QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000001200" + zero + zero + "0000000001200" + zero
+            + "0000N",
+        QStringLiteral("5098765432000198123456789     20240305SP551  0000775102P") + "0000000001000" + "0000000001000" + "0000000000180" + zero
+            + zero + "1800N",
+    };
+    for (const bool doBanco : { false, true }) {
+        SCOPED_TRACE(doBanco ? "somas do banco" : "somas dos itens");
+        SintegraLogica l(dados, dialogos);
+        l.aoMostrar(QDate(2024, 4, 2));
+        l.somasDoBanco = doBanco;
+        ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+        EXPECT_EQ(doTipo(l, "50"), esperado50) << doTipo(l, "50").join(u'\n').toStdString();
+        EXPECT_EQ(testes::validarSintegra(l.linhas()), QStringList());
+        EXPECT_EQ(testes::validarArquivoSintegra(l.arquivo()), QStringList());
+    }
+
+    SintegraLogica l(dados, dialogos);
+    l.aoMostrar(QDate(2024, 4, 2));
+    ASSERT_TRUE(l.gerar(hojeSintegra)) << dialogos.mensagens().join(u'|').toStdString();
+    // Record 54 of the 041 and 050 items: base and rate zero, the ST base of the 060 item kept.
+    const QStringList r54 = doTipo(l, "54");
+    const auto item54 = [&](const char* cst) {
+        for (const QString& x : r54)
+            if (x.startsWith(QStringLiteral("5412345678000195551  000500")) && x.mid(31, 3) == QLatin1String(cst))
+                return x;
+        return QString();
+    };
+    EXPECT_EQ(item54("041").mid(86, 12), QStringLiteral("000000000000")) << item54("041").toStdString();
+    EXPECT_EQ(item54("041").right(4), QStringLiteral("0000"));
+    EXPECT_EQ(item54("050").mid(86, 12), QStringLiteral("000000000000"));
+    EXPECT_EQ(item54("020").mid(86, 12), QStringLiteral("000000006000")) << "a reduced base is a base";
+    EXPECT_EQ(item54("060").mid(98, 12), QStringLiteral("000000002000"));
+    // Record 61 at 0 %: 7,50 other (060) and 2,50 exempt (040); at 18 % all base.
+    const QStringList r61 = doTipo(l, "61");
+    const QString dia61 = QStringLiteral("61") + QString(28, u' ') + "2024030665D  1 ";
+    EXPECT_EQ(r61, (QStringList { dia61 + "000501000501" + "0000000001000" + zero + "000000000000" + "0000000000250" + "0000000000750" + "0000 ",
+                                  dia61 + "000502000502" + "0000000001000" + "0000000001000" + "000000000180" + zero + zero + "1800 " }))
+        << r61.join(u'\n').toStdString();
+
+    // The judge catches each way of losing or misplacing an amount, the writer's old figures among them.
+    const QStringList bom = l.linhas();
+    const auto linhaQueComeca = [&](const QStringList& linhas, const QString& inicio) {
+        for (qsizetype i = 0; i < linhas.size(); ++i)
+            if (linhas[i].startsWith(inicio))
+                return i;
+        ADD_FAILURE() << "linha não encontrada: " << inicio.toStdString();
+        return qsizetype(0);
+    };
+    // The field at position `inicio` (from 1) of the first line starting with `linha`, set to `valor`.
+    const auto campo = [&](const QString& linha, int inicio, const QString& valor) {
+        return [=](QStringList& ls) {
+            QString& x = ls[linhaQueComeca(ls, linha)];
+            x.replace(inicio - 1, valor.size(), valor);
+        };
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(QStringList&)> estragar;
+        const char* acusacao;
+    };
+    const Caso casos[] = {
+        // The old record 50 of an ST purchase: only the ST in "outras".
+        { "outras só com o ST", campo(chave + "1403T", 109, QStringLiteral("0000000000400")), "valor contábil 34,00 não é a base 0,00" },
+        // The old record 61 at 0 %: nothing classified.
+        { "registro 61 sem isentas nem outras", campo(dia61 + "000501000501", 96, QString(26, u'0')), "valor contábil 10,00" },
+        { "base de ICMS de uma compra não tributada", campo(chave + "1102T" + "0000000010000", 70, QStringLiteral("0000000008000")),
+          "não é a soma das bases dos seus registros 54" },
+        { "item de CST 041 com base", campo(QStringLiteral("5412345678000195551  0005001102041"), 87, QStringLiteral("000000008000")),
+          "CST 041 com base de ICMS 80,00" },
+        { "contagem do registro 90", campo(QStringLiteral("90"), 33, QStringLiteral("00000099")), "registro(s) 50 declarados" },
+        { "linha curta", [](QStringList& ls) { ls[2].chop(1); }, "largura 125" },
+        { "registro 54 antes do 50", [&](QStringList& ls) { ls.move(linhaQueComeca(ls, QStringLiteral("54")), 2); }, "fora da ordem dos registros" },
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        QStringList linhas = bom;
+        k.estragar(linhas);
+        const QStringList erros = testes::validarSintegra(linhas);
+        EXPECT_TRUE(std::any_of(erros.cbegin(), erros.cend(), [&](const QString& e) { return e.contains(QString::fromUtf8(k.acusacao)); }))
+            << erros.join(u'\n').toStdString();
+    }
+}
+
+// The rule of the situations is one: the conditions and the split the engine applies to the sums
+// give, code by code and value by value, what the program's own functions give.
+TEST_F(GeraSintegra, RegraDaSituacaoNoBancoComoNoPrograma)
+{
+    const QVariant nulo;
+    const std::pair<QVariant, QVariant> codigos[] = {
+        { QStringLiteral("041"), nulo }, { QStringLiteral("41"), nulo }, { QStringLiteral(" 040 "), QString() }, { QStringLiteral("941"), nulo },
+        { QStringLiteral("0410"), nulo }, { QStringLiteral("4"), nulo }, { QStringLiteral("000"), nulo }, { QStringLiteral("020"), nulo },
+        { QStringLiteral("170"), nulo }, { QStringLiteral("060"), nulo }, { QStringLiteral("850"), nulo }, { QStringLiteral("030"), nulo },
+        { nulo, nulo }, { QString(), QStringLiteral("300") }, { QStringLiteral("041"), QStringLiteral("102") },
+        { QStringLiteral("000"), QStringLiteral("400") }, { QStringLiteral("040"), QStringLiteral("  ") }, { nulo, QStringLiteral("103") },
+    };
+    const QString x = QStringLiteral("X.CST"), y = QStringLiteral("X.CSOSN");
+    for (const auto& [cst, csosn] : codigos) {
+        SCOPED_TRACE(QStringLiteral("CST \"%1\", CSOSN \"%2\"").arg(cst.toString(), csosn.toString()).toStdString());
+        QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT IIF(%1, 1, 0), IIF(%2, 1, 0) FROM (SELECT CAST(? AS VARCHAR(5)) AS CST, "
+                                                            "CAST(? AS VARCHAR(3)) AS CSOSN FROM RDB$DATABASE) X")
+                                                 .arg(SqlSemBaseIcmsPropria(x), SqlForaDaBaseIsentaOuNaoTributada(x, y)),
+                                             { cst, csosn });
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt() == 1, SemBaseIcmsPropria(cst.toString()));
+        EXPECT_EQ(q.value(1).toInt() == 1, ForaDaBaseIsentaOuNaoTributada(cst.toString(), csosn.toString()));
+    }
+    // The split in cents: a reduced base with IPI, an exempt line with ST, a base above the value.
+    const std::array<qint64, 3> valores[] = { { 11000, 6000, 1000 }, { 3400, 0, 400 }, { 1000, 1200, 0 }, { 1000, 0, 1500 }, { 0, 0, 0 } };
+    for (const bool isenta : { true, false })
+        for (const auto& [total, base, acrescimos] : valores) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(int(isenta)).arg(total).arg(base).arg(acrescimos).toStdString());
+            const QString t = QStringLiteral("X.T"), b = QStringLiteral("X.B"), a = QStringLiteral("X.A"), i = isenta ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+            QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT %1, %2 FROM (SELECT CAST(? AS NUMERIC(18, 6)) AS T, CAST(? AS NUMERIC(18, 6)) AS B, "
+                                                                "CAST(? AS NUMERIC(18, 6)) AS A FROM RDB$DATABASE) X")
+                                                     .arg(SqlIsentasForaDaBase(i, t, b, a), SqlOutrasForaDaBase(i, t, b, a)),
+                                                 { total / 100.0, base / 100.0, acrescimos / 100.0 });
+            ASSERT_TRUE(q.next());
+            const ValorForaDaBase<qint64> r = RepartirForaDaBase<qint64>(isenta, total, base, acrescimos);
+            EXPECT_EQ(std::llround(q.value(0).toDouble() * 100), r.isentas);
+            EXPECT_EQ(std::llround(q.value(1).toDouble() * 100), r.outras);
+            EXPECT_EQ(r.isentas + r.outras, std::max<qint64>(0, total - base));
+        }
 }
 
 // Every company's files share one folder and the name says only the month: another company's

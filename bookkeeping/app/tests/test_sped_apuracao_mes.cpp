@@ -184,6 +184,11 @@ TEST_F(MesApurado, VerificadorAcusaCadaFalta)
         { "base de ICMS num item não tributado", ArquivoSped::Fiscal, campo("C190", 1, "C190", 2, "041"), "não tem base de ICMS própria" },
         { "base do IPI numa empresa fora do IPI", ArquivoSped::Fiscal, campo("C170", 2, "1", 22, "600,00"),
           "VL_BC_IPI \"600,00\" numa empresa fora do IPI" },
+        { "item que nenhum registro usa", ArquivoSped::Fiscal, inserirDepois("|0200|", "|0200|999|ITEM SEM USO|||UN|00|||||||"),
+          "item \"999\" que nenhum registro do arquivo usa" },
+        { "participante que nenhum registro usa", ArquivoSped::Contribuicoes,
+          inserirDepois("|0150|", "|0150|999|FORNECEDOR SEM USO|01058|12345678000195|||4106902||RUA XV|1||CENTRO|"),
+          "participante \"999\" que nenhum registro do arquivo usa" },
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
