@@ -76,8 +76,9 @@ QString produtoComSaldo(const QString& alias);
 QString sqlMovimentosEstoque(Saldo saldo, const QString& filtroProduto = {}, const QString& filtroData = {},
                              const QString& filtroEmpresa = {}, bool comCancelados = true);
 
-// The signed quantities only (columns CODIGO product, QTD), for sums: what stands, no
-// cancellations.
+// The signed quantities (columns CODIGO product, QTD), for sums: what stands, no cancellations,
+// each source's lines already summed by product (a product comes in one row per source that
+// moved it: the caller sums by product again).
 QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData = {}, const QString& filtroEmpresa = {});
 
 // A statement built with `:NOME` marks (the filters above may repeat them in every branch) for a
