@@ -10,7 +10,7 @@ QString sqlMovimentosInventario()
 {
     // The fiscal stock sources themselves, as the book counts them (an NF-e line by a CFOP that
     // moves goods), dated from the month's first day to before the date.
-    return sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} >= :MES AND {D} < :DATA"), QStringLiteral("{E} = :EMPRESA"), true);
+    return sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} >= :MES AND {D} < :DATA"), QStringLiteral("{E} = :EMPRESA"));
 }
 
 namespace {

@@ -13,6 +13,9 @@
 //   an open purchase, an NF-e not yet authorised or in contingency has moved nothing;
 // - `cancelado`: the states in which it was moved and moved back (the history shows both, the
 //   balance takes nothing).
+// An NF-e line moves fiscal stock only when its CFOP moves goods (CFOP.MOV_ES 'S'), for the
+// engine, the rebuild and every reader of the fiscal stock alike (the inventory book, block H,
+// Sintegra record 74, the "Estoque Fiscal" report): a remittance for repair moves nothing.
 // A kit's components move with the lines of some documents (by the product's composition as it
 // stands; a sale keeps its own component rows, a source of their own).
 //
@@ -47,10 +50,6 @@ struct FonteEstoque {
     const char* tipoCancelado = nullptr; // the history's kind for a move made and moved back
     const char* cancelado = nullptr;     // the states in which it was moved and moved back
     bool componentes = false;            // a kit's components move with the line
-    // What the inventory book (and the readers of its figures: block H, Sintegra record 74, the
-    // fiscal stock report) asks of a line besides: an NF-e line counts only when its CFOP moves
-    // goods (CFOP.MOV_ES 'S'); a remittance for repair or a bonus in value moves nothing there.
-    const char* inventario = nullptr;
     const char* chaveAcesso = nullptr; // the fiscal document's access key, where it has one
 };
 
@@ -74,13 +73,13 @@ QString produtoComSaldo(const QString& alias);
 // components of kits. `filtroProduto` and `filtroData` go into every branch with {P} and {D}
 // standing for the branch's product and date columns, `filtroEmpresa` with {E} for its company
 // column (kinds that count for every company pass it).
-// `inventario`: only the lines the inventory book counts (each source's `inventario` condition).
 QString sqlMovimentosEstoque(Saldo saldo, const QString& filtroProduto = {}, const QString& filtroData = {},
-                             const QString& filtroEmpresa = {}, bool comCancelados = true, bool inventario = false);
+                             const QString& filtroEmpresa = {}, bool comCancelados = true);
 
-// The signed quantities only (columns CODIGO product, QTD), for sums: what stands, no
-// cancellations; `inventario` as above.
-QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData = {}, const QString& filtroEmpresa = {}, bool inventario = false);
+// The signed quantities (columns CODIGO product, QTD), for sums: what stands, no cancellations,
+// each source's lines already summed by product (a product comes in one row per source that
+// moved it: the caller sums by product again).
+QString sqlSaldosEstoque(Saldo saldo, const QString& filtroData = {}, const QString& filtroEmpresa = {});
 
 // A statement built with `:NOME` marks (the filters above may repeat them in every branch) for a
 // reader that binds by position: the marks made `?`, and the values in their order.

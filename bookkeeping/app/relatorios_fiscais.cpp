@@ -26,7 +26,7 @@ std::pair<QString, QVariantList> movimentosFiscais(int produto, int empresa)
                        "WHEN 'ACERTO ESTOQUE - ENTRADA' THEN 'AJUSTE ENTRADA' ELSE F.TIPO END AS VARCHAR(60)) AS TIPO, "
                        "CAST(F.NUMERO AS VARCHAR(15)) AS NUMERO, F.CHAVE, F.DATA, F.QTDRENTRADA AS E, F.QTDRSAIDA AS S FROM (%1) F")
             .arg(estoque::sqlMovimentosEstoque(estoque::Saldo::Fiscal, QStringLiteral("(CAST(:PRODUTO AS INTEGER) = 0 OR {P} = :PRODUTO)"), {},
-                                               QStringLiteral("{E} = :EMPRESA"), false, true)),
+                                               QStringLiteral("{E} = :EMPRESA"), false)),
         { { QStringLiteral("PRODUTO"), produto }, { QStringLiteral("EMPRESA"), empresa } });
 }
 

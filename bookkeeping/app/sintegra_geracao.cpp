@@ -747,7 +747,7 @@ void SintegraLogica::montar(const QDate& de, const QDate& ate, const QDate& inve
     // quantity, authorised NFC-e, the NF-e lines an authorisation moved whose CFOP moves goods,
     // fiscal adjustments), every document dated up to the inventory date.
     const auto [fontes, paramInventario] = estoque::posicional(
-        estoque::sqlSaldosEstoque(estoque::Saldo::Fiscal, QStringLiteral("{D} <= :DATA"), QStringLiteral("{E} = :EMPRESA"), true),
+        estoque::sqlSaldosEstoque(estoque::Saldo::Fiscal, QStringLiteral("{D} <= :DATA"), QStringLiteral("{E} = :EMPRESA")),
         { { QStringLiteral("DATA"), inventario }, { QStringLiteral("EMPRESA"), empresa } });
     const int r74 = cada(QStringLiteral("SELECT X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO, SUM(X.QTD) AS SALDO FROM (") + fontes
                              + QStringLiteral(") X JOIN PRODUTO PR ON PR.CODIGO = X.CODIGO GROUP BY X.CODIGO, PR.DESCRICAO, PR.PR_CUSTO "

@@ -71,13 +71,15 @@ public:
 
     // An NF-e of one item as the editor saves it; `situacao` the NF-e's, the item marked as the
     // authorisation ('2') or the cancellation ('3') leaves it, else as saved ('1').
-    void nfe(int codigo, const char* situacao, const char* movimento, int produto, const char* qtd, int venda = 0)
+    void nfe(int codigo, const char* situacao, const char* movimento, int produto, const char* qtd, int venda = 0,
+             const char* cfop = "5102")
     {
         const QString s = QString::fromLatin1(situacao);
         sql("INSERT INTO NFE_MASTER (CODIGO, NUMERO, SITUACAO, MOVIMENTO, FKVENDA, DATA_EMISSAO, FKEMPRESA) VALUES (?, ?, ?, ?, ?, ?, 1)",
             { codigo, codigo, s, QString::fromLatin1(movimento), venda > 0 ? QVariant(venda) : QVariant(), ontem });
-        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, ?, ?, '5102', 'S', ?)",
-            { codigo, codigo, produto, QString::fromLatin1(qtd), s == u"2" || s == u"3" ? s : QStringLiteral("1") });
+        sql("INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ITEM, ID_PRODUTO, QTD, CFOP, GERA_ES, SITUACAO) VALUES (?, ?, 1, ?, ?, ?, 'S', ?)",
+            { codigo, codigo, produto, QString::fromLatin1(qtd), QString::fromLatin1(cfop),
+              s == u"2" || s == u"3" ? s : QStringLiteral("1") });
     }
     void os(int codigo, const char* situacao, int produto, const char* qtd)
     {
@@ -214,6 +216,18 @@ const QList<CasoFonte> kCasosFonte {
           autorizarNFe(m, 3, u'E');
       },
       { { kMercadoria, "19", "19" } } },
+    // A remittance for repair (its CFOP moves no goods) sends the goods out of the shop, but
+    // moves no fiscal stock: neither when authorised nor in any rebuild or book.
+    { "NFe de CFOP que nao movimenta estoque",
+      [](FontesDoEstoque& t, TDMEstoque& m) {
+          t.sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, MOV_ES, ATIVO) VALUES (5915, 'REMESSA PARA CONSERTO', 'S', 'N', 'S') "
+                "MATCHING (CODIGO)");
+          t.nfe(1, "2", "S", kMercadoria, "4", 0, "5915");
+          autorizarNFe(m, 1, u'S');
+          t.nfe(2, "2", "S", kMercadoria, "1");
+          autorizarNFe(m, 2, u'S');
+      },
+      { { kMercadoria, "15", "19" } } },
     { "NFe de uma venda",
       [](FontesDoEstoque& t, TDMEstoque& m) {
           t.nfe(1, "2", "S", kMercadoria, "4", 77);

@@ -183,7 +183,7 @@ protected:
     {
         QSqlQuery q = dados.Conexao.executar(QStringLiteral("SELECT CODIGO, SUM(QTD) FROM (%1) GROUP BY CODIGO")
                                                  .arg(sqlSaldosEstoque(Saldo::Fiscal, QStringLiteral("{D} < :DATA"),
-                                                                       QStringLiteral("{E} = :EMPRESA"), true)),
+                                                                       QStringLiteral("{E} = :EMPRESA"))),
                                              [&](QSqlQuery& c) {
                                                  c.bindValue(QStringLiteral(":DATA"), data);
                                                  c.bindValue(QStringLiteral(":EMPRESA"), empresa);

@@ -50,16 +50,17 @@ TEST_F(Saldos, ReconstroiRealEFiscalDeCadaTipoDeDocumento)
     EXPECT_EQ(saldo(10), realEsperado10());
 }
 
-// An NF-e line keeps its CFOP as text, a number or not: the authorisation moved the fiscal stock
-// of every item by the NF-e's direction, whatever the CFOP says, and so does the rebuild (no
-// conversion of the text halfway through).
+// An NF-e line keeps its CFOP as text, a number or not: a CFOP that moves goods moves the fiscal
+// stock by the NF-e's direction, whatever way the CFOP itself points (an entry CFOP on an NF-e
+// out still takes the goods out); a text that is no CFOP names no CFOP that moves goods, so its
+// line moves nothing, and the rebuild reads it without converting the text halfway through.
 TEST_F(Saldos, CfopDaLinhaNaoMudaOSentidoDaNFe)
 {
     todos();
     nfe(6, 106, "2", "S", 0, 10, "7", "AB12", "S", "2026-03-07");
     nfe(7, 107, "2", "S", 0, 10, "2", "1102", "S", "2026-03-07");
     reconstruir(AcertaSaldoLogica::Fiscal);
-    EXPECT_EQ(fiscal(10), fiscalEsperado10() - d("9"));
+    EXPECT_EQ(fiscal(10), fiscalEsperado10() - d("2"));
     EXPECT_EQ(dialogos.mensagens().value(0), QStringLiteral("Atualização concluída com sucesso!"));
 }
 

@@ -3,8 +3,8 @@
 // it stands, Sintegra record 74 and the "Estoque Fiscal" report give one figure per product. The
 // month holds a fiscal purchase typed in the purchase screen (its lines have no E_MEDIO, which
 // only the XML import writes), one imported from its XML, an authorised NFC-e and one still in
-// contingency, authorised NF-e out and in and one refused, a fiscal adjustment and a line the
-// batch import brought in.
+// contingency, authorised NF-e out and in and one refused, an authorised NF-e of a CFOP that moves
+// no goods (a remittance for repair), a fiscal adjustment and a line the batch import brought in.
 #include "app/forms/dialogos.h"
 #include "bookkeeping/app/relatorios_fiscais.h"
 #include "bookkeeping/app/sintegra_geracao.h"
@@ -38,7 +38,8 @@ protected:
         nfce(1, 1, 501, d);
         itemNfce(1, 1, 1, "2", "20.00");
         // Açúcar: 12 in imported from the XML, 4 out on an authorised NF-e, 1 back on an entry NF-e,
-        // 3 on a refused NF-e and 6 on a contingency NFC-e that moved nothing: 9.
+        // 3 on a refused NF-e, 6 on a contingency NFC-e and 2 sent for repair (CFOP 5915, which
+        // moves no goods) that moved nothing: 9.
         compra(2, 1, d, "1", "101");
         itemCompra(2, 2, 1, { .produto = 2, .qtd = "12", .valor = "42" });
         nfe(3, 1, 77, "1", QDate(2023, 12, 6));
@@ -47,6 +48,10 @@ protected:
         itemNfeFiscal(4, 4, 1, 2, "1202", "1", "3.50");
         nfe(5, 1, 79, "1", QDate(2023, 12, 8), "S", "4");
         itemNfeFiscal(5, 5, 1, 2, "5102", "3", "10.50");
+        sql("UPDATE OR INSERT INTO CFOP (CODIGO, DESCRICAO, TIPO, MOV_ES, ATIVO) VALUES (5915, 'REMESSA PARA CONSERTO', 'S', 'N', 'S') "
+            "MATCHING (CODIGO)");
+        nfe(6, 1, 80, "1", QDate(2023, 12, 8));
+        itemNfeFiscal(6, 6, 1, 2, "5915", "2", "7.00");
         nfce(2, 1, 502, d, "O");
         itemNfce(2, 2, 2, "6", "21.00");
         // Cerveja: 8 in, 100 more the batch import brought (no move), 1 out by a fiscal adjustment: 7.
