@@ -24,7 +24,8 @@ for p in xvfb-run xdotool readelf; do
   command -v "$p" >/dev/null 2>&1 || { echo "falta $p" >&2; exit 1; }
 done
 
-# The floor is only a floor if it brings in what the program brings in.
+# The floor is only a floor if it brings in what the program brings in. Libraries only the floor
+# names are ones the program opens on first use, not at its start.
 diferenca=$(diff <(readelf -d "$PROG" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort) \
                  <(readelf -d "$PISO" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort) | grep '^[<>]')
 if [ -n "$diferenca" ]; then
