@@ -36,6 +36,7 @@
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -330,10 +331,6 @@ int executar(int& argc, char** argv, const QStringList& args)
         dispensarFontesNaSaida();
         return 0;
     }
-    // The first terminal of the day works the index statistics out again, in the background;
-    // closing the program stops it after the index in hand.
-    EstatisticasEmSegundoPlano estatisticas(contexto.Dados().Conexao.config());
-
     TfrmPrincipal janela(contexto.Dados(), dialogos);
     // The whole work area, as a counter's screen expects (the window works from 1024x768 up).
     if (QScreen* tela = QGuiApplication::primaryScreen())
@@ -348,6 +345,10 @@ int executar(int& argc, char** argv, const QStringList& args)
         QTimer::singleShot(0, &app, &QApplication::quit);
         return app.exec();
     }
+    // The first terminal of the day works the index statistics out again, in the background, once
+    // someone is in (its own connection and the engine's work on every index are no part of the
+    // first window); closing the program stops it after the index in hand.
+    std::optional<EstatisticasEmSegundoPlano> estatisticas;
     if (!janela.FormShow()) {
         // No company, the wizard asked for the restart, or the login was left. Without a screen
         // only a failed start gets here (the check up to the login excepted).
@@ -355,6 +356,7 @@ int executar(int& argc, char** argv, const QStringList& args)
             return 0;
         return semTela() && !soAteLogin ? 1 : 0;
     }
+    estatisticas.emplace(contexto.Dados().Conexao.config());
     if (args.contains(QStringLiteral("--pdv")))
         return pos::executarPDVSozinho(contexto.Dados(), dialogos, &janela); // the counter on its own
     escrever(concluida);
