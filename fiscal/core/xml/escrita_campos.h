@@ -34,32 +34,23 @@ void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], 
         if (!f.id || !f.vale(versao)) continue;
         const TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
         const Rotulo tag(QLatin1StringView(f.tag ? f.tag : ""));
+        const auto escrever = [&](const ValorCampo& valor) {
+            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, valor, f.descricao);
+        };
         switch (f.forma) {
         case Forma::Texto:
         case Forma::Bruto:
-        case Forma::Fuso:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, g.*f.texto, f.descricao);
-            break;
+        case Forma::Fuso: escrever(g.*f.texto); break;
         case Forma::Inteiro:
-        case Forma::InteiroObrigatorio:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, g.*f.inteiro, f.descricao);
-            break;
-        case Forma::Decimal:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, g.*f.decimal, f.descricao);
-            break;
-        case Forma::Moeda:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, g.*f.moeda, f.descricao);
-            break;
+        case Forma::InteiroObrigatorio: escrever(g.*f.inteiro); break;
+        case Forma::Decimal: escrever(g.*f.decimal); break;
+        case Forma::Moeda: escrever(g.*f.moeda); break;
         case Forma::DataDia:
         case Forma::DataHora:
         case Forma::DataHoraFuso:
-        case Forma::Hora:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, g.*f.data, f.descricao);
-            break;
+        case Forma::Hora: escrever(g.*f.data); break;
         case Forma::Codigo:
-        case Forma::CodigoInteiro:
-            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, f.codigoTexto(g), f.descricao);
-            break;
+        case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
         case Forma::Flag:
         case Forma::CNPJCPF: break;   // written by their groups' own rules
         }
