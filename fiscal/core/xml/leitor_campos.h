@@ -355,6 +355,22 @@ bool lerGrupo(const Campos& c, int nivel, const char* tag, G& g, const Campo<G> 
     return true;
 }
 
+// One optional sub-group of the current group for lerGrupos: its tag, the member it fills and
+// the table that reads it.
+template <typename G, std::size_t N>
+struct SubGrupo {
+    const char* tag;
+    G& grupo;
+    const Campo<G> (&tabela)[N];
+};
+
+// Each sub-group present in the current group (cut out at level nivel) read through its table.
+template <typename... Subgrupos>
+void lerGrupos(const Campos& c, int nivel, double versao, const Subgrupos&... subgrupos)
+{
+    (lerGrupo(c, nivel, subgrupos.tag, subgrupos.grupo, subgrupos.tabela, versao), ...);
+}
+
 // Every occurrence of the repeated group tag (cut out at level nivel) read through tabela into a
 // new item of lista; depois, when given, reads the rest of each item while its group is current.
 template <typename Lista, typename G, std::size_t N, typename Depois = std::nullptr_t>

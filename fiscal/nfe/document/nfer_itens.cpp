@@ -120,11 +120,9 @@ void TNFeR::LerComb(TComb& k)
     k.ICMSCons.UFcons = k.UFcons;
     k.origComb.Clear();
     lerLista(c, 4, "origComb", k.origComb, kOrigComb);
-    lerGrupo(c, 4, "CIDE", k.CIDE, kCIDE);
-    lerGrupo(c, 4, "encerrante", k.encerrante, kEncerrante);
-    lerGrupo(c, 4, "ICMSComb", k.ICMS, kICMSComb);
-    lerGrupo(c, 4, "ICMSInter", k.ICMSInter, kICMSInter);
-    lerGrupo(c, 4, "ICMSCons", k.ICMSCons, kICMSCons);
+    lerGrupos(c, 4, 0, SubGrupo { "CIDE", k.CIDE, kCIDE }, SubGrupo { "encerrante", k.encerrante, kEncerrante },
+              SubGrupo { "ICMSComb", k.ICMS, kICMSComb }, SubGrupo { "ICMSInter", k.ICMSInter, kICMSInter },
+              SubGrupo { "ICMSCons", k.ICMSCons, kICMSCons });
 }
 
 void TNFeR::LerImposto(TDetCollectionItem& d)
@@ -142,12 +140,9 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
         lerGrupo(c, 3, "IPITrib", ipi, kIPITrib);
         if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty()) ipi.CST = c.codigo(StrToCSTIPI, u"CST", u"IPI/CST");
     }
-    lerGrupo(c, 3, "II", im.II, kII);
-    lerGrupo(c, 3, "PIS", im.PIS, kPIS);
-    lerGrupo(c, 3, "PISST", im.PISST, kPISST);
-    lerGrupo(c, 3, "COFINS", im.COFINS, kCOFINS);
-    lerGrupo(c, 3, "COFINSST", im.COFINSST, kCOFINSST);
-    lerGrupo(c, 3, "ISSQN", im.ISSQN, kISSQN);
+    lerGrupos(c, 3, 0, SubGrupo { "II", im.II, kII }, SubGrupo { "PIS", im.PIS, kPIS }, SubGrupo { "PISST", im.PISST, kPISST },
+              SubGrupo { "COFINS", im.COFINS, kCOFINS }, SubGrupo { "COFINSST", im.COFINSST, kCOFINSST },
+              SubGrupo { "ISSQN", im.ISSQN, kISSQN });
 }
 
 void TNFeR::LerICMS(TICMS& icms)
