@@ -56,6 +56,35 @@ qsizetype posicaoSemCaixa(QStringView texto, QStringView agulha, qsizetype de = 
     return -1;
 }
 
+// The hash of a name as the index keys it: ASCII letters upper-cased (FNV-1a).
+inline quint32 hashNome(QStringView nome)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : nome) {
+        h ^= maiuscula(c.unicode());
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// Whether the text's name (any case) equals the upper-cased name.
+inline bool mesmoNome(QStringView texto, QStringView maiusculo)
+{
+    if (texto.size() != maiusculo.size()) return false;
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (maiuscula(texto[i].unicode()) != maiusculo[i].unicode()) return false;
+    return true;
+}
+
+// Whether two names of the text are the same but for the case of ASCII letters.
+inline bool mesmosNomes(QStringView a, QStringView b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (maiuscula(a[i].unicode()) != maiuscula(b[i].unicode())) return false;
+    return true;
+}
+
 [[noreturn]] void erroConversao(QStringView texto)
 {
     throw Erro(u'\'' + texto.toString() + QStringLiteral("' não é um valor inteiro válido"));
@@ -261,32 +290,113 @@ QString TLeitor::rExtrai(int nivel, const QString& TagInicio, const QString& Tag
     return resultado;
 }
 
+void TLeitor::Indice::construir(const QString& grupo)
+{
+    texto = grupo;
+    entradas.clear();
+    const QStringView g(texto);
+    const qsizetype n = g.size();
+    // Never more names than '<': at most half the buckets are taken.
+    std::size_t nBaldes = 64;
+    while (nBaldes < std::size_t(g.count(u'<')) * 2) nBaldes *= 2;
+    baldes.assign(nBaldes, -1);
+    const std::size_t mascara = nBaldes - 1;
+    for (qsizetype i = g.indexOf(u'<'); i >= 0;) {
+        // A candidate "<NAME>" or "</NAME>": the first '>' after the '<' with no '<' between.
+        qsizetype j = i + 1;
+        while (j < n && g[j] != u'>' && g[j] != u'<') ++j;
+        if (j >= n) break;
+        if (g[j] == u'<') {
+            i = j;
+            continue;
+        }
+        const bool fechamento = j > i + 1 && g[i + 1] == u'/';
+        const qsizetype ini = fechamento ? i + 2 : i + 1;
+        const QStringView nome = g.mid(ini, j - ini);
+        const quint32 h = hashNome(nome);
+        for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+            const qint32 e = baldes[b];
+            if (e < 0) {
+                Entrada nova;
+                nova.hash = h;
+                nova.nome = qint32(ini);
+                nova.tamanho = qint32(nome.size());
+                (fechamento ? nova.fecha : nova.abre) = qint32(i);
+                baldes[b] = qint32(entradas.size());
+                entradas.push_back(nova);
+                break;
+            }
+            Entrada& x = entradas[std::size_t(e)];
+            if (x.hash == h && mesmosNomes(nome, g.mid(x.nome, x.tamanho))) {
+                qint32& pos = fechamento ? x.fecha : x.abre;
+                if (pos < 0) pos = qint32(i);
+                break;
+            }
+        }
+        i = g.indexOf(u'<', j + 1);
+    }
+    valido = true;
+}
+
+const TLeitor::Indice::Entrada* TLeitor::Indice::achar(QStringView nomeMaiusculo) const
+{
+    const quint32 h = hashNome(nomeMaiusculo);
+    const std::size_t mascara = baldes.size() - 1;
+    for (std::size_t b = h & mascara;; b = (b + 1) & mascara) {
+        const qint32 e = baldes[b];
+        if (e < 0) return nullptr;
+        const Entrada& x = entradas[std::size_t(e)];
+        if (x.hash == h && mesmoNome(QStringView(texto).mid(x.nome, x.tamanho), nomeMaiusculo)) return &x;
+    }
+}
+
+const TLeitor::Indice::Entrada* TLeitor::entradaDoGrupo(QStringView nomeMaiusculo)
+{
+    if (!m_indice.vale(Grupo)) m_indice.construir(Grupo);
+    return m_indice.achar(nomeMaiusculo);
+}
+
 QVariant TLeitor::rCampo(TpcnTipoCampo Tipo, const QString& TAG, const QString& TAGparada)
 {
     const QString tag = maiusculasAscii(aparar(TAG));
     const QString parada = maiusculasAscii(aparar(TAGparada));
     const QStringView g(Grupo);
 
-    const QString abre = u'<' + tag + u'>';
-    const QString fecha = QStringLiteral("</") + tag + u'>';
-    // 1-based positions, 0 when absent.
-    const qsizetype inicio = posicaoSemCaixa(g, abre) + 1;
+    // 1-based positions, 0 when absent. A name holding '<' or '>' cannot be an index's name:
+    // such a tag is searched in the text.
+    const bool indexavel = !tag.contains(u'<') && !tag.contains(u'>') && !parada.contains(u'<') && !parada.contains(u'>');
+    const qsizetype tamanhoAbre = tag.size() + 2;
+    qsizetype inicio = 0, fechaEm = 0;
+    if (indexavel) {
+        if (const Indice::Entrada* e = entradaDoGrupo(tag)) {
+            inicio = e->abre + 1;
+            fechaEm = e->fecha + 1;
+        }
+    } else {
+        inicio = posicaoSemCaixa(g, QString(u'<' + tag + u'>')) + 1;
+        fechaEm = posicaoSemCaixa(g, QString(QStringLiteral("</") + tag + u'>')) + 1;
+    }
     qsizetype limite;
     if (!parada.isEmpty()) {
-        limite = posicaoSemCaixa(g, QString(u'<' + parada + u'>')) + 1;
+        if (indexavel) {
+            const Indice::Entrada* e = entradaDoGrupo(parada);
+            limite = e ? e->abre + 1 : 0;
+        } else {
+            limite = posicaoSemCaixa(g, QString(u'<' + parada + u'>')) + 1;
+        }
         if (limite == 0) limite = inicio;
     } else {
-        limite = posicaoSemCaixa(g, fecha) + 1;
+        limite = fechaEm;
     }
 
     QString conteudo;
     if (limite >= inicio) {
         qsizetype comeco;   // 1-based first character of the content
         if (inicio > 0)
-            comeco = inicio + abre.size();
+            comeco = inicio + tamanhoAbre;
         else
             comeco = PosLast(u">", g.left(limite > 0 ? limite - 1 : 0)) + 1;
-        const qsizetype fim = posicaoSemCaixa(g, fecha) + 1;
+        const qsizetype fim = fechaEm;
         const qsizetype tamanho = fim - comeco;
         if (tamanho > 0) conteudo = aparar(g.mid(comeco - 1, tamanho)).toString();
     }

@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace quorel {
 
@@ -60,6 +61,32 @@ public:
 private:
     QStringList FNivel;
     QStringList FGroup;
+
+    // Where each element name first opens ("<NAME>") and first closes ("</NAME>") in the current
+    // group, names compared as rCampo compares them (ASCII letters without case). Built in one
+    // pass the first time a field of a new group is read, so that reading a group's fields costs
+    // a look-up each instead of a scan of the group each. It keeps the indexed text shared: a
+    // Grupo assigned anew, or changed in place, no longer shares it and is indexed again.
+    struct Indice {
+        struct Entrada {
+            quint32 hash = 0;
+            qint32 nome = -1, tamanho = 0;   // the name's span in the text
+            qint32 abre = -1, fecha = -1;    // 0-based positions of the tags' '<', -1 when absent
+        };
+        QString texto;
+        std::vector<Entrada> entradas;
+        std::vector<qint32> baldes;   // open addressing over entradas, -1 empty
+        bool valido = false;
+
+        bool vale(const QString& grupo) const
+        {
+            return valido && grupo.constData() == texto.constData() && grupo.size() == texto.size();
+        }
+        void construir(const QString& grupo);
+        const Entrada* achar(QStringView nomeMaiusculo) const;
+    };
+    Indice m_indice;
+    const Indice::Entrada* entradaDoGrupo(QStringView nomeMaiusculo);
 };
 
 } // namespace quorel

@@ -12,7 +12,9 @@
 #include "fiscal/core/xml/xml_seguro.h"
 #include "base/currency.h"
 
+#include <QAnyStringView>
 #include <QDateTime>
+#include <QStringList>
 
 #include <cmath>
 #include <cstddef>
@@ -22,47 +24,100 @@ namespace quorel::leitura {
 
 struct Campos {
     TLeitor& l;
+    // Where a code the tables do not know is reported (none: it is read as the fallback alone),
+    // and the prefix of such a line ("item 2").
+    QStringList* avisos = nullptr;
+    const QString* contexto = nullptr;
 
-    QString texto(const char* tag) const { return l.rCampo(tcStr, QString::fromLatin1(tag)).toString(); }
-    QString bruto(const char* tag) const { return l.rCampo(tcEsp, QString::fromLatin1(tag)).toString(); }
-    int inteiro(const char* tag) const { return l.rCampo(tcInt, QString::fromLatin1(tag)).toInt(); }
-    double decimal(const char* tag, TpcnTipoCampo tipo = tcDe2) const
+    QString texto(QAnyStringView tag) const { return l.rCampo(tcStr, tag.toString()).toString(); }
+    QString bruto(QAnyStringView tag) const { return l.rCampo(tcEsp, tag.toString()).toString(); }
+    int inteiro(QAnyStringView tag) const { return l.rCampo(tcInt, tag.toString()).toInt(); }
+    qint64 inteiro64(QAnyStringView tag) const { return l.rCampo(tcInt64, tag.toString()).toLongLong(); }
+    double decimal(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const
     {
-        return l.rCampo(tipo, QString::fromLatin1(tag)).toDouble();
+        return l.rCampo(tipo, tag.toString()).toDouble();
     }
-    Currency moeda(const char* tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(decimal(tag, tipo)); }
-    QDate data(const char* tag) const { return convertido(tcDat, tag).toDateTime().date(); }
-    QDateTime dataHora(const char* tag) const { return convertido(tcDatHor, tag).toDateTime(); }
+    Currency moeda(QAnyStringView tag, TpcnTipoCampo tipo = tcDe2) const { return Currency::fromDouble(decimal(tag, tipo)); }
+    QDate data(QAnyStringView tag) const { return convertido(tcDat, tag).toDateTime().date(); }
+    QDateTime dataHora(QAnyStringView tag) const { return convertido(tcDatHor, tag).toDateTime(); }
     // A date-time written again later: the wall clock with the offset it was read with.
-    QDateTime dataHoraFuso(const char* tag) const { return ComFusoLido(dataHora(tag), bruto(tag)); }
+    QDateTime dataHoraFuso(QAnyStringView tag) const { return ComFusoLido(dataHora(tag), bruto(tag)); }
     // A date alone as a date-time at midnight; null when absent.
-    QDateTime dataDia(const char* tag) const { return convertido(tcDat, tag).toDateTime(); }
+    QDateTime dataDia(QAnyStringView tag) const { return convertido(tcDat, tag).toDateTime(); }
     // A time of day (hh:mm:ss); the layout requires one, so an empty text fails too.
-    QDateTime hora(const char* tag) const
+    QDateTime hora(QAnyStringView tag) const
     {
         const QString t = texto(tag);
-        if (t.isEmpty()) throw Erro(QStringLiteral("Hora inválida em %1: vazia").arg(QString::fromLatin1(tag)));
+        if (t.isEmpty()) throw Erro(QStringLiteral("Hora inválida em %1: vazia").arg(tag.toString()));
         return convertido(tcHor, tag).toDateTime();
     }
+    // The offset from UTC at the end of a date-time ("-04:00", "+00:00"), empty when it has none.
+    QString fuso(QAnyStringView tag) const { return fusoDe(bruto(tag).trimmed()); }
+    static QString fusoDe(const QString& t)
+    {
+        if (t.endsWith(u'Z')) return QStringLiteral("+00:00");
+        if (t.size() < 6) return {};
+        const QString f = t.right(6);
+        const bool forma = (f[0] == u'-' || f[0] == u'+') && f[1].isDigit() && f[2].isDigit() && f[3] == u':'
+            && f[4].isDigit() && f[5].isDigit();
+        return forma ? f : QString();
+    }
+    QString cnpjcpf() const { return l.rCampoCNPJCPF(); }
     // Read as text and converted strictly: the layout requires an integer here.
-    int inteiroObrigatorio(const char* tag) const
+    int inteiroObrigatorio(QAnyStringView tag) const
     {
         const QString t = texto(tag);
         bool ok = false;
         const int n = t.toInt(&ok);
-        if (!ok) throw Erro(QStringLiteral("'%1' não é um valor inteiro válido para %2").arg(t, QString::fromLatin1(tag)));
+        if (!ok) throw Erro(QStringLiteral("'%1' não é um valor inteiro válido para %2").arg(t, tag.toString()));
         return n;
     }
-    TIndicador flag(const char* tag) const { return texto(tag) == u"1" ? TIndicador::tiSim : TIndicador::tiNao; }
+    // A value (an attribute, say) that the layout requires to be an integer: anything else is an error.
+    static int inteiroEstrito(const QString& t, QStringView oque)
+    {
+        bool ok = false;
+        const int n = t.trimmed().toInt(&ok);
+        if (!ok) throw Erro(QStringLiteral("'%1' não é um valor inteiro válido (%2)").arg(t, oque.toString()));
+        return n;
+    }
+    TIndicador flag(QAnyStringView tag) const { return texto(tag) == u"1" ? TIndicador::tiSim : TIndicador::tiNao; }
+
+    // One line for a code the codec did not know, when a warning list is given.
+    void avisar(QAnyStringView tag, const QString& codigo) const
+    {
+        if (!avisos) return;
+        QString onde = tag.toString();
+        if (contexto && !contexto->isEmpty()) onde = *contexto + QStringLiteral(", ") + onde;
+        avisos->append(QStringLiteral("Código \"%1\" desconhecido em %2: lido como o valor padrão.").arg(codigo, onde));
+    }
+
+    // The code in 'codigo' through the codec; 'presente' tells whether the document carried one.
+    template <typename E>
+    E converter(E (*codec)(bool&, const QString&), QAnyStringView tag, const QString& codigo, bool presente) const
+    {
+        bool ok = false;
+        const E v = codec(ok, codigo);
+        if (!ok && presente) avisar(tag, codigo);
+        return v;
+    }
+
+    // The element's text through the codec; 'rotulo' names the field in a warning when the tag
+    // alone is ambiguous ("ICMS/CST").
+    template <typename E>
+    E codigo(E (*codec)(bool&, const QString&), QAnyStringView tag, QAnyStringView rotulo = {}) const
+    {
+        const QString t = texto(tag);
+        return converter(codec, rotulo.isEmpty() ? tag : rotulo, t, !t.trimmed().isEmpty());
+    }
 
 private:
     // The core's conversion messages say what is wrong, not where: the element is added.
-    QVariant convertido(TpcnTipoCampo tipo, const char* tag) const
+    QVariant convertido(TpcnTipoCampo tipo, QAnyStringView tag) const
     {
         try {
-            return l.rCampo(tipo, QString::fromLatin1(tag));
+            return l.rCampo(tipo, tag.toString());
         } catch (const Erro& e) {
-            throw Erro(QStringLiteral("%1 (elemento %2)").arg(e.mensagem(), QString::fromLatin1(tag)));
+            throw Erro(QStringLiteral("%1 (elemento %2)").arg(e.mensagem(), tag.toString()));
         }
     }
 };
@@ -72,7 +127,9 @@ private:
 // tables of Campo rows (the element, how its text converts, the member it fills), read in order by
 // lerCampos, so that an element that fails to convert leaves filled the members of the rows before
 // it, and the reader's own code keeps only what differs: which groups it cuts out, repeated groups,
-// and the members that depend on more than their own element.
+// and the members that depend on more than their own element. A row may also carry the writer's
+// rule for its element (id, sizes, occurrence, description: escrita()), so that the same row
+// writes it back through escreverCampos (fiscal/core/xml/escrita_campos.h).
 
 enum class Forma : quint8 {
     Texto,                // the text, entities undone
@@ -82,10 +139,13 @@ enum class Forma : quint8 {
     Decimal,              // a double with the row's places
     Moeda,                // Currency with the row's places
     DataDia,              // a date alone, at midnight; null when absent
+    DataHora,             // a date-time, its offset dropped; null when absent
     DataHoraFuso,         // a date-time with the offset it was written with
-    Hora,                 // a time of day the layout requires
+    Hora,                 // a time of day the layout requires (unless the row is optional)
+    Fuso,                 // the offset at the end of a date-time (Campos::fuso)
     Flag,                 // "1" or anything else
     Codigo,               // the text through the code table of the member's type
+    CodigoInteiro,        // the same, from the text read as an integer (an absent element is "0")
     CNPJCPF,              // whichever of CNPJ and CPF the group holds (no element of its own)
 };
 
@@ -99,6 +159,7 @@ struct Campo {
     bool seHouver = false;
     double versaoMinima = 0;   // read only from this layout on
     double versaoLimite = 0;   // and before this one (0: no end)
+    const char* rotulo = nullptr;   // the field's name in a warning when the tag is ambiguous
     union {
         QString G::*texto;
         int G::*inteiro;
@@ -106,12 +167,33 @@ struct Campo {
         Currency G::*moeda;
         QDateTime G::*data;
         TIndicador G::*flag;
-        void (*codigo)(G&, const QString&);
+        // Reads the code into the group; false when the table does not know it.
+        bool (*codigo)(G&, const QString&);
     };
+    // The writer's rule: none (id null) for a row only read.
+    const char16_t* id = nullptr;
+    qint16 minimo = 0, maximo = 0, ocorrencias = 0;
+    const char16_t* descricao = nullptr;
+    QString (*codigoTexto)(const G&) = nullptr;   // a code's text, for writing
 
     constexpr Campo desde(double versao) const { Campo c = *this; c.versaoMinima = versao; return c; }
     constexpr Campo antes(double versao) const { Campo c = *this; c.versaoLimite = versao; return c; }
     constexpr Campo opcional() const { Campo c = *this; c.seHouver = true; return c; }
+    constexpr Campo comRotulo(const char* r) const { Campo c = *this; c.rotulo = r; return c; }
+    constexpr Campo escrita(const char16_t* i, qint16 mn, qint16 mx, qint16 oc, const char16_t* d) const
+    {
+        Campo c = *this;
+        c.id = i;
+        c.minimo = mn;
+        c.maximo = mx;
+        c.ocorrencias = oc;
+        c.descricao = d;
+        return c;
+    }
+    constexpr bool vale(double versao) const
+    {
+        return versao >= versaoMinima && (versaoLimite <= 0 || versao < versaoLimite);
+    }
 };
 
 namespace detalhe {
@@ -156,24 +238,36 @@ constexpr Campo<G> moeda(const char* t, Currency G::*m, TpcnTipoCampo casas = tc
     return detalhe::campo(t, Forma::Moeda, m, casas);
 }
 template <typename G> constexpr Campo<G> dataDia(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataDia, m); }
+template <typename G> constexpr Campo<G> dataHora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHora, m); }
 template <typename G>
 constexpr Campo<G> dataHoraFuso(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::DataHoraFuso, m); }
 template <typename G> constexpr Campo<G> hora(const char* t, QDateTime G::*m) { return detalhe::campo(t, Forma::Hora, m); }
+template <typename G> constexpr Campo<G> fuso(const char* t, QString G::*m) { return detalhe::campo(t, Forma::Fuso, m); }
 template <typename G> constexpr Campo<G> flag(const char* t, TIndicador G::*m) { return detalhe::campo(t, Forma::Flag, m); }
 // A coded element: Membro's value from its text through Codec (a code outside the table gives
-// the codec's fallback).
-template <auto Membro, typename detalhe::GrupoDe<decltype(Membro)>::membro (*Codec)(bool&, const QString&)>
-constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const char* t)
+// the codec's fallback); Texto, when given, writes it back.
+template <auto Membro, typename detalhe::GrupoDe<decltype(Membro)>::membro (*Codec)(bool&, const QString&),
+          QString (*Texto)(typename detalhe::GrupoDe<decltype(Membro)>::membro) = nullptr>
+constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigo(const char* t, Forma forma = Forma::Codigo)
 {
     using G = typename detalhe::GrupoDe<decltype(Membro)>::tipo;
     Campo<G> c;
     c.tag = t;
-    c.forma = Forma::Codigo;
+    c.forma = forma;
     c.codigo = [](G& g, const QString& texto) {
         bool ok = false;
         g.*Membro = Codec(ok, texto);
+        return ok;
     };
+    if constexpr (Texto != nullptr) c.codigoTexto = [](const G& g) { return Texto(g.*Membro); };
     return c;
+}
+// The same, the code read as an integer first (leading zeros and blanks dropped).
+template <auto Membro, typename detalhe::GrupoDe<decltype(Membro)>::membro (*Codec)(bool&, const QString&),
+          QString (*Texto)(typename detalhe::GrupoDe<decltype(Membro)>::membro) = nullptr>
+constexpr Campo<typename detalhe::GrupoDe<decltype(Membro)>::tipo> codigoInteiro(const char* t)
+{
+    return codigo<Membro, Codec, Texto>(t, Forma::CodigoInteiro);
 }
 
 namespace detalhe {
@@ -189,15 +283,20 @@ inline void lerValor(const Campos& c, Forma forma, const char* tag, TpcnTipoCamp
         break;
     }
     case Forma::Bruto: *static_cast<QString*>(destino) = c.bruto(tag); break;
+    case Forma::Fuso: *static_cast<QString*>(destino) = c.fuso(tag); break;
     case Forma::Inteiro: *static_cast<int*>(destino) = c.inteiro(tag); break;
     case Forma::InteiroObrigatorio: *static_cast<int*>(destino) = c.inteiroObrigatorio(tag); break;
     case Forma::Decimal: *static_cast<double*>(destino) = c.decimal(tag, casas); break;
     case Forma::Moeda: *static_cast<Currency*>(destino) = c.moeda(tag, casas); break;
     case Forma::DataDia: *static_cast<QDateTime*>(destino) = c.dataDia(tag); break;
+    case Forma::DataHora: *static_cast<QDateTime*>(destino) = c.dataHora(tag); break;
     case Forma::DataHoraFuso: *static_cast<QDateTime*>(destino) = c.dataHoraFuso(tag); break;
-    case Forma::Hora: *static_cast<QDateTime*>(destino) = c.hora(tag); break;
+    case Forma::Hora:
+        if (!seHouver || !c.texto(tag).isEmpty()) *static_cast<QDateTime*>(destino) = c.hora(tag);
+        break;
     case Forma::Flag: *static_cast<TIndicador*>(destino) = c.flag(tag); break;
-    case Forma::Codigo: break;
+    case Forma::Codigo:
+    case Forma::CodigoInteiro: break;
     }
 }
 } // namespace detalhe
@@ -207,23 +306,32 @@ template <typename G>
 void lerCampos(const Campos& c, G& g, const Campo<G>* linhas, std::size_t n, double versao)
 {
     for (const Campo<G>* f = linhas; f != linhas + n; ++f) {
-        if (versao < f->versaoMinima || (f->versaoLimite > 0 && versao >= f->versaoLimite)) continue;
+        if (!f->vale(versao)) continue;
         void* destino = nullptr;
         switch (f->forma) {
         case Forma::Texto:
         case Forma::Bruto:
+        case Forma::Fuso:
         case Forma::CNPJCPF: destino = &(g.*f->texto); break;
         case Forma::Inteiro:
         case Forma::InteiroObrigatorio: destino = &(g.*f->inteiro); break;
         case Forma::Decimal: destino = &(g.*f->decimal); break;
         case Forma::Moeda: destino = &(g.*f->moeda); break;
         case Forma::DataDia:
+        case Forma::DataHora:
         case Forma::DataHoraFuso:
         case Forma::Hora: destino = &(g.*f->data); break;
         case Forma::Flag: destino = &(g.*f->flag); break;
         case Forma::Codigo: {
             const QString lido = c.texto(f->tag);
-            if (!f->seHouver || !lido.isEmpty()) f->codigo(g, lido);
+            if (f->seHouver && lido.isEmpty()) continue;
+            if (!f->codigo(g, lido) && !lido.trimmed().isEmpty()) c.avisar(f->rotulo ? f->rotulo : f->tag, lido);
+            continue;
+        }
+        case Forma::CodigoInteiro: {
+            const bool presente = !c.bruto(f->tag).trimmed().isEmpty();
+            const QString lido = QString::number(c.inteiro(f->tag));
+            if (!f->codigo(g, lido) && presente) c.avisar(f->rotulo ? f->rotulo : f->tag, lido);
             continue;
         }
         }
@@ -247,6 +355,22 @@ bool lerGrupo(const Campos& c, int nivel, const char* tag, G& g, const Campo<G> 
     return true;
 }
 
+// One optional sub-group of the current group for lerGrupos: its tag, the member it fills and
+// the table that reads it.
+template <typename G, std::size_t N>
+struct SubGrupo {
+    const char* tag;
+    G& grupo;
+    const Campo<G> (&tabela)[N];
+};
+
+// Each sub-group present in the current group (cut out at level nivel) read through its table.
+template <typename... Subgrupos>
+void lerGrupos(const Campos& c, int nivel, double versao, const Subgrupos&... subgrupos)
+{
+    (lerGrupo(c, nivel, subgrupos.tag, subgrupos.grupo, subgrupos.tabela, versao), ...);
+}
+
 // Every occurrence of the repeated group tag (cut out at level nivel) read through tabela into a
 // new item of lista; depois, when given, reads the rest of each item while its group is current.
 template <typename Lista, typename G, std::size_t N, typename Depois = std::nullptr_t>
@@ -258,6 +382,20 @@ void lerLista(const Campos& c, int nivel, const char* tag, Lista& lista, const C
         G& item = lista.New();
         lerCampos(c, item, tabela, versao);
         if constexpr (!std::is_same_v<Depois, std::nullptr_t>) depois(item);
+    }
+}
+
+// The element names a table reads (CNPJ and CPF for the row that takes either), added to nomes.
+template <typename G, std::size_t N, typename Conjunto>
+void nomesDaTabela(const Campo<G> (&tabela)[N], Conjunto& nomes)
+{
+    for (const Campo<G>& f : tabela) {
+        if (f.forma == Forma::CNPJCPF) {
+            nomes.insert(QStringLiteral("CNPJ"));
+            nomes.insert(QStringLiteral("CPF"));
+        } else if (f.tag) {
+            nomes.insert(QString::fromLatin1(f.tag));
+        }
     }
 }
 

@@ -1,20 +1,15 @@
 #include "fiscal/nfe/document/nfer.h"
 
 #include "base/errors.h"
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
+
+#include <QSet>
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using namespace leitura;
 
 namespace {
-
-bool temDigito(const QString& s)
-{
-    for (QChar c : s)
-        if (c.isDigit()) return true;
-    return false;
-}
 
 // The version text as a number; both separators accepted; -1 when it is not one.
 double versaoNumero(QString t)
@@ -26,43 +21,275 @@ double versaoNumero(QString t)
     return ok && !t.isEmpty() ? v : -1;
 }
 
-void lerEndereco(const Campos& c, TenderEmit& e)
-{
-    e.xLgr = c.texto(u"xLgr");
-    e.nro = c.texto(u"nro");
-    e.xCpl = c.texto(u"xCpl");
-    e.xBairro = c.texto(u"xBairro");
-    e.cMun = c.inteiro(u"cMun");
-    e.xMun = c.texto(u"xMun");
-    e.UF = c.texto(u"UF");
-    e.CEP = c.inteiro(u"CEP");
-    e.cPais = c.inteiro(u"cPais");
-    if (e.cPais == 0) e.cPais = 1058;
-    e.xPais = c.texto(u"xPais");
-    if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
-    e.fone = c.texto(u"fone");
-}
+// ---- The groups' tables, in the order the reader has always taken their elements --------------
 
-void lerLocal(const Campos& c, TLocal& l)
-{
-    l.CNPJCPF = c.cnpjcpf();
-    l.xNome = c.texto(u"xNome");
-    l.xLgr = c.texto(u"xLgr");
-    l.nro = c.texto(u"nro");
-    l.xCpl = c.texto(u"xCpl");
-    l.xBairro = c.texto(u"xBairro");
-    l.cMun = c.inteiro(u"cMun");
-    l.xMun = c.texto(u"xMun");
-    l.UF = c.texto(u"UF");
-    l.CEP = c.inteiro(u"CEP");
-    l.cPais = c.inteiro(u"cPais");
-    l.xPais = c.texto(u"xPais");
-    l.fone = c.texto(u"fone");
-    l.Email = c.texto(u"email");
-    l.IE = c.texto(u"IE");
-}
+constexpr Campo<TIde> kIde[] = {
+    inteiro("cUF", &TIde::cUF),
+    inteiro("cNF", &TIde::cNF),
+    texto("natOp", &TIde::natOp),
+    codigo<&TIde::indPag, StrToIndpag>("indPag"),
+    inteiro("mod", &TIde::modelo),
+    inteiro("serie", &TIde::serie),
+    inteiro("nNF", &TIde::nNF),
+    dataDia("dEmi", &TIde::dEmi).antes(3),
+    dataDia("dSaiEnt", &TIde::dSaiEnt).antes(3),
+    hora("hSaiEnt", &TIde::hSaiEnt).opcional().antes(3),
+    dataHora("dhEmi", &TIde::dEmi).desde(3),
+    fuso("dhEmi", &TIde::dEmiFuso).desde(3),
+    dataHora("dhSaiEnt", &TIde::dSaiEnt).desde(3),
+    fuso("dhSaiEnt", &TIde::dSaiEntFuso).desde(3),
+    codigo<&TIde::idDest, StrToDestinoOperacao>("idDest").desde(3),
+    codigo<&TIde::indFinal, StrToConsumidorFinal>("indFinal").desde(3),
+    codigo<&TIde::indPres, StrToPresencaComprador>("indPres").desde(3),
+    codigo<&TIde::tpNF, StrToTpNF>("tpNF"),
+    inteiro("cMunFG", &TIde::cMunFG),
+    codigo<&TIde::tpImp, StrToTpImp>("tpImp"),
+    codigo<&TIde::tpEmis, StrToTpEmis>("tpEmis"),
+    inteiro("cDV", &TIde::cDV),
+    codigo<&TIde::tpAmb, StrToTpAmb>("tpAmb"),
+    codigo<&TIde::finNFe, StrToFinNFe>("finNFe"),
+    codigo<&TIde::indIntermed, StrToIndIntermed>("indIntermed").desde(4),
+    codigo<&TIde::procEmi, StrToprocEmi>("procEmi"),
+    texto("verProc", &TIde::verProc),
+    dataHora("dhCont", &TIde::dhCont),
+    texto("xJust", &TIde::xJust),
+};
+constexpr Campo<TNFrefCollectionItem> kNFref[] = {
+    bruto("refNFe", &TNFrefCollectionItem::refNFe),
+    bruto("refNFeSig", &TNFrefCollectionItem::refNFeSig),
+    bruto("refCTe", &TNFrefCollectionItem::refCTe),
+};
+constexpr Campo<TRefNF> kRefNF[] = {
+    inteiro("cUF", &TRefNF::cUF), inteiro("serie", &TRefNF::serie), inteiro("nNF", &TRefNF::nNF),
+    bruto("AAMM", &TRefNF::AAMM), bruto("CNPJ", &TRefNF::CNPJ),    inteiro("mod", &TRefNF::modelo),
+};
+constexpr Campo<TRefNFP> kRefNFP[] = {
+    inteiro("cUF", &TRefNFP::cUF), inteiro("serie", &TRefNFP::serie), inteiro("nNF", &TRefNFP::nNF),
+    bruto("AAMM", &TRefNFP::AAMM), bruto("IE", &TRefNFP::IE),          cnpjcpf(&TRefNFP::CNPJCPF),
+};
+constexpr Campo<TRefECF> kRefECF[] = {texto("nECF", &TRefECF::nECF), texto("nCOO", &TRefECF::nCOO)};
+constexpr Campo<TEmit> kEmit[] = {
+    cnpjcpf(&TEmit::CNPJCPF), texto("xNome", &TEmit::xNome), texto("xFant", &TEmit::xFant),
+    texto("IE", &TEmit::IE),  texto("IEST", &TEmit::IEST),   texto("IM", &TEmit::IM),
+    texto("CNAE", &TEmit::CNAE), codigo<&TEmit::CRT, StrToCRT>("CRT"),
+};
+constexpr Campo<TenderEmit> kEndereco[] = {
+    texto("xLgr", &TenderEmit::xLgr), texto("nro", &TenderEmit::nro),   texto("xCpl", &TenderEmit::xCpl),
+    texto("xBairro", &TenderEmit::xBairro), inteiro("cMun", &TenderEmit::cMun), texto("xMun", &TenderEmit::xMun),
+    texto("UF", &TenderEmit::UF),     inteiro("CEP", &TenderEmit::CEP), inteiro("cPais", &TenderEmit::cPais),
+    texto("xPais", &TenderEmit::xPais), texto("fone", &TenderEmit::fone),
+};
+constexpr Campo<TAvulsa> kAvulsa[] = {
+    texto("CNPJ", &TAvulsa::CNPJ), texto("xOrgao", &TAvulsa::xOrgao), texto("matr", &TAvulsa::matr),
+    texto("xAgente", &TAvulsa::xAgente), texto("fone", &TAvulsa::fone), texto("UF", &TAvulsa::UF),
+    texto("nDAR", &TAvulsa::nDAR), dataDia("dEmi", &TAvulsa::dEmi), moeda("vDAR", &TAvulsa::vDAR),
+    texto("repEmi", &TAvulsa::repEmi), dataDia("dPag", &TAvulsa::dPag),
+};
+constexpr Campo<TDest> kDest[] = {
+    cnpjcpf(&TDest::CNPJCPF),
+    texto("idEstrangeiro", &TDest::idEstrangeiro).desde(3),
+    texto("xNome", &TDest::xNome),
+    texto("IE", &TDest::IE),
+    texto("ISUF", &TDest::ISUF),
+    texto("email", &TDest::Email),
+    codigo<&TDest::indIEDest, StrToindIEDest>("indIEDest").desde(3),
+    texto("IM", &TDest::IM).desde(3),
+};
+constexpr Campo<TLocal> kLocal[] = {
+    cnpjcpf(&TLocal::CNPJCPF), texto("xNome", &TLocal::xNome),     texto("xLgr", &TLocal::xLgr),
+    texto("nro", &TLocal::nro),  texto("xCpl", &TLocal::xCpl),       texto("xBairro", &TLocal::xBairro),
+    inteiro("cMun", &TLocal::cMun), texto("xMun", &TLocal::xMun),    texto("UF", &TLocal::UF),
+    inteiro("CEP", &TLocal::CEP), inteiro("cPais", &TLocal::cPais), texto("xPais", &TLocal::xPais),
+    texto("fone", &TLocal::fone), texto("email", &TLocal::Email),    texto("IE", &TLocal::IE),
+};
+constexpr Campo<TautXMLCollectionItem> kAutXML[] = {cnpjcpf(&TautXMLCollectionItem::CNPJCPF)};
+constexpr Campo<TICMSTot> kICMSTot[] = {
+    moeda("vBC", &TICMSTot::vBC),
+    moeda("vICMS", &TICMSTot::vICMS),
+    moeda("vICMSDeson", &TICMSTot::vICMSDeson),
+    moeda("vFCPUFDest", &TICMSTot::vFCPUFDest),
+    moeda("vICMSUFDest", &TICMSTot::vICMSUFDest),
+    moeda("vICMSUFRemet", &TICMSTot::vICMSUFRemet),
+    moeda("vFCP", &TICMSTot::vFCP),
+    moeda("vBCST", &TICMSTot::vBCST),
+    moeda("vST", &TICMSTot::vST),
+    moeda("vFCPST", &TICMSTot::vFCPST),
+    moeda("vFCPSTRet", &TICMSTot::vFCPSTRet),
+    moeda("qBCMono", &TICMSTot::qBCMono),
+    moeda("vICMSMono", &TICMSTot::vICMSMono),
+    moeda("qBCMonoReten", &TICMSTot::qBCMonoReten),
+    moeda("vICMSMonoReten", &TICMSTot::vICMSMonoReten),
+    moeda("qBCMonoRet", &TICMSTot::qBCMonoRet),
+    moeda("vICMSMonoRet", &TICMSTot::vICMSMonoRet),
+    moeda("vProd", &TICMSTot::vProd),
+    moeda("vFrete", &TICMSTot::vFrete),
+    moeda("vSeg", &TICMSTot::vSeg),
+    moeda("vDesc", &TICMSTot::vDesc),
+    moeda("vII", &TICMSTot::vII),
+    moeda("vIPI", &TICMSTot::vIPI),
+    moeda("vIPIDevol", &TICMSTot::vIPIDevol),
+    moeda("vPIS", &TICMSTot::vPIS),
+    moeda("vCOFINS", &TICMSTot::vCOFINS),
+    moeda("vOutro", &TICMSTot::vOutro),
+    moeda("vNF", &TICMSTot::vNF),
+    moeda("vTotTrib", &TICMSTot::vTotTrib),
+};
+constexpr Campo<TISSQNtot> kISSQNtot[] = {
+    moeda("vServ", &TISSQNtot::vServ),
+    moeda("vBC", &TISSQNtot::vBC),
+    moeda("vISS", &TISSQNtot::vISS),
+    moeda("vPIS", &TISSQNtot::vPIS),
+    moeda("vCOFINS", &TISSQNtot::vCOFINS),
+    dataDia("dCompet", &TISSQNtot::dCompet).desde(3),
+    moeda("vDeducao", &TISSQNtot::vDeducao).desde(3),
+    moeda("vOutro", &TISSQNtot::vOutro).desde(3),
+    moeda("vDescIncond", &TISSQNtot::vDescIncond).desde(3),
+    moeda("vDescCond", &TISSQNtot::vDescCond).desde(3),
+    moeda("vISSRet", &TISSQNtot::vISSRet).desde(3),
+    codigo<&TISSQNtot::cRegTrib, StrToRegTribISSQN>("cRegTrib").desde(3),
+};
+constexpr Campo<TretTrib> kRetTrib[] = {
+    moeda("vRetPIS", &TretTrib::vRetPIS), moeda("vRetCOFINS", &TretTrib::vRetCOFINS),
+    moeda("vRetCSLL", &TretTrib::vRetCSLL), moeda("vBCIRRF", &TretTrib::vBCIRRF),
+    moeda("vIRRF", &TretTrib::vIRRF), moeda("vBCRetPrev", &TretTrib::vBCRetPrev), moeda("vRetPrev", &TretTrib::vRetPrev),
+};
+constexpr Campo<TTransp> kTransp[] = {
+    codigo<&TTransp::modFrete, StrTomodFrete>("modFrete"), texto("vagao", &TTransp::vagao), texto("balsa", &TTransp::balsa),
+};
+constexpr Campo<TTransporta> kTransporta[] = {
+    cnpjcpf(&TTransporta::CNPJCPF), texto("xNome", &TTransporta::xNome), texto("IE", &TTransporta::IE),
+    texto("xEnder", &TTransporta::xEnder), texto("xMun", &TTransporta::xMun), texto("UF", &TTransporta::UF),
+};
+constexpr Campo<TretTransp> kRetTransp[] = {
+    moeda("vServ", &TretTransp::vServ), moeda("vBCRet", &TretTransp::vBCRet), moeda("pICMSRet", &TretTransp::pICMSRet),
+    moeda("vICMSRet", &TretTransp::vICMSRet), bruto("CFOP", &TretTransp::CFOP),
+};
+constexpr Campo<TveicTransp> kVeiculo[] = {
+    texto("placa", &TveicTransp::placa), texto("UF", &TveicTransp::UF), texto("RNTC", &TveicTransp::RNTC),
+};
+constexpr Campo<TVolCollectionItem> kVol[] = {
+    inteiro("qVol", &TVolCollectionItem::qVol),     texto("esp", &TVolCollectionItem::esp),
+    texto("marca", &TVolCollectionItem::marca),     texto("nVol", &TVolCollectionItem::nVol),
+    moeda("pesoL", &TVolCollectionItem::pesoL, tcDe3), moeda("pesoB", &TVolCollectionItem::pesoB, tcDe3),
+};
+constexpr Campo<TLacresCollectionItem> kLacre[] = {texto("nLacre", &TLacresCollectionItem::nLacre)};
+constexpr Campo<TFat> kFat[] = {
+    texto("nFat", &TFat::nFat), moeda("vOrig", &TFat::vOrig), moeda("vDesc", &TFat::vDesc), moeda("vLiq", &TFat::vLiq),
+};
+constexpr Campo<TDupCollectionItem> kDup[] = {
+    texto("nDup", &TDupCollectionItem::nDup), dataDia("dVenc", &TDupCollectionItem::dVenc),
+    moeda("vDup", &TDupCollectionItem::vDup),
+};
+constexpr Campo<TpagCollectionItem> kPag[] = {
+    codigo<&TpagCollectionItem::indPag, StrToIndpag>("indPag"),
+    codigo<&TpagCollectionItem::tPag, StrToFormaPagamento>("tPag"),
+    texto("xPag", &TpagCollectionItem::xPag),
+    moeda("vPag", &TpagCollectionItem::vPag),
+};
+constexpr Campo<TpagCollectionItem> kCartao[] = {
+    codigo<&TpagCollectionItem::tpIntegra, StrTotpIntegra>("tpIntegra"),
+    texto("CNPJ", &TpagCollectionItem::CNPJ),
+    codigo<&TpagCollectionItem::tBand, StrToBandeiraCartao>("tBand"),
+    texto("cAut", &TpagCollectionItem::cAut),
+};
+constexpr Campo<TInfAdic> kInfAdic[] = {texto("infAdFisco", &TInfAdic::infAdFisco), texto("infCpl", &TInfAdic::infCpl)};
+constexpr Campo<TobsContCollectionItem> kObs[] = {texto("xTexto", &TobsContCollectionItem::xTexto)};
+constexpr Campo<TprocRefCollectionItem> kProcRef[] = {
+    texto("nProc", &TprocRefCollectionItem::nProc),
+    codigo<&TprocRefCollectionItem::indProc, StrToindProc>("indProc"),
+    codigo<&TprocRefCollectionItem::tpAto, StrTotpAto>("tpAto"),
+};
+constexpr Campo<TinfIntermed> kIntermed[] = {texto("CNPJ", &TinfIntermed::CNPJ), texto("idCadIntTran", &TinfIntermed::idCadIntTran)};
+constexpr Campo<TExporta> kExporta[] = {
+    texto("UFEmbarq", &TExporta::UFembarq),       texto("xLocEmbarq", &TExporta::xLocEmbarq),
+    texto("UFSaidaPais", &TExporta::UFSaidaPais), texto("xLocExporta", &TExporta::xLocExporta),
+    texto("xLocDespacho", &TExporta::xLocDespacho),
+};
+constexpr Campo<TCompra> kCompra[] = {texto("xNEmp", &TCompra::xNEmp), texto("xPed", &TCompra::xPed), texto("xCont", &TCompra::xCont)};
+constexpr Campo<TCana> kCana[] = {
+    texto("safra", &TCana::safra),
+    texto("ref", &TCana::ref),
+    decimal("qTotMes", &TCana::qTotMes, tcDe10),
+    decimal("qTotAnt", &TCana::qTotAnt, tcDe10),
+    decimal("qTotGer", &TCana::qTotGer, tcDe10),
+    moeda("vFor", &TCana::vFor),
+    moeda("vTotDed", &TCana::vTotDed),
+    moeda("vLiqFor", &TCana::vLiqFor),
+};
+constexpr Campo<TDeducCollectionItem> kDeduc[] = {texto("xDed", &TDeducCollectionItem::xDed), moeda("vDed", &TDeducCollectionItem::vDed)};
+constexpr Campo<TinfRespTec> kRespTec[] = {
+    texto("CNPJ", &TinfRespTec::CNPJ), texto("xContato", &TinfRespTec::xContato), texto("email", &TinfRespTec::email),
+    texto("fone", &TinfRespTec::fone), texto("hashCSRT", &TinfRespTec::hashCSRT), inteiro("idCSRT", &TinfRespTec::idCSRT),
+};
+constexpr Campo<TinfNFeSupl> kSupl[] = {texto("qrCode", &TinfNFeSupl::qrCode), texto("urlChave", &TinfNFeSupl::urlChave)};
+constexpr Campo<TSignature> kAssinatura[] = {
+    texto("DigestValue", &TSignature::DigestValue), texto("SignatureValue", &TSignature::SignatureValue),
+    texto("X509Certificate", &TSignature::X509Certificate),
+};
+constexpr Campo<TProcNFe> kProtocolo[] = {
+    codigo<&TProcNFe::tpAmb, StrToTpAmb>("tpAmb"),
+    texto("verAplic", &TProcNFe::verAplic),
+    texto("chNFe", &TProcNFe::chNFe),
+    dataHora("dhRecbto", &TProcNFe::dhRecbto),
+    fuso("dhRecbto", &TProcNFe::dhRecbtoFuso),
+    texto("nProt", &TProcNFe::nProt),
+    texto("digVal", &TProcNFe::digVal),
+    inteiro("cStat", &TProcNFe::cStat),
+    texto("xMotivo", &TProcNFe::xMotivo),
+    inteiro("cMsg", &TProcNFe::cMsg),
+    texto("xMsg", &TProcNFe::xMsg),
+};
+
+// The groups this part of the reader enters, and the few elements it reads by hand (the others
+// are its tables' rows).
+constexpr const char* kGrupos[] = {
+    "nfeProc", "NFe", "infNFe", "protNFe", "infProt", "infNFeSupl", "ide", "NFref", "refNF", "refNFP", "refECF", "emit",
+    "enderEmit", "avulsa", "dest", "enderDest", "retirada", "entrega", "autXML", "total", "ICMSTot", "ISSQNtot",
+    "retTrib", "transp", "transporta", "retTransp", "veicTransp", "reboque", "vol", "lacres", "cobr", "fat", "dup",
+    "pag", "detPag", "card", "vTroco", "infIntermed", "infAdic", "obsCont", "obsFisco", "procRef", "exporta", "compra",
+    "cana", "forDia", "qtde", "deduc", "infRespTec", "mod", "cMunFG",
+};
 
 } // namespace
+
+void TNFeR::NomesGerais(QSet<QString>& nomes)
+{
+    for (const char* g : kGrupos) nomes.insert(QString::fromLatin1(g));
+    nomesDaTabela(kIde, nomes);
+    nomesDaTabela(kNFref, nomes);
+    nomesDaTabela(kRefNF, nomes);
+    nomesDaTabela(kRefNFP, nomes);
+    nomesDaTabela(kRefECF, nomes);
+    nomesDaTabela(kEmit, nomes);
+    nomesDaTabela(kEndereco, nomes);
+    nomesDaTabela(kAvulsa, nomes);
+    nomesDaTabela(kDest, nomes);
+    nomesDaTabela(kLocal, nomes);
+    nomesDaTabela(kICMSTot, nomes);
+    nomesDaTabela(kISSQNtot, nomes);
+    nomesDaTabela(kRetTrib, nomes);
+    nomesDaTabela(kTransp, nomes);
+    nomesDaTabela(kTransporta, nomes);
+    nomesDaTabela(kRetTransp, nomes);
+    nomesDaTabela(kVeiculo, nomes);
+    nomesDaTabela(kVol, nomes);
+    nomesDaTabela(kLacre, nomes);
+    nomesDaTabela(kFat, nomes);
+    nomesDaTabela(kDup, nomes);
+    nomesDaTabela(kPag, nomes);
+    nomesDaTabela(kCartao, nomes);
+    nomesDaTabela(kInfAdic, nomes);
+    nomesDaTabela(kObs, nomes);
+    nomesDaTabela(kProcRef, nomes);
+    nomesDaTabela(kIntermed, nomes);
+    nomesDaTabela(kExporta, nomes);
+    nomesDaTabela(kCompra, nomes);
+    nomesDaTabela(kCana, nomes);
+    nomesDaTabela(kDeduc, nomes);
+    nomesDaTabela(kRespTec, nomes);
+    nomesDaTabela(kSupl, nomes);
+    nomesDaTabela(kProtocolo, nomes);
+}
 
 TNFeR::TNFeR(TNFe& nfe)
     : NFe(nfe)
@@ -117,40 +344,8 @@ void TNFeR::LerIde()
 {
     if (Leitor.rExtrai(1, QStringLiteral("ide")).isEmpty()) return;
     const Campos c { Leitor, &Avisos, &m_contexto };
-    TIde& ide = NFe.Ide;
-    ide.cUF = c.inteiro(u"cUF");
-    ide.cNF = c.inteiro(u"cNF");
-    if (ide.cNF == 0) ide.cNF = -2;
-    ide.natOp = c.texto(u"natOp");
-    ide.indPag = c.codigo(StrToIndpag, u"indPag");
-    ide.modelo = c.inteiro(u"mod");
-    ide.serie = c.inteiro(u"serie");
-    ide.nNF = c.inteiro(u"nNF");
-    if (!desde300()) {
-        ide.dEmi = c.data(u"dEmi");
-        ide.dSaiEnt = c.data(u"dSaiEnt");
-        ide.hSaiEnt = c.hora(u"hSaiEnt");
-    } else {
-        ide.dEmi = c.dataHora(u"dhEmi");
-        ide.dEmiFuso = c.fuso(u"dhEmi");
-        ide.dSaiEnt = c.dataHora(u"dhSaiEnt");
-        ide.dSaiEntFuso = c.fuso(u"dhSaiEnt");
-        ide.idDest = c.codigo(StrToDestinoOperacao, u"idDest");
-        ide.indFinal = c.codigo(StrToConsumidorFinal, u"indFinal");
-        ide.indPres = c.codigo(StrToPresencaComprador, u"indPres");
-    }
-    ide.tpNF = c.codigo(StrToTpNF, u"tpNF");
-    ide.cMunFG = c.inteiro(u"cMunFG");
-    ide.tpImp = c.codigo(StrToTpImp, u"tpImp");
-    ide.tpEmis = c.codigo(StrToTpEmis, u"tpEmis");
-    ide.cDV = c.inteiro(u"cDV");
-    ide.tpAmb = c.codigo(StrToTpAmb, u"tpAmb");
-    ide.finNFe = c.codigo(StrToFinNFe, u"finNFe");
-    if (desde400()) ide.indIntermed = c.codigo(StrToIndIntermed, u"indIntermed");
-    ide.procEmi = c.codigo(StrToprocEmi, u"procEmi");
-    ide.verProc = c.texto(u"verProc");
-    ide.dhCont = c.dataHora(u"dhCont");
-    ide.xJust = c.texto(u"xJust");
+    lerCampos(c, NFe.Ide, kIde, m_versao);
+    if (NFe.Ide.cNF == 0) NFe.Ide.cNF = -2;
     LerNFref();
 }
 
@@ -158,30 +353,13 @@ void TNFeR::LerNFref()
 {
     Leitor.rExtrai(1, QStringLiteral("ide"));
     const Campos c { Leitor, &Avisos, &m_contexto };
-    TNFrefCollection& lista = NFe.Ide.NFref;
-    lista.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("NFref"), {}, i).isEmpty(); ++i) {
-        TNFrefCollectionItem& r = lista.New();
-        r.refNFe = c.esp(u"refNFe");
-        r.refNFeSig = c.esp(u"refNFeSig");
-        r.refCTe = c.esp(u"refCTe");
-        const bool ehNF = !c.esp(u"refNF").trimmed().isEmpty();
-        const bool ehNFP = !c.esp(u"refNFP").trimmed().isEmpty();
-        if (ehNF) {
-            r.RefNF.cUF = c.inteiro(u"cUF");
-            r.RefNF.serie = c.inteiro(u"serie");
-            r.RefNF.nNF = c.inteiro(u"nNF");
-            r.RefNF.AAMM = c.esp(u"AAMM");
-            r.RefNF.CNPJ = c.esp(u"CNPJ");
-            r.RefNF.modelo = c.inteiro(u"mod");
-        }
+    NFe.Ide.NFref.Clear();
+    lerLista(c, 2, "NFref", NFe.Ide.NFref, kNFref, m_versao, [&](TNFrefCollectionItem& r) {
+        const bool ehNF = !c.bruto(u"refNF").trimmed().isEmpty();
+        const bool ehNFP = !c.bruto(u"refNFP").trimmed().isEmpty();
+        if (ehNF) lerCampos(c, r.RefNF, kRefNF);
         if (ehNFP) {
-            r.RefNFP.cUF = c.inteiro(u"cUF");
-            r.RefNFP.serie = c.inteiro(u"serie");
-            r.RefNFP.nNF = c.inteiro(u"nNF");
-            r.RefNFP.AAMM = c.esp(u"AAMM");
-            r.RefNFP.IE = c.esp(u"IE");
-            r.RefNFP.CNPJCPF = c.cnpjcpf();
+            lerCampos(c, r.RefNFP, kRefNFP);
             r.RefNFP.modelo = QString::number(c.inteiro(u"mod"));
         }
         // The model of a referenced NF or producer's NF is no receipt-printer model: only a
@@ -193,125 +371,60 @@ void TNFeR::LerNFref()
         } else {
             r.RefECF.modelo = c.converter(StrToECFModRef, u"NFref/refECF/mod", modECF, !modECF.trimmed().isEmpty());
         }
-        r.RefECF.nECF = c.texto(u"nECF");
-        r.RefECF.nCOO = c.texto(u"nCOO");
-    }
+        lerCampos(c, r.RefECF, kRefECF);
+    });
+}
+
+void TNFeR::LerEndereco(TenderEmit& e)
+{
+    lerCampos(Campos { Leitor }, e, kEndereco);
+    if (e.cPais == 0) e.cPais = 1058;
+    if (e.xPais.isEmpty()) e.xPais = QStringLiteral("BRASIL");
 }
 
 void TNFeR::LerEmit()
 {
     if (Leitor.rExtrai(1, QStringLiteral("emit")).isEmpty()) return;
-    const Campos c { Leitor, &Avisos, &m_contexto };
-    TEmit& e = NFe.Emit;
-    e.CNPJCPF = c.cnpjcpf();
-    e.xNome = c.texto(u"xNome");
-    e.xFant = c.texto(u"xFant");
-    e.IE = c.texto(u"IE");
-    e.IEST = c.texto(u"IEST");
-    e.IM = c.texto(u"IM");
-    e.CNAE = c.texto(u"CNAE");
-    e.CRT = c.codigo(StrToCRT, u"CRT");
+    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, NFe.Emit, kEmit);
     Leitor.rExtrai(1, QStringLiteral("emit"));
-    if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) lerEndereco(c, e.EnderEmit);
+    if (!Leitor.rExtrai(2, QStringLiteral("enderEmit")).isEmpty()) LerEndereco(NFe.Emit.EnderEmit);
 }
 
 void TNFeR::LerAvulsa()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("avulsa")).isEmpty()) return;
-    const Campos c { Leitor };
-    TAvulsa& a = NFe.Avulsa;
-    a.CNPJ = c.texto(u"CNPJ");
-    a.xOrgao = c.texto(u"xOrgao");
-    a.matr = c.texto(u"matr");
-    a.xAgente = c.texto(u"xAgente");
-    a.fone = c.texto(u"fone");
-    a.UF = c.texto(u"UF");
-    a.nDAR = c.texto(u"nDAR");
-    a.dEmi = c.data(u"dEmi");
-    a.vDAR = c.moeda(u"vDAR");
-    a.repEmi = c.texto(u"repEmi");
-    a.dPag = c.data(u"dPag");
+    lerGrupo(Campos { Leitor }, 1, "avulsa", NFe.Avulsa, kAvulsa);
 }
 
 void TNFeR::LerDest()
 {
-    TDest& d = NFe.Dest;
-    if (Leitor.rExtrai(1, QStringLiteral("dest")).isEmpty()) {
-        d.indIEDest = TpcnindIEDest::inNaoContribuinte;
+    if (!lerGrupo(Campos { Leitor, &Avisos, &m_contexto }, 1, "dest", NFe.Dest, kDest, m_versao)) {
+        NFe.Dest.indIEDest = TpcnindIEDest::inNaoContribuinte;
         return;
     }
-    const Campos c { Leitor, &Avisos, &m_contexto };
-    d.CNPJCPF = c.cnpjcpf();
-    if (desde300()) d.idEstrangeiro = c.texto(u"idEstrangeiro");
-    d.xNome = c.texto(u"xNome");
-    d.IE = c.texto(u"IE");
-    d.ISUF = c.texto(u"ISUF");
-    d.Email = c.texto(u"email");
-    if (desde300()) {
-        d.indIEDest = c.codigo(StrToindIEDest, u"indIEDest");
-        d.IM = c.texto(u"IM");
-    }
     Leitor.rExtrai(1, QStringLiteral("dest"));
-    if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty()) lerEndereco(c, d.EnderDest);
+    if (!Leitor.rExtrai(2, QStringLiteral("enderDest")).isEmpty()) LerEndereco(NFe.Dest.EnderDest);
 }
 
 void TNFeR::LerLocais()
 {
     const Campos c { Leitor };
-    if (!Leitor.rExtrai(1, QStringLiteral("retirada")).isEmpty()) lerLocal(c, NFe.Retirada);
-    if (!Leitor.rExtrai(1, QStringLiteral("entrega")).isEmpty()) lerLocal(c, NFe.Entrega);
+    lerGrupo(c, 1, "retirada", NFe.Retirada, kLocal);
+    lerGrupo(c, 1, "entrega", NFe.Entrega, kLocal);
 }
 
 void TNFeR::LerautXML()
 {
-    const Campos c { Leitor };
     NFe.autXML.Clear();
-    for (int i = 1; !Leitor.rExtrai(1, QStringLiteral("autXML"), {}, i).isEmpty(); ++i)
-        NFe.autXML.New().CNPJCPF = c.cnpjcpf();
+    lerLista(Campos { Leitor }, 1, "autXML", NFe.autXML, kAutXML);
 }
 
 void TNFeR::LerTotal()
 {
     if (Leitor.rExtrai(1, QStringLiteral("total")).isEmpty()) return;
     const Campos c { Leitor, &Avisos, &m_contexto };
-    if (!Leitor.rExtrai(2, QStringLiteral("ICMSTot")).isEmpty()) {
-        TICMSTot& t = NFe.Total.ICMSTot;
-        struct {
-            const char16_t* tag;
-            Currency TICMSTot::*campo;
-        } const campos[] = {
-            { u"vBC", &TICMSTot::vBC }, { u"vICMS", &TICMSTot::vICMS }, { u"vICMSDeson", &TICMSTot::vICMSDeson }, { u"vFCPUFDest", &TICMSTot::vFCPUFDest }, { u"vICMSUFDest", &TICMSTot::vICMSUFDest }, { u"vICMSUFRemet", &TICMSTot::vICMSUFRemet }, { u"vFCP", &TICMSTot::vFCP }, { u"vBCST", &TICMSTot::vBCST }, { u"vST", &TICMSTot::vST }, { u"vFCPST", &TICMSTot::vFCPST }, { u"vFCPSTRet", &TICMSTot::vFCPSTRet }, { u"qBCMono", &TICMSTot::qBCMono }, { u"vICMSMono", &TICMSTot::vICMSMono }, { u"qBCMonoReten", &TICMSTot::qBCMonoReten }, { u"vICMSMonoReten", &TICMSTot::vICMSMonoReten }, { u"qBCMonoRet", &TICMSTot::qBCMonoRet }, { u"vICMSMonoRet", &TICMSTot::vICMSMonoRet }, { u"vProd", &TICMSTot::vProd }, { u"vFrete", &TICMSTot::vFrete }, { u"vSeg", &TICMSTot::vSeg }, { u"vDesc", &TICMSTot::vDesc }, { u"vII", &TICMSTot::vII }, { u"vIPI", &TICMSTot::vIPI }, { u"vIPIDevol", &TICMSTot::vIPIDevol }, { u"vPIS", &TICMSTot::vPIS }, { u"vCOFINS", &TICMSTot::vCOFINS }, { u"vOutro", &TICMSTot::vOutro }, { u"vNF", &TICMSTot::vNF }, { u"vTotTrib", &TICMSTot::vTotTrib }
-        };
-        for (const auto& f : campos)
-            t.*f.campo = c.moeda(f.tag);
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("ISSQNtot")).isEmpty()) {
-        TISSQNtot& t = NFe.Total.ISSQNtot;
-        t.vServ = c.moeda(u"vServ");
-        t.vBC = c.moeda(u"vBC");
-        t.vISS = c.moeda(u"vISS");
-        t.vPIS = c.moeda(u"vPIS");
-        t.vCOFINS = c.moeda(u"vCOFINS");
-        if (desde300()) {
-            t.dCompet = c.data(u"dCompet");
-            t.vDeducao = c.moeda(u"vDeducao");
-            t.vOutro = c.moeda(u"vOutro");
-            t.vDescIncond = c.moeda(u"vDescIncond");
-            t.vDescCond = c.moeda(u"vDescCond");
-            t.vISSRet = c.moeda(u"vISSRet");
-            t.cRegTrib = c.codigo(StrToRegTribISSQN, u"cRegTrib");
-        }
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("retTrib")).isEmpty()) {
-        TretTrib& t = NFe.Total.retTrib;
-        t.vRetPIS = c.moeda(u"vRetPIS");
-        t.vRetCOFINS = c.moeda(u"vRetCOFINS");
-        t.vRetCSLL = c.moeda(u"vRetCSLL");
-        t.vBCIRRF = c.moeda(u"vBCIRRF");
-        t.vIRRF = c.moeda(u"vIRRF");
-        t.vBCRetPrev = c.moeda(u"vBCRetPrev");
-        t.vRetPrev = c.moeda(u"vRetPrev");
-    }
+    lerGrupo(c, 2, "ICMSTot", NFe.Total.ICMSTot, kICMSTot);
+    lerGrupo(c, 2, "ISSQNtot", NFe.Total.ISSQNtot, kISSQNtot, m_versao);
+    lerGrupo(c, 2, "retTrib", NFe.Total.retTrib, kRetTrib);
 }
 
 void TNFeR::LerTransp()
@@ -319,53 +432,24 @@ void TNFeR::LerTransp()
     if (Leitor.rExtrai(1, QStringLiteral("transp")).isEmpty()) return;
     const Campos c { Leitor, &Avisos, &m_contexto };
     TTransp& t = NFe.Transp;
-    t.modFrete = c.codigo(StrTomodFrete, u"modFrete");
-    t.vagao = c.texto(u"vagao");
-    t.balsa = c.texto(u"balsa");
-    if (!Leitor.rExtrai(2, QStringLiteral("transporta")).isEmpty()) {
-        t.Transporta.CNPJCPF = c.cnpjcpf();
-        t.Transporta.xNome = c.texto(u"xNome");
-        t.Transporta.IE = c.texto(u"IE");
-        t.Transporta.xEnder = c.texto(u"xEnder");
-        t.Transporta.xMun = c.texto(u"xMun");
-        t.Transporta.UF = c.texto(u"UF");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("retTransp")).isEmpty()) {
-        t.retTransp.vServ = c.moeda(u"vServ");
-        t.retTransp.vBCRet = c.moeda(u"vBCRet");
-        t.retTransp.pICMSRet = c.moeda(u"pICMSRet");
-        t.retTransp.vICMSRet = c.moeda(u"vICMSRet");
-        t.retTransp.CFOP = c.esp(u"CFOP");
+    lerCampos(c, t, kTransp);
+    lerGrupo(c, 2, "transporta", t.Transporta, kTransporta);
+    if (lerGrupo(c, 2, "retTransp", t.retTransp, kRetTransp))
         t.retTransp.cMunFG = Campos::inteiroEstrito(c.texto(u"cMunFG"), u"retTransp/cMunFG");
-    }
-    if (!Leitor.rExtrai(2, QStringLiteral("veicTransp")).isEmpty())
-        t.veicTransp = { c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC") };
+    lerGrupo(c, 2, "veicTransp", t.veicTransp, kVeiculo);
     t.Reboque.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("reboque"), {}, i).isEmpty(); ++i)
-        t.Reboque.New() = { c.texto(u"placa"), c.texto(u"UF"), c.texto(u"RNTC") };
+    lerLista(c, 2, "reboque", t.Reboque, kVeiculo);
     t.Vol.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("vol"), {}, i).isEmpty(); ++i) {
-        TVolCollectionItem& v = t.Vol.New();
-        v.qVol = c.inteiro(u"qVol");
-        v.esp = c.texto(u"esp");
-        v.marca = c.texto(u"marca");
-        v.nVol = c.texto(u"nVol");
-        v.pesoL = c.moeda(u"pesoL", tcDe3);
-        v.pesoB = c.moeda(u"pesoB", tcDe3);
-        for (int j = 1; !Leitor.rExtrai(3, QStringLiteral("lacres"), {}, j).isEmpty(); ++j)
-            v.Lacres.New().nLacre = c.texto(u"nLacre");
-    }
+    lerLista(c, 2, "vol", t.Vol, kVol, 0, [&](TVolCollectionItem& v) { lerLista(c, 3, "lacres", v.Lacres, kLacre); });
 }
 
 void TNFeR::LerCobr()
 {
     if (Leitor.rExtrai(1, QStringLiteral("cobr")).isEmpty()) return;
     const Campos c { Leitor };
-    if (!Leitor.rExtrai(1, QStringLiteral("fat")).isEmpty())
-        NFe.Cobr.Fat = { c.texto(u"nFat"), c.moeda(u"vOrig"), c.moeda(u"vDesc"), c.moeda(u"vLiq") };
+    lerGrupo(c, 1, "fat", NFe.Cobr.Fat, kFat);
     NFe.Cobr.Dup.Clear();
-    for (int i = 1; !Leitor.rExtrai(1, QStringLiteral("dup"), {}, i).isEmpty(); ++i)
-        NFe.Cobr.Dup.New() = { c.texto(u"nDup"), c.data(u"dVenc"), c.moeda(u"vDup") };
+    lerLista(c, 1, "dup", NFe.Cobr.Dup, kDup);
 }
 
 void TNFeR::LerPag()
@@ -373,65 +457,36 @@ void TNFeR::LerPag()
     if (!desde300()) return;
     const Campos c { Leitor, &Avisos, &m_contexto };
     NFe.pag.Clear();
-    QString elemento = QStringLiteral("pag");
+    const char* elemento = "pag";
     if (desde400()) {
         if (!Leitor.rExtrai(1, QStringLiteral("pag")).isEmpty()) NFe.pag.vTroco = c.moeda(u"vTroco");
-        elemento = QStringLiteral("detPag");
+        elemento = "detPag";
     }
-    for (int i = 1; !Leitor.rExtrai(1, elemento, {}, i).isEmpty(); ++i) {
-        TpagCollectionItem& p = NFe.pag.New();
-        p.indPag = c.codigo(StrToIndpag, u"indPag");
-        p.tPag = c.codigo(StrToFormaPagamento, u"tPag");
-        p.xPag = c.texto(u"xPag");
-        p.vPag = c.moeda(u"vPag");
-        if (!Leitor.rExtrai(2, QStringLiteral("card")).isEmpty()) {
-            p.tpIntegra = c.codigo(StrTotpIntegra, u"tpIntegra");
-            p.CNPJ = c.texto(u"CNPJ");
-            p.tBand = c.codigo(StrToBandeiraCartao, u"tBand");
-            p.cAut = c.texto(u"cAut");
-        }
-    }
+    lerLista(c, 1, elemento, NFe.pag, kPag, 0, [&](TpagCollectionItem& p) { lerGrupo(c, 2, "card", p, kCartao); });
 }
 
 void TNFeR::LerInfAdic()
 {
-    if (Leitor.rExtrai(1, QStringLiteral("infAdic")).isEmpty()) return;
     const Campos c { Leitor, &Avisos, &m_contexto };
     TInfAdic& a = NFe.InfAdic;
-    a.infAdFisco = c.texto(u"infAdFisco");
-    a.infCpl = c.texto(u"infCpl");
-    auto observacoes = [&](const QString& tag, TLista<TobsContCollectionItem>& lista) {
-        lista.Clear();
-        for (int i = 1; !Leitor.rExtrai(2, tag, {}, i).isEmpty(); ++i)
-            lista.New() = { Leitor.rAtributo(QStringLiteral("xCampo=")), c.texto(u"xTexto") };
-    };
-    observacoes(QStringLiteral("obsCont"), a.obsCont);
-    observacoes(QStringLiteral("obsFisco"), a.obsFisco);
+    if (!lerGrupo(c, 1, "infAdic", a, kInfAdic)) return;
+    const auto campo = [&](TobsContCollectionItem& o) { o.xCampo = Leitor.rAtributo(QStringLiteral("xCampo=")); };
+    a.obsCont.Clear();
+    lerLista(c, 2, "obsCont", a.obsCont, kObs, 0, campo);
+    a.obsFisco.Clear();
+    lerLista(c, 2, "obsFisco", a.obsFisco, kObs, 0, campo);
     a.procRef.Clear();
-    for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("procRef"), {}, i).isEmpty(); ++i)
-        a.procRef.New() = { c.texto(u"nProc"), c.codigo(StrToindProc, u"indProc"), c.codigo(StrTotpAto, u"tpAto") };
+    lerLista(c, 2, "procRef", a.procRef, kProcRef);
 }
 
 void TNFeR::LerOutrosGrupos()
 {
     const Campos c { Leitor };
-    if (!Leitor.rExtrai(1, QStringLiteral("infIntermed")).isEmpty())
-        NFe.infIntermed = { c.texto(u"CNPJ"), c.texto(u"idCadIntTran") };
-    if (!Leitor.rExtrai(1, QStringLiteral("exporta")).isEmpty())
-        NFe.exporta = { c.texto(u"UFEmbarq"), c.texto(u"xLocEmbarq"), c.texto(u"UFSaidaPais"), c.texto(u"xLocExporta"),
-                        c.texto(u"xLocDespacho") };
-    if (!Leitor.rExtrai(1, QStringLiteral("compra")).isEmpty())
-        NFe.compra = { c.texto(u"xNEmp"), c.texto(u"xPed"), c.texto(u"xCont") };
-    if (!Leitor.rExtrai(1, QStringLiteral("cana")).isEmpty()) {
+    lerGrupo(c, 1, "infIntermed", NFe.infIntermed, kIntermed);
+    lerGrupo(c, 1, "exporta", NFe.exporta, kExporta);
+    lerGrupo(c, 1, "compra", NFe.compra, kCompra);
+    if (lerGrupo(c, 1, "cana", NFe.cana, kCana)) {
         TCana& k = NFe.cana;
-        k.safra = c.texto(u"safra");
-        k.ref = c.texto(u"ref");
-        k.qTotMes = c.real(u"qTotMes", tcDe10);
-        k.qTotAnt = c.real(u"qTotAnt", tcDe10);
-        k.qTotGer = c.real(u"qTotGer", tcDe10);
-        k.vFor = c.moeda(u"vFor");
-        k.vTotDed = c.moeda(u"vTotDed");
-        k.vLiqFor = c.moeda(u"vLiqFor");
         k.fordia.Clear();
         for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("forDia"), {}, i).isEmpty(); ++i) {
             const int dia = Campos::inteiroEstrito(Leitor.rAtributo(QStringLiteral("dia=")), u"cana/forDia/dia");
@@ -439,18 +494,9 @@ void TNFeR::LerOutrosGrupos()
         }
         Leitor.rExtrai(1, QStringLiteral("cana"));
         k.deduc.Clear();
-        for (int i = 1; !Leitor.rExtrai(2, QStringLiteral("deduc"), {}, i).isEmpty(); ++i)
-            k.deduc.New() = { c.texto(u"xDed"), c.moeda(u"vDed") };
+        lerLista(c, 2, "deduc", k.deduc, kDeduc);
     }
-    if (!Leitor.rExtrai(1, QStringLiteral("infRespTec")).isEmpty()) {
-        TinfRespTec& r = NFe.infRespTec;
-        r.CNPJ = c.texto(u"CNPJ");
-        r.xContato = c.texto(u"xContato");
-        r.email = c.texto(u"email");
-        r.fone = c.texto(u"fone");
-        r.hashCSRT = c.texto(u"hashCSRT");
-        r.idCSRT = c.inteiro(u"idCSRT");
-    }
+    lerGrupo(c, 1, "infRespTec", NFe.infRespTec, kRespTec);
 }
 
 void TNFeR::LerAssinatura()
@@ -461,19 +507,8 @@ void TNFeR::LerAssinatura()
     const Campos c { Leitor };
     if (Leitor.rExtrai(1, QStringLiteral("Signature")).isEmpty()) Leitor.Grupo = Leitor.Arquivo;
     NFe.signature.URI = Leitor.rAtributo(QStringLiteral("Reference URI="));
-    NFe.signature.DigestValue = c.texto(u"DigestValue");
-    NFe.signature.SignatureValue = c.texto(u"SignatureValue");
-    NFe.signature.X509Certificate = c.texto(u"X509Certificate");
-
-    if (!Leitor.rExtrai(1, QStringLiteral("infNFeSupl")).isEmpty()) {
-        QString qr = c.texto(u"qrCode");
-        const qsizetype a = qr.indexOf(QLatin1StringView("<![CDATA["));
-        if (a >= 0) qr.remove(a, 9);
-        const qsizetype f = qr.indexOf(QLatin1StringView("]]>"));
-        if (f >= 0) qr.remove(f, 3);
-        NFe.infNFeSupl.qrCode = qr;
-        NFe.infNFeSupl.urlChave = c.texto(u"urlChave");
-    }
+    lerCampos(c, NFe.signature, kAssinatura);
+    if (lerGrupo(c, 1, "infNFeSupl", NFe.infNFeSupl, kSupl)) NFe.infNFeSupl.qrCode = semCDATA(NFe.infNFeSupl.qrCode);
 }
 
 void TNFeR::LerProtocolo()
@@ -487,18 +522,7 @@ void TNFeR::LerProtocolo()
         inicio.Grupo = f < 0 ? QString() : Leitor.Grupo.mid(i, f - i + 1);
         p.IdProt = inicio.rAtributo(QStringLiteral("Id="));
     }
-    const Campos c { Leitor, &Avisos, &m_contexto };
-    p.tpAmb = c.codigo(StrToTpAmb, u"tpAmb");
-    p.verAplic = c.texto(u"verAplic");
-    p.chNFe = c.texto(u"chNFe");
-    p.dhRecbto = c.dataHora(u"dhRecbto");
-    p.dhRecbtoFuso = c.fuso(u"dhRecbto");
-    p.nProt = c.texto(u"nProt");
-    p.digVal = c.texto(u"digVal");
-    p.cStat = c.inteiro(u"cStat");
-    p.xMotivo = c.texto(u"xMotivo");
-    p.cMsg = c.inteiro(u"cMsg");
-    p.xMsg = c.texto(u"xMsg");
+    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, p, kProtocolo);
 }
 
 } // namespace quorel

@@ -17,6 +17,7 @@
 #include "fiscal/core/xml/leitor.h"
 #include "fiscal/nfe/document/nfe.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace quorel {
@@ -40,6 +41,7 @@ private:
     void ListarNaoLidos();
     void LerIde();
     void LerNFref();
+    void LerEndereco(TenderEmit& e);
     void LerEmit();
     void LerAvulsa();
     void LerDest();
@@ -49,6 +51,7 @@ private:
     void LerItem(TDetCollectionItem& d);
     void LerProd(TProd& p);
     void LerComb(TComb& c);
+    void LerDevolucaoEObs(TDetCollectionItem& d);
     void LerImposto(TDetCollectionItem& d);
     void LerICMS(TICMS& icms);
     void LerTotal();
@@ -59,6 +62,11 @@ private:
     void LerOutrosGrupos();
     void LerAssinatura();
     void LerProtocolo();
+
+    // The element names the reader takes (its tables' rows and the groups it enters): the
+    // document's part and the items' part.
+    static void NomesGerais(QSet<QString>& nomes);
+    static void NomesItens(QSet<QString>& nomes);
 
     // Version gates: a stored version of 0 or less counts as 2.00.
     bool desde300() const { return m_versao >= 3.0; }

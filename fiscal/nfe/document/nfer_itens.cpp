@@ -1,10 +1,10 @@
 // The item stage of the NF-e reader: products, their specific groups and the item taxes.
+#include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfer.h"
-#include "fiscal/nfe/document/nfer_campos.h"
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using namespace nfe_campos;
 
 namespace {
 
@@ -85,156 +85,44 @@ void TNFeR::LerProd(TProd& p)
 {
     const Campos c { Leitor, &Avisos, &m_contexto };
     if (Leitor.rExtrai(2, QStringLiteral("prod")).isEmpty()) return;
-    p.cProd = c.texto(u"cProd");
-    p.cEAN = c.texto(u"cEAN");
+    lerCampos(c, p, kProd, m_versao);
+    lerCampos(c, p, kProdTributacao, m_versao);
     p.cEANVazio = p.cEAN.isEmpty() && presenteVazio(Leitor.Grupo, u"cEAN");
-    p.cBarra = c.texto(u"cBarra");
-    p.xProd = c.texto(u"xProd");
-    p.NCM = c.texto(u"NCM");
-    p.CEST = c.texto(u"CEST");
-    p.EXTIPI = c.texto(u"EXTIPI");
-    p.uCom = c.texto(u"uCom");
-    p.cEANTrib = c.texto(u"cEANTrib");
     p.cEANTribVazio = p.cEANTrib.isEmpty() && presenteVazio(Leitor.Grupo, u"cEANTrib");
-    p.cBarraTrib = c.texto(u"cBarraTrib");
-    p.uTrib = c.texto(u"uTrib");
-    p.xPed = c.texto(u"xPed");
-    p.nItemPed = c.texto(u"nItemPed");
-    p.nRECOPI = c.texto(u"nRECOPI");
-    p.nFCI = c.texto(u"nFCI");
-    if (desde400()) {
-        p.indEscala = c.codigo(StrToIndEscala, u"indEscala");
-        p.CNPJFab = c.texto(u"CNPJFab");
-        p.cBenef = c.texto(u"cBenef");
-    }
-    p.CFOP = c.esp(u"CFOP");
-    p.qCom = c.moeda(u"qCom", tcDe4);
-    p.qTrib = c.moeda(u"qTrib", tcDe4);
-    p.vUnCom = c.real(u"vUnCom", tcDe10);
-    p.vUnTrib = c.real(u"vUnTrib", tcDe10);
-    p.vProd = c.moeda(u"vProd");
-    p.vFrete = c.moeda(u"vFrete");
-    p.vSeg = c.moeda(u"vSeg");
-    p.vDesc = c.moeda(u"vDesc");
-    p.vOutro = c.moeda(u"vOutro");
     {
+        // Read as a number, so that "1.00" is the code 1.
         const QString bruto = c.bruto(u"indTot");
-        const QString codigo = QString::number(static_cast<int>(c.real(u"indTot", tcDe2)));
+        const QString codigo = QString::number(static_cast<int>(c.decimal(u"indTot", tcDe2)));
         p.IndTot = c.converter(StrToindTot, u"indTot", codigo, !bruto.trimmed().isEmpty());
     }
 
     p.NVE.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("NVE"), {}, i).isEmpty(); ++i)
-        p.NVE.New().NVE = c.texto(u"NVE");
-
+    lerLista(c, 3, "NVE", p.NVE, kNVE);
     p.DI.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("DI"), {}, i).isEmpty(); ++i) {
-        TDICollectionItem& di = p.DI.New();
-        di.nDi = c.texto(u"nDI");
-        di.xLocDesemb = c.texto(u"xLocDesemb");
-        di.UFDesemb = c.texto(u"UFDesemb");
-        di.UFTerceiro = c.texto(u"UFTerceiro");
-        di.cExportador = c.texto(u"cExportador");
-        di.dDi = c.data(u"dDI");
-        di.dDesemb = c.data(u"dDesemb");
-        di.tpViaTransp = c.codigoInteiro(StrToTipoViaTransp, u"tpViaTransp");
-        di.vAFRMM = c.moeda(u"vAFRMM");
-        di.tpIntermedio = c.codigoInteiro(StrToTipoIntermedio, u"tpIntermedio");
-        di.CNPJ = c.cnpjcpf();
-        for (int j = 1; !Leitor.rExtrai(4, QStringLiteral("adi"), {}, j).isEmpty(); ++j) {
-            TAdiCollectionItem& a = di.adi.New();
-            a.nAdicao = c.inteiro(u"nAdicao");
-            a.nSeqAdi = c.inteiro(u"nSeqAdic");
-            a.cFabricante = c.texto(u"cFabricante");
-            a.nDraw = c.texto(u"nDraw");
-            a.vDescDI = c.moeda(u"vDescDI");
-        }
-    }
-
+    lerLista(c, 3, "DI", p.DI, kDI, 0, [&](TDICollectionItem& di) { lerLista(c, 4, "adi", di.adi, kAdi); });
     p.detExport.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("detExport"), {}, i).isEmpty(); ++i) {
-        TdetExportCollectionItem& e = p.detExport.New();
-        e.nDraw = c.texto(u"nDraw");
-        if (!Leitor.rExtrai(4, QStringLiteral("exportInd")).isEmpty()) {
-            e.nRE = c.texto(u"nRE");
-            e.chNFe = c.texto(u"chNFe");
-            e.qExport = c.moeda(u"qExport", tcDe4);
-        }
-    }
-
+    lerLista(c, 3, "detExport", p.detExport, kDetExport, 0,
+             [&](TdetExportCollectionItem& e) { lerGrupo(c, 4, "exportInd", e, kExportInd); });
     p.rastro.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("rastro"), {}, i).isEmpty(); ++i)
-        p.rastro.New() = { c.texto(u"nLote"), c.moeda(u"qLote", tcDe3), c.data(u"dFab"), c.data(u"dVal"), c.texto(u"cAgreg") };
-
-    if (!Leitor.rExtrai(3, QStringLiteral("veicProd")).isEmpty()) {
-        TveicProd& v = p.veicProd;
-        v.tpOP = c.codigo(StrTotpOP, u"tpOp");
-        v.chassi = c.texto(u"chassi");
-        v.cCor = c.texto(u"cCor");
-        v.xCor = c.texto(u"xCor");
-        v.pot = c.texto(u"pot");
-        v.Cilin = c.texto(u"cilin");
-        v.pesoL = c.texto(u"pesoL");
-        v.pesoB = c.texto(u"pesoB");
-        v.nSerie = c.texto(u"nSerie");
-        v.tpComb = c.texto(u"tpComb");
-        v.nMotor = c.texto(u"nMotor");
-        v.CMT = c.texto(u"CMT");
-        v.dist = c.texto(u"dist");
-        v.anoMod = c.inteiro(u"anoMod");
-        v.anoFab = c.inteiro(u"anoFab");
-        v.tpPint = c.texto(u"tpPint");
-        v.tpVeic = c.inteiro(u"tpVeic");
-        v.espVeic = c.inteiro(u"espVeic");
-        v.VIN = c.texto(u"VIN");
-        v.condVeic = c.codigo(StrTocondVeic, u"condVeic");
-        v.cMod = c.texto(u"cMod");
-        v.cCorDENATRAN = c.texto(u"cCorDENATRAN");
-        v.lota = c.inteiro(u"lota");
-        v.tpRest = c.inteiro(u"tpRest");
-    }
-
+    lerLista(c, 3, "rastro", p.rastro, kRastro);
+    lerGrupo(c, 3, "veicProd", p.veicProd, kVeicProd, m_versao);
     p.med.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("med"), {}, i).isEmpty(); ++i)
-        p.med.New() = { c.texto(u"cProdANVISA"), c.texto(u"xMotivoIsencao"), c.texto(u"nLote"), c.moeda(u"qLote", tcDe3),
-                        c.data(u"dFab"), c.data(u"dVal"), c.moeda(u"vPMC") };
-
+    lerLista(c, 3, "med", p.med, kMed);
     p.arma.Clear();
-    for (int i = 1; !Leitor.rExtrai(3, QStringLiteral("arma"), {}, i).isEmpty(); ++i)
-        p.arma.New() = { c.codigo(StrTotpArma, u"tpArma"), c.texto(u"nSerie"), c.texto(u"nCano"), c.texto(u"descr") };
-
+    lerLista(c, 3, "arma", p.arma, kArma);
     if (!Leitor.rExtrai(3, QStringLiteral("comb")).isEmpty()) LerComb(p.comb);
 }
 
 void TNFeR::LerComb(TComb& k)
 {
     const Campos c { Leitor, &Avisos, &m_contexto };
-    k.cProdANP = c.inteiro(u"cProdANP");
-    k.pMixGN = c.moeda(u"pMixGN", tcDe4);
-    k.pGLP = c.moeda(u"pGLP", tcDe4);
-    k.pGNn = c.moeda(u"pGNn", tcDe4);
-    k.pGNi = c.moeda(u"pGNi", tcDe4);
-    k.qTemp = c.moeda(u"qTemp", tcDe4);
-    k.pBio = c.moeda(u"pBio", tcDe4);
-    k.descANP = c.texto(u"descANP");
-    k.vPart = c.moeda(u"vPart");
-    k.CODIF = c.esp(u"CODIF");
-    k.UFcons = c.texto(u"UFCons");
+    lerCampos(c, k, kComb);
     k.ICMSCons.UFcons = k.UFcons;
     k.origComb.Clear();
-    for (int i = 1; !Leitor.rExtrai(4, QStringLiteral("origComb"), {}, i).isEmpty(); ++i)
-        k.origComb.New() = { c.codigo(StrToindImport, u"indImport"), c.inteiro(u"cUFOrig"), c.moeda(u"pOrig", tcDe4) };
-    if (!Leitor.rExtrai(4, QStringLiteral("CIDE")).isEmpty())
-        k.CIDE = { c.moeda(u"qBCProd", tcDe4), c.moeda(u"vAliqProd", tcDe4), c.moeda(u"vCIDE") };
-    if (!Leitor.rExtrai(4, QStringLiteral("encerrante")).isEmpty())
-        k.encerrante = { c.inteiro(u"nBico"), c.inteiro(u"nBomba"), c.inteiro(u"nTanque"), c.moeda(u"vEncIni", tcDe3),
-                         c.moeda(u"vEncFin", tcDe3) };
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSComb")).isEmpty())
-        k.ICMS = { c.moeda(u"vBCICMS"), c.moeda(u"vICMS"), c.moeda(u"vBCICMSST"), c.moeda(u"vICMSST") };
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSInter")).isEmpty())
-        k.ICMSInter = { c.moeda(u"vBCICMSSTDest"), c.moeda(u"vICMSSTDest") };
-    if (!Leitor.rExtrai(4, QStringLiteral("ICMSCons")).isEmpty())
-        k.ICMSCons = { c.moeda(u"vBCICMSSTCons"), c.moeda(u"vICMSSTCons"), c.texto(u"UFCons") };
+    lerLista(c, 4, "origComb", k.origComb, kOrigComb);
+    lerGrupos(c, 4, 0, SubGrupo { "CIDE", k.CIDE, kCIDE }, SubGrupo { "encerrante", k.encerrante, kEncerrante },
+              SubGrupo { "ICMSComb", k.ICMS, kICMSComb }, SubGrupo { "ICMSInter", k.ICMSInter, kICMSInter },
+              SubGrupo { "ICMSCons", k.ICMSCons, kICMSCons });
 }
 
 void TNFeR::LerImposto(TDetCollectionItem& d)
@@ -245,129 +133,23 @@ void TNFeR::LerImposto(TDetCollectionItem& d)
     im.vTotTrib = c.moeda(u"vTotTrib");
 
     if (!Leitor.rExtrai(3, QStringLiteral("ICMS")).isEmpty()) LerICMS(im.ICMS);
-
-    if (!Leitor.rExtrai(3, QStringLiteral("ICMSUFDest")).isEmpty()) {
-        TICMSUFDest& u = im.ICMSUFDest;
-        u.vBCUFDest = c.moeda(u"vBCUFDest");
-        u.vBCFCPUFDest = c.moeda(u"vBCFCPUFDest");
-        u.pFCPUFDest = c.moeda(u"pFCPUFDest");
-        u.pICMSUFDest = c.moeda(u"pICMSUFDest");
-        u.pICMSInter = c.moeda(u"pICMSInter");
-        u.pICMSInterPart = c.moeda(u"pICMSInterPart");
-        u.vFCPUFDest = c.moeda(u"vFCPUFDest");
-        u.vICMSUFDest = c.moeda(u"vICMSUFDest");
-        u.vICMSUFRemet = c.moeda(u"vICMSUFRemet");
-    }
-
-    if (!Leitor.rExtrai(3, QStringLiteral("IPI")).isEmpty()) {
+    lerGrupo(c, 3, "ICMSUFDest", im.ICMSUFDest, kICMSUFDest);
+    if (lerGrupo(c, 3, "IPI", im.IPI, kIPI)) {
         TIPI& ipi = im.IPI;
-        ipi.clEnq = c.texto(u"clEnq");
-        ipi.CNPJProd = c.texto(u"CNPJProd");
-        ipi.cSelo = c.texto(u"cSelo");
-        ipi.cEnq = c.texto(u"cEnq");
-        ipi.qSelo = c.inteiro(u"qSelo");
         ipi.CST = NFe.Ide.tpNF == TpcnTipoNFe::tnEntrada ? TpcnCstIpi::ipi53 : TpcnCstIpi::ipi03;
-        if (!Leitor.rExtrai(3, QStringLiteral("IPITrib")).isEmpty()) {
-            ipi.CST = c.codigo(StrToCSTIPI, u"CST", u"IPI/CST");
-            ipi.vBC = c.moeda(u"vBC");
-            ipi.pIPI = c.moeda(u"pIPI");
-            ipi.vIPI = c.moeda(u"vIPI");
-            ipi.qUnid = c.moeda(u"qUnid", tcDe4);
-            ipi.vUnid = c.moeda(u"vUnid", tcDe4);
-        }
+        lerGrupo(c, 3, "IPITrib", ipi, kIPITrib);
         if (!Leitor.rExtrai(3, QStringLiteral("IPINT")).isEmpty()) ipi.CST = c.codigo(StrToCSTIPI, u"CST", u"IPI/CST");
     }
-
-    if (!Leitor.rExtrai(3, QStringLiteral("II")).isEmpty())
-        im.II = { c.moeda(u"vBC"), c.moeda(u"vDespAdu"), c.moeda(u"vII"), c.moeda(u"vIOF") };
-
-    if (!Leitor.rExtrai(3, QStringLiteral("PIS")).isEmpty()) {
-        TPIS& p = im.PIS;
-        p.CST = c.codigo(StrToCSTPIS, u"CST", u"PIS/CST");
-        p.vBC = c.moeda(u"vBC");
-        p.pPIS = c.moeda(u"pPIS");
-        p.vPIS = c.moeda(u"vPIS");
-        p.qBCProd = c.moeda(u"qBCProd", tcDe4);
-        p.vAliqProd = c.moeda(u"vAliqProd", tcDe4);
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("PISST")).isEmpty()) {
-        TPISST& p = im.PISST;
-        p.vBc = c.moeda(u"vBC");
-        p.pPis = c.moeda(u"pPIS");
-        p.vPIS = c.moeda(u"vPIS");
-        p.qBCProd = c.moeda(u"qBCProd", tcDe4);
-        p.vAliqProd = c.moeda(u"vAliqProd", tcDe4);
-        p.indSomaPISST = c.codigo(StrToindSomaPISST, u"indSomaPISST");
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("COFINS")).isEmpty()) {
-        TCOFINS& p = im.COFINS;
-        p.CST = c.codigo(StrToCSTCOFINS, u"CST", u"COFINS/CST");
-        p.vBC = c.moeda(u"vBC");
-        p.pCOFINS = c.moeda(u"pCOFINS");
-        p.vCOFINS = c.moeda(u"vCOFINS");
-        p.qBCProd = c.moeda(u"qBCProd", tcDe4);
-        p.vAliqProd = c.moeda(u"vAliqProd", tcDe4);
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("COFINSST")).isEmpty()) {
-        TCOFINSST& p = im.COFINSST;
-        p.vBC = c.moeda(u"vBC");
-        p.pCOFINS = c.moeda(u"pCOFINS");
-        p.vCOFINS = c.moeda(u"vCOFINS");
-        p.qBCProd = c.moeda(u"qBCProd", tcDe4);
-        p.vAliqProd = c.moeda(u"vAliqProd", tcDe4);
-        p.indSomaCOFINSST = c.codigo(StrToindSomaCOFINSST, u"indSomaCOFINSST");
-    }
-    if (!Leitor.rExtrai(3, QStringLiteral("ISSQN")).isEmpty()) {
-        TISSQN& s = im.ISSQN;
-        s.vBC = c.moeda(u"vBC");
-        s.vAliq = c.moeda(u"vAliq");
-        s.vISSQN = c.moeda(u"vISSQN");
-        s.vDeducao = c.moeda(u"vDeducao");
-        s.vOutro = c.moeda(u"vOutro");
-        s.vDescIncond = c.moeda(u"vDescIncond");
-        s.vDescCond = c.moeda(u"vDescCond");
-        s.vISSRet = c.moeda(u"vISSRet");
-        s.cMunFG = c.inteiro(u"cMunFG");
-        s.cMun = c.inteiro(u"cMun");
-        s.cPais = c.inteiro(u"cPais");
-        s.cListServ = c.texto(u"cListServ");
-        s.cServico = c.texto(u"cServico");
-        s.nProcesso = c.texto(u"nProcesso");
-        s.cSitTrib = c.codigo(StrToISSQNcSitTrib, u"cSitTrib");
-        s.indISS = c.codigo(StrToindISS, u"indISS");
-        s.indIncentivo = c.codigo(StrToindIncentivo, u"indIncentivo");
-    }
+    lerGrupos(c, 3, 0, SubGrupo { "II", im.II, kII }, SubGrupo { "PIS", im.PIS, kPIS }, SubGrupo { "PISST", im.PISST, kPISST },
+              SubGrupo { "COFINS", im.COFINS, kCOFINS }, SubGrupo { "COFINSST", im.COFINSST, kCOFINSST },
+              SubGrupo { "ISSQN", im.ISSQN, kISSQN });
 }
 
 void TNFeR::LerICMS(TICMS& icms)
 {
     // The variant element (one per CST or CSOSN) is not selected by name: each field comes from
     // whichever variant is present.
-    const Campos c { Leitor, &Avisos, &m_contexto };
-    icms.orig = c.codigo(StrToOrig, u"orig");
-    icms.CST = c.codigo(StrToCSTICMS, u"CST", u"ICMS/CST");
-    icms.CSOSN = c.codigoInteiro(StrToCSOSNIcms, u"CSOSN");
-    icms.modBC = c.codigo(StrTomodBC, u"modBC");
-    icms.modBCST = c.codigo(StrTomodBCST, u"modBCST");
-    icms.motDesICMS = c.codigo(StrTomotDesICMS, u"motDesICMS");
-    icms.motDesICMSST = c.codigo(StrTomotDesICMS, u"motDesICMSST");
-    icms.motRedAdRem = c.codigo(StrTomotRedAdRem, u"motRedAdRem");
-    icms.UFST = c.texto(u"UFST");
-
-    struct Campo {
-        const char16_t* tag;
-        Currency TICMS::*campo;
-    };
-    static const Campo quatro[] = {
-        { u"pDif", &TICMS::pDif }, { u"pFCP", &TICMS::pFCP }, { u"pFCPST", &TICMS::pFCPST }, { u"pFCPSTRet", &TICMS::pFCPSTRet }, { u"pST", &TICMS::pST }, { u"pRedBCEfet", &TICMS::pRedBCEfet }, { u"pICMSEfet", &TICMS::pICMSEfet }, { u"pFCPDif", &TICMS::pFCPDif }, { u"adRemICMS", &TICMS::adRemICMS }, { u"adRemICMSReten", &TICMS::adRemICMSReten }, { u"adRemICMSDif", &TICMS::adRemICMSDif }, { u"adRemICMSRet", &TICMS::adRemICMSRet }, { u"qBCMono", &TICMS::qBCMono }, { u"qBCMonoReten", &TICMS::qBCMonoReten }, { u"pRedAdRem", &TICMS::pRedAdRem }, { u"qBCMonoDif", &TICMS::qBCMonoDif }, { u"qBCMonoRet", &TICMS::qBCMonoRet }
-    };
-    static const Campo dois[] = {
-        { u"pRedBC", &TICMS::pRedBC }, { u"vBC", &TICMS::vBC }, { u"pICMS", &TICMS::pICMS }, { u"vICMSOp", &TICMS::vICMSOp }, { u"vICMSDif", &TICMS::vICMSDif }, { u"vICMS", &TICMS::vICMS }, { u"vBCFCP", &TICMS::vBCFCP }, { u"vFCP", &TICMS::vFCP }, { u"pMVAST", &TICMS::pMVAST }, { u"pRedBCST", &TICMS::pRedBCST }, { u"vBCST", &TICMS::vBCST }, { u"pICMSST", &TICMS::pICMSST }, { u"vICMSST", &TICMS::vICMSST }, { u"vBCFCPST", &TICMS::vBCFCPST }, { u"vFCPST", &TICMS::vFCPST }, { u"pBCOp", &TICMS::pBCOp }, { u"vBCSTRet", &TICMS::vBCSTRet }, { u"vICMSSTRet", &TICMS::vICMSSTRet }, { u"vICMSDeson", &TICMS::vICMSDeson }, { u"vBCFCPSTRet", &TICMS::vBCFCPSTRet }, { u"vFCPSTRet", &TICMS::vFCPSTRet }, { u"pCredSN", &TICMS::pCredSN }, { u"vCredICMSSN", &TICMS::vCredICMSSN }, { u"vBCSTDest", &TICMS::vBCSTDest }, { u"vICMSSTDest", &TICMS::vICMSSTDest }, { u"vBCEfet", &TICMS::vBCEfet }, { u"vICMSEfet", &TICMS::vICMSEfet }, { u"vICMSSTDeson", &TICMS::vICMSSTDeson }, { u"vFCPDif", &TICMS::vFCPDif }, { u"vFCPEfet", &TICMS::vFCPEfet }, { u"vICMSMono", &TICMS::vICMSMono }, { u"vICMSMonoReten", &TICMS::vICMSMonoReten }, { u"vICMSMonoDif", &TICMS::vICMSMonoDif }, { u"vICMSMonoRet", &TICMS::vICMSMonoRet }, { u"vICMSSubstituto", &TICMS::vICMSSubstituto }
-    };
-    for (const Campo& f : quatro)
-        icms.*f.campo = c.moeda(f.tag, tcDe4);
-    for (const Campo& f : dois)
-        icms.*f.campo = c.moeda(f.tag);
+    lerCampos(Campos { Leitor, &Avisos, &m_contexto }, icms, kICMS);
 
     // Two variants share their written CST with an ordinary one and are told apart by element.
     if (!Leitor.rExtrai(4, QStringLiteral("ICMSPart")).isEmpty()) {
@@ -381,6 +163,51 @@ void TNFeR::LerICMS(TICMS& icms)
         else if (icms.CST == TpcnCSTIcms::cst60)
             icms.CST = TpcnCSTIcms::cstRep60;
     }
+}
+
+// The groups the item part enters, the variants it reads through (their fields are the item
+// tables' rows) and the elements it reads by hand.
+void TNFeR::NomesItens(QSet<QString>& nomes)
+{
+    static const char* const grupos[] = {
+        "det", "prod", "DI", "adi", "detExport", "exportInd", "rastro", "veicProd", "med", "arma", "comb", "origComb",
+        "CIDE", "encerrante", "ICMSComb", "ICMSInter", "ICMSCons", "infAdProd", "obsItem", "obsCont", "obsFisco",
+        "xCampo", "xTexto", "impostoDevol", "pDevol", "vIPIDevol", "indTot", "imposto", "vTotTrib", "ICMS", "ICMS00",
+        "ICMS02", "ICMS10", "ICMS15", "ICMS20", "ICMS30", "ICMS40", "ICMS51", "ICMS53", "ICMS60", "ICMS61", "ICMS70",
+        "ICMS90", "ICMSPart", "ICMSST", "ICMSSN101", "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900",
+        // written from the operation's own values, never stored
+        "vICMSMonoOp", "ICMSUFDest", "IPI", "IPITrib", "IPINT", "II", "PIS", "PISAliq", "PISQtde", "PISNT", "PISOutr",
+        "PISST", "COFINS", "COFINSAliq", "COFINSQtde", "COFINSNT", "COFINSOutr", "COFINSST", "ISSQN",
+    };
+    for (const char* g : grupos) nomes.insert(QString::fromLatin1(g));
+    nomesDaTabela(kProd, nomes);
+    nomesDaTabela(kProdTributacao, nomes);
+    nomesDaTabela(kNVE, nomes);
+    nomesDaTabela(kDI, nomes);
+    nomesDaTabela(kAdi, nomes);
+    nomesDaTabela(kDetExport, nomes);
+    nomesDaTabela(kExportInd, nomes);
+    nomesDaTabela(kRastro, nomes);
+    nomesDaTabela(kVeicProd, nomes);
+    nomesDaTabela(kMed, nomes);
+    nomesDaTabela(kArma, nomes);
+    nomesDaTabela(kComb, nomes);
+    nomesDaTabela(kOrigComb, nomes);
+    nomesDaTabela(kCIDE, nomes);
+    nomesDaTabela(kEncerrante, nomes);
+    nomesDaTabela(kICMSComb, nomes);
+    nomesDaTabela(kICMSInter, nomes);
+    nomesDaTabela(kICMSCons, nomes);
+    nomesDaTabela(kICMSUFDest, nomes);
+    nomesDaTabela(kIPI, nomes);
+    nomesDaTabela(kIPITrib, nomes);
+    nomesDaTabela(kII, nomes);
+    nomesDaTabela(kPIS, nomes);
+    nomesDaTabela(kPISST, nomes);
+    nomesDaTabela(kCOFINS, nomes);
+    nomesDaTabela(kCOFINSST, nomes);
+    nomesDaTabela(kISSQN, nomes);
+    nomesDaTabela(kICMS, nomes);
 }
 
 } // namespace quorel

@@ -81,6 +81,8 @@ public:
 private:
     // The layout version in hundredths (400 for 4.00), the form every gate compares.
     int v() const { return m_v100; }
+    // The same as the layout number the field tables' rows are gated by (4.00).
+    double versao() const { return m_v100 / 100.0; }
     bool modelo55() const { return NFe.Ide.modelo == 55; }
     // The rate rule: four places (size 1-7) from layout 3.10, else two (size 1-5).
     TpcnTipoCampo tipoTaxa() const { return Usar_tcDe4 ? tcDe4 : tcDe2; }

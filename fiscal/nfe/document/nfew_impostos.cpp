@@ -1,6 +1,7 @@
 // NF-e writer: the item taxes other than ICMS, the returned-goods share and item observations.
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 #include "fiscal/nfe/document/procnfe.h"
 
@@ -64,10 +65,7 @@ void TNFeW::GerarDetImpostoII(int i)
     if (!valores && !NFe.Det[i].Prod.CFOP.trimmed().startsWith(u'3')) return;
     TGerador& g = Gerador;
     g.wGrupo(u"II", u"P01");
-    g.wCampo(tcDe2, u"P02", u"vBC", 1, 15, 1, ii.vBc, u"Valor da BC do ICMS");
-    g.wCampo(tcDe2, u"P03", u"vDespAdu", 1, 15, 1, ii.vDespAdu, u"Valor das despesas aduaneiras");
-    g.wCampo(tcDe2, u"P04", u"vII", 1, 15, 1, ii.vII, u"Valor do Imposto de Importação");
-    g.wCampo(tcDe2, u"P04", u"vIOF", 1, 15, 1, ii.vIOF, u"Valor do Imposto sobre operações Financeiras");
+    nfe_campos::escreverCampos(g, ii, nfe_campos::kII);
     g.wGrupo(u"/II");
 }
 

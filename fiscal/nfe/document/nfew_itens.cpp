@@ -4,11 +4,13 @@
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/xml/validador.h"
 #include "fiscal/nfe/document/nfew.h"
+#include "fiscal/nfe/document/nfe_campos_itens.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 
 namespace quorel {
 
 using namespace nfew_detalhe;
+using nfe_campos::escreverCampos;
 
 namespace {
 const QString kSemGtin = QStringLiteral("SEM GTIN");
@@ -82,13 +84,7 @@ void TNFeW::GerarDetProd(int i)
         if (!erro.isEmpty()) g.wAlerta(u"I12", u"cEANTrib", u"Código de Barra do Item Tributação", erro);
     }
     g.wCampo(tcStr, u"I12a", u"cBarraTrib", 3, 30, 0, p.cBarraTrib, u"Código de Barras próprio ou de terceiros (Tributação)");
-    g.wCampo(tcStr, u"I13", u"uTrib", 1, 6, 1, p.uTrib, u"Unidade Tributável");
-    g.wCampo(tcDe4, u"I14", u"qTrib", 0, 15, 1, p.qTrib, u"Quantidade Tributável");
-    g.wCampo(v() >= 200 ? tcDe10 : tcDe4, u"I14a", u"vUnTrib", 0, 21, 1, p.vUnTrib, u"Valor unitário de Tributação");
-    g.wCampo(tcDe2, u"I15", u"vFrete", 0, 15, 0, p.vFrete, u"Valor Total do Frete");
-    g.wCampo(tcDe2, u"I16", u"vSeg", 0, 15, 0, p.vSeg, u"Valor Total do Seguro");
-    g.wCampo(tcDe2, u"I17", u"vDesc", 0, 15, 0, p.vDesc, u"Valor do desconto");
-    g.wCampo(tcDe2, u"I17a", u"vOutro", 0, 15, 0, p.vOutro, u"Outras Despesas Acessórias");
+    escreverCampos(g, p, nfe_campos::kProdTributacao, versao());
     if (v() >= 200) g.wCampo(tcStr, u"I17b", u"indTot", 1, 1, 1, indTotToStr(p.IndTot), u"Indicador de soma no total da NFe");
     GerarDetProdDI(i);
     GerarDetProddetExport(i);
@@ -155,11 +151,7 @@ void TNFeW::GerarDetProdDIadi(int i, int j)
     const TDICollectionItem& di = NFe.Det[i].Prod.DI[j];
     for (const TAdiCollectionItem& a : di.adi) {
         g.wGrupo(u"adi", u"I25");
-        g.wCampo(tcInt, u"I26", u"nAdicao", 1, 3, 0, a.nAdicao, u"Numero da Adição");
-        g.wCampo(tcInt, u"I27", u"nSeqAdic", 1, 5, 1, a.nSeqAdi, u"Numero seqüencial do item dentro da adição");
-        g.wCampo(tcStr, u"I28", u"cFabricante", 1, 60, 1, a.cFabricante, u"Fabricante");
-        g.wCampo(tcDe2, u"I29", u"vDescDI", 0, 15, 0, a.vDescDI, u"Valor do desconto do item da DI – adição");
-        g.wCampo(tcStr, u"I29a", u"nDraw", 1, 20, 0, a.nDraw, u"Número do Drawback");
+        escreverCampos(g, a, nfe_campos::kAdi);
         if (!branco(a.nDraw) && !ValidaDrawback(a.nDraw)) g.wAlerta(u"I29a", u"nDraw", u"Número do Drawback", kInvalido);
         g.wGrupo(u"/adi");
     }
@@ -195,11 +187,7 @@ void TNFeW::GerarDetProdRastro(int i)
     const TProd& p = NFe.Det[i].Prod;
     for (const TRastroCollectionItem& r : p.rastro) {
         g.wGrupo(u"rastro", u"I80");
-        g.wCampo(tcStr, u"I81", u"nLote", 1, 20, 1, r.nLote, u"Número do Lote do medicamento");
-        g.wCampo(tcDe3, u"I82", u"qLote", 0, 11, 1, r.qLote, u"Quantidade de produto no Lote do medicamento");
-        g.wCampo(tcDat, u"I83", u"dFab", 10, 10, 1, r.dFab, u"Data de fabricação");
-        g.wCampo(tcDat, u"I84", u"dVal", 10, 10, 1, r.dVal, u"Data de validade");
-        g.wCampo(tcStr, u"I85", u"cAgreg", 1, 20, 0, r.cAgreg, u"Código de Agregação");
+        escreverCampos(g, r, nfe_campos::kRastro);
         g.wGrupo(u"/rastro");
     }
     if (p.rastro.Count() > 500) alertaMaximo(u"I80", u"rastro", u"Numero do item", 500);
@@ -210,40 +198,8 @@ void TNFeW::GerarDetProdVeicProd(int i)
     const TveicProd& vp = NFe.Det[i].Prod.veicProd;
     if (branco(vp.chassi)) return;
     TGerador& g = Gerador;
-    const bool atual = v() >= 200;
     g.wGrupo(u"veicProd", u"J01");
-    g.wCampo(tcStr, u"J02", u"tpOp", 1, 1, 1, tpOPToStr(vp.tpOP), u"Tipo da operação");
-    g.wCampo(tcStr, u"J03", u"chassi", 17, 17, 1, vp.chassi, u"Número do chassi");
-    g.wCampo(tcStr, u"J04", u"cCor", 1, 4, 1, vp.cCor, u"Cor do Veículo");
-    g.wCampo(tcStr, u"J05", u"xCor", 1, 40, 1, vp.xCor, u"Descrição da Cor");
-    g.wCampo(tcStr, u"J06", u"pot", 1, 4, 1, vp.pot, u"Potência Motor");
-    if (atual)
-        g.wCampo(tcStr, u"J07", u"cilin", 1, 4, 1, vp.Cilin, u"Cilindradas");
-    else
-        g.wCampo(tcStr, u"J07", u"CM3", 4, 4, 1, vp.Cilin, u"Cilindradas");
-    g.wCampo(tcStr, u"J08", u"pesoL", 0, 9, 1, vp.pesoL, u"Peso Líquido (em kg)");
-    g.wCampo(tcStr, u"J09", u"pesoB", 0, 9, 1, vp.pesoB, u"Peso Bruto (em kg)");
-    g.wCampo(tcStr, u"J10", u"nSerie", 0, 9, 1, vp.nSerie, u"Número de série");
-    g.wCampo(tcStr, u"J11", u"tpComb", 1, 2, 1, vp.tpComb, u"Tipo de combustível");
-    g.wCampo(tcStr, u"J12", u"nMotor", 0, 21, 1, vp.nMotor, u"Número de Motor");
-    if (atual)
-        g.wCampo(tcStr, u"J13", u"CMT", 1, 9, 1, vp.CMT, u"Capacidade Máxima de Tração");
-    else
-        g.wCampo(tcStr, u"J13", u"CMKG", 9, 9, 1, vp.CMT, u"Capacidade Máxima de Tração");
-    g.wCampo(tcStr, u"J14", u"dist", 0, 4, 1, vp.dist, u"Distância entre os eixos");
-    g.wCampo(tcInt, u"J16", u"anoMod", 0, 4, 1, vp.anoMod, u"Ano do Modelo de Fabricação");
-    g.wCampo(tcInt, u"J17", u"anoFab", 0, 4, 1, vp.anoFab, u"Ano de Fabricação");
-    g.wCampo(tcStr, u"J18", u"tpPint", 0, 1, 1, vp.tpPint, u"Tipo de Pintura");
-    g.wCampo(tcInt, u"J19", u"tpVeic", 0, 2, 1, vp.tpVeic, u"Tipo de Veículo");
-    g.wCampo(tcInt, u"J20", u"espVeic", 0, 1, 1, vp.espVeic, u"Espécie de veículo");
-    g.wCampo(tcStr, u"J21", u"VIN", 0, 1, 1, vp.VIN, u"Condição do VIN");
-    g.wCampo(tcStr, u"J22", u"condVeic", 0, 1, 1, condVeicToStr(vp.condVeic), u"Condições do Veículo");
-    g.wCampo(tcStr, u"J23", u"cMod", 0, 6, 1, vp.cMod, u"Modelo do Veículo");
-    if (atual) {
-        g.wCampo(tcStr, u"J24", u"cCorDENATRAN", 0, 2, 1, vp.cCorDENATRAN, u"Código da Cor DENATRAN");
-        g.wCampo(tcInt, u"J25", u"lota", 1, 3, 1, vp.lota, u"Indicador de lotação");
-        g.wCampo(tcInt, u"J26", u"tpRest", 1, 1, 1, vp.tpRest, u"Restrição");
-    }
+    escreverCampos(g, vp, nfe_campos::kVeicProd, versao());
     g.wGrupo(u"/veicProd");
 }
 
@@ -277,10 +233,7 @@ void TNFeW::GerarDetProdArma(int i)
     const TProd& p = NFe.Det[i].Prod;
     for (const TarmaCollectionItem& a : p.arma) {
         g.wGrupo(u"arma", u"L01");
-        g.wCampo(tcStr, u"L02", u"tpArma", 1, 1, 1, tpArmaToStr(a.tpArma), u"Indicador do tipo de arma de fogo");
-        g.wCampo(tcStr, u"L03", u"nSerie", 1, 15, 1, a.nSerie, u"Número de série");
-        g.wCampo(tcStr, u"L04", u"nCano", 1, 15, 1, a.nCano, u"Numero de série do cano");
-        g.wCampo(tcStr, u"L05", u"descr", 1, 256, 1, a.descr, u"Descrição completa");
+        escreverCampos(g, a, nfe_campos::kArma);
         g.wGrupo(u"/arma");
     }
     if (p.arma.Count() > 500) alertaMaximo(u"L01", u"arma", u"Numero do item", 500);
@@ -344,9 +297,7 @@ void TNFeW::GerarDetProdCombCIDE(int i)
     if (!(c.qBCProd > zero || c.vAliqProd > zero || c.vCIDE > zero)) return;
     TGerador& g = Gerador;
     g.wGrupo(u"CIDE", u"L105");
-    g.wCampo(tcDe4, u"L106", u"qBCProd", 1, 16, 1, c.qBCProd, u"BC da CIDE");
-    g.wCampo(tcDe4, u"L107", u"vAliqProd", 1, 15, 1, c.vAliqProd, u"Valor da alíquota (em reais)");
-    g.wCampo(tcDe2, u"L108", u"vCIDE", 1, 15, 1, c.vCIDE, u"Valor da CIDE");
+    escreverCampos(g, c, nfe_campos::kCIDE);
     g.wGrupo(u"/CIDE");
 }
 
@@ -355,11 +306,7 @@ void TNFeW::GerarDetProdCombencerrante(int i)
     const Tencerrante& e = NFe.Det[i].Prod.comb.encerrante;
     TGerador& g = Gerador;
     g.wGrupo(u"encerrante", u"LA11");
-    g.wCampo(tcInt, u"LA12", u"nBico", 1, 3, 1, e.nBico, u"Número de identificação do bico");
-    g.wCampo(tcInt, u"LA13", u"nBomba", 1, 3, 0, e.nBomba, u"Número de identificação da bomba");
-    g.wCampo(tcInt, u"LA14", u"nTanque", 1, 3, 1, e.nTanque, u"Número de identificação do tanque");
-    g.wCampo(tcDe3, u"LA15", u"vEncIni", 1, 15, 1, e.vEncIni, u"Valor do Encerrante no início do abastecimento");
-    g.wCampo(tcDe3, u"LA16", u"vEncFin", 1, 15, 1, e.vEncFin, u"Valor do Encerrante no final do abastecimento");
+    escreverCampos(g, e, nfe_campos::kEncerrante);
     g.wGrupo(u"/encerrante");
 }
 
@@ -383,10 +330,7 @@ void TNFeW::GerarDetProdCombICMS(int i)
     const TICMSComb& c = NFe.Det[i].Prod.comb.ICMS;
     TGerador& g = Gerador;
     g.wGrupo(u"ICMSComb", u"L109");
-    g.wCampo(tcDe2, u"L110", u"vBCICMS", 1, 15, 1, c.vBCICMS, u"BC do ICMS");
-    g.wCampo(tcDe2, u"L111", u"vICMS", 1, 15, 1, c.vICMS, u"Valor do ICMS");
-    g.wCampo(tcDe2, u"L112", u"vBCICMSST", 1, 15, 1, c.vBCICMSST, u"BC do ICMS ST retido");
-    g.wCampo(tcDe2, u"L113", u"vICMSST", 1, 15, 1, c.vICMSST, u"Valor do ICMS Substituição Tributaria");
+    escreverCampos(g, c, nfe_campos::kICMSComb);
     g.wGrupo(u"/ICMSComb");
 }
 
@@ -396,9 +340,7 @@ void TNFeW::GerarDetProdCombICMSInter(int i)
     if (!(c.vBCICMSSTDest > Currency() || c.vICMSSTDest > Currency())) return;
     TGerador& g = Gerador;
     g.wGrupo(u"ICMSInter", u"L114");
-    g.wCampo(tcDe2, u"L115", u"vBCICMSSTDest", 1, 15, 1, c.vBCICMSSTDest, u"BC do ICMS ST da UF de destino");
-    g.wCampo(tcDe2, u"L116", u"vICMSSTDest", 1, 15, 1, c.vICMSSTDest,
-             u"Valor do ICMS Substituição Tributaria da UF de Destino");
+    escreverCampos(g, c, nfe_campos::kICMSInter);
     g.wGrupo(u"/ICMSInter");
 }
 
@@ -408,10 +350,7 @@ void TNFeW::GerarDetProdCombICMSCons(int i)
     if (!(c.vBCICMSSTCons > Currency() || c.vICMSSTCons > Currency() || !branco(c.UFcons))) return;
     TGerador& g = Gerador;
     g.wGrupo(u"ICMSCons", u"L117");
-    g.wCampo(tcDe2, u"L118", u"vBCICMSSTCons", 1, 15, 1, c.vBCICMSSTCons, u"Valor do ICMS ST da UF de consumo");
-    g.wCampo(tcDe2, u"L119", u"vICMSSTCons", 1, 15, 1, c.vICMSSTCons,
-             u"Valor do ICMS Substituição Tributaria da UF de Consumo");
-    g.wCampo(tcStr, u"L120", u"UFCons", 2, 2, 1, c.UFcons, u"Sigla da UF de consumo");
+    escreverCampos(g, c, nfe_campos::kICMSCons);
     if (!ValidarUF(c.UFcons)) g.wAlerta(u"L120", u"UFcons", u"Sigla da UF de consumo", kInvalido);
     g.wGrupo(u"/ICMSCons");
 }

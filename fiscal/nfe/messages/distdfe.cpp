@@ -4,7 +4,7 @@
 #include "base/errors.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/tables/chave.h"
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 
 #include <QFile>
 
@@ -13,7 +13,7 @@
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using leitura::Campos;
 
 namespace {
 
@@ -471,7 +471,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& do
         }
         if (!l.rExtrai(1, QStringLiteral("ide")).isEmpty()) {
             r.dhEmi = c.dataHora(u"dhEmi");
-            if (!r.dhEmi.isValid()) r.dhEmi = c.data(u"dEmi");
+            if (!r.dhEmi.isValid()) r.dhEmi = c.dataDia(u"dEmi");
             r.tpNF = StrToTpNF(c.texto(u"tpNF"));
         }
         if (!l.rExtrai(1, QStringLiteral("total")).isEmpty()) {

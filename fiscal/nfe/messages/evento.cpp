@@ -5,14 +5,14 @@
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
 #include "fiscal/core/texto_fixo.h"
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 
 #include <QFile>
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using leitura::Campos;
 using nfew_detalhe::kNamespaceNFe;
 using nfew_detalhe::somenteDigitos;
 
@@ -422,7 +422,7 @@ bool TRetEventoNFe::LerXml()
                 e.dhEvento = c.dataHoraFuso(u"dhEvento");
                 e.tpEvento = tipoEvento(c.texto(u"tpEvento"));
                 e.nSeqEvento = c.inteiro(u"nSeqEvento");
-                e.versaoEvento = QString::number(c.real(u"verEvento", tcDe2));
+                e.versaoEvento = QString::number(c.decimal(u"verEvento", tcDe2));
                 if (!Leitor.rExtrai(3, QStringLiteral("detEvento")).isEmpty()) {
                     TDetEvento& d = e.detEvento;
                     d.versao = Leitor.rAtributo(QStringLiteral("versao="));
@@ -441,8 +441,8 @@ bool TRetEventoNFe::LerXml()
                     d.dhEntrega = c.dataHoraFuso(u"dhEntrega");
                     d.nDoc = c.texto(u"nDoc");
                     d.xNome = c.texto(u"xNome");
-                    d.latGPS = c.real(u"latGPS", tcDe6);
-                    d.longGPS = c.real(u"longGPS", tcDe6);
+                    d.latGPS = c.decimal(u"latGPS", tcDe6);
+                    d.longGPS = c.decimal(u"longGPS", tcDe6);
                     d.hashComprovante = c.texto(u"hashComprovante");
                     d.dhHashComprovante = c.dataHoraFuso(u"dhHashComprovante");
                     d.nProtEvento = c.texto(u"nProtEvento");

@@ -2,14 +2,14 @@
 
 #include "fiscal/core/tables/estados.h"
 #include "fiscal/core/fiscalutil.h"
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 
 #include <QFile>
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using leitura::Campos;
 using nfew_detalhe::kInvalido;
 using nfew_detalhe::kNamespaceNFe;
 using nfew_detalhe::somenteDigitos;

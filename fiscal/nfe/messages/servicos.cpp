@@ -1,11 +1,11 @@
 #include "fiscal/nfe/messages/servicos.h"
 
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 #include "fiscal/nfe/document/nfew_comum.h"
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using leitura::Campos;
 
 QString NameSpaceNFe() { return QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\""); }
 QString NameSpaceCTe() { return QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/cte\""); }
@@ -160,9 +160,9 @@ bool TRetConsCad::LerXML()
             e.xFant = c.texto(u"xFant");
             e.xRegApur = c.texto(u"xRegApur");
             e.CNAE = c.inteiro(u"CNAE");
-            e.dIniAtiv = c.data(u"dIniAtiv");
-            e.dUltSit = c.data(u"dUltSit");
-            e.dBaixa = c.data(u"dBaixa");
+            e.dIniAtiv = c.dataDia(u"dIniAtiv");
+            e.dUltSit = c.dataDia(u"dUltSit");
+            e.dBaixa = c.dataDia(u"dBaixa");
             e.IEUnica = c.texto(u"IEUnica");
             e.IEAtual = c.texto(u"IEAtual");
             e.xLgr = c.texto(u"xLgr");

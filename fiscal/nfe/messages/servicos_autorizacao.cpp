@@ -1,13 +1,13 @@
 #include "fiscal/nfe/messages/servicos_autorizacao.h"
 
-#include "fiscal/nfe/document/nfer_campos.h"
+#include "fiscal/core/xml/leitor_campos.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace quorel {
 
-using nfer_detalhe::Campos;
+using leitura::Campos;
 
 bool TretEnvNFe::LerXml()
 {

@@ -494,6 +494,27 @@ TEST(NFeLeitura, ModelResetWarningsAndErrors)
     }
 }
 
+// Elements the reader takes into the model are not reported as unread: the list of known
+// elements comes from the rows that read them.
+TEST(NFeLeitura, ElementsReadAreNeverReportedAsUnread)
+{
+    const QString prod = u"<prod><cProd>1</cProd><xProd>Arma</xProd><CFOP>5102</CFOP><qCom>1.0000</qCom><vUnCom>1.00</vUnCom>"
+                         u"<vProd>1.00</vProd><arma><tpArma>0</tpArma><nSerie>S1</nSerie><nCano>C7</nCano>"
+                         u"<descr>Pistola</descr></arma></prod>"_s;
+    const QString imposto = u"<imposto><ICMSUFDest><vBCUFDest>1.00</vBCUFDest><vBCFCPUFDest>2.00</vBCFCPUFDest>"
+                            u"<pICMSInterPart>100.0000</pICMSInterPart></ICMSUFDest></imposto>"_s;
+    QStringList avisos;
+    const TNFe n = ler(documento(u"4.00"_s, QString(),
+                                 u"<avulsa><CNPJ>11222333000181</CNPJ><xOrgao>SEFAZ</xOrgao><xAgente>Rui</xAgente></avulsa>"_s
+                                     + item(1, prod + imposto)),
+                       &avisos);
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    EXPECT_EQ(n.Avulsa.xAgente, u"Rui"_s);
+    ASSERT_EQ(n.Det[0].Prod.arma.Count(), 1);
+    EXPECT_EQ(n.Det[0].Prod.arma[0].nCano, u"C7"_s);
+    EXPECT_EQ(n.Det[0].Imposto.ICMSUFDest.vBCFCPUFDest, c("2.00"));
+}
+
 namespace {
 
 // Every leaf of the document's infNFe and protNFe as "path=value": numbers in one form, texts

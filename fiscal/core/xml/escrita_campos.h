@@ -1,0 +1,60 @@
+#pragma once
+// The writing side of the field tables (leitor_campos.h): the rows of a group that carry a
+// writer's rule are written in order through TGerador, so that an element read and written one
+// to one is described by one row for both directions.
+#include "fiscal/core/xml/gerador.h"
+#include "fiscal/core/xml/leitor_campos.h"
+
+namespace quorel::leitura {
+
+namespace detalhe {
+// The writer's kind of a row's value.
+constexpr TpcnTipoCampo tipoEscrito(Forma forma, TpcnTipoCampo casas)
+{
+    switch (forma) {
+    case Forma::Bruto: return tcEsp;
+    case Forma::Inteiro:
+    case Forma::InteiroObrigatorio: return tcInt;
+    case Forma::Decimal:
+    case Forma::Moeda: return casas;
+    case Forma::DataDia: return tcDat;
+    case Forma::DataHora:
+    case Forma::DataHoraFuso: return tcDatHor;
+    case Forma::Hora: return tcHor;
+    default: return tcStr;
+    }
+}
+} // namespace detalhe
+
+// The rows of tabela that hold in the layout versao and have a writer's rule, written from g.
+template <typename G, std::size_t N>
+void escreverCampos(TGerador& gerador, const G& g, const Campo<G> (&tabela)[N], double versao = 0)
+{
+    for (const Campo<G>& f : tabela) {
+        if (!f.id || !f.vale(versao)) continue;
+        const TpcnTipoCampo tipo = detalhe::tipoEscrito(f.forma, f.casas);
+        const Rotulo tag(QLatin1StringView(f.tag ? f.tag : ""));
+        const auto escrever = [&](const ValorCampo& valor) {
+            gerador.wCampo(tipo, f.id, tag, f.minimo, f.maximo, f.ocorrencias, valor, f.descricao);
+        };
+        switch (f.forma) {
+        case Forma::Texto:
+        case Forma::Bruto:
+        case Forma::Fuso: escrever(g.*f.texto); break;
+        case Forma::Inteiro:
+        case Forma::InteiroObrigatorio: escrever(g.*f.inteiro); break;
+        case Forma::Decimal: escrever(g.*f.decimal); break;
+        case Forma::Moeda: escrever(g.*f.moeda); break;
+        case Forma::DataDia:
+        case Forma::DataHora:
+        case Forma::DataHoraFuso:
+        case Forma::Hora: escrever(g.*f.data); break;
+        case Forma::Codigo:
+        case Forma::CodigoInteiro: escrever(f.codigoTexto(g)); break;
+        case Forma::Flag:
+        case Forma::CNPJCPF: break;   // written by their groups' own rules
+        }
+    }
+}
+
+} // namespace quorel::leitura

@@ -1,0 +1,319 @@
+#pragma once
+// The NF-e item groups as field tables: each row is read by TNFeR and, where it carries the
+// writer's rule, written by TNFeW from the same row, so that an item element is described once.
+// Rows are in the layout's order; groups whose writing depends on more than their own values
+// (alerts between elements, sizes that follow the layout version or the value) keep those
+// elements in the writer's code and their rows here carry no writer's rule.
+#include "fiscal/core/xml/escrita_campos.h"
+#include "fiscal/nfe/document/nfe.h"
+
+namespace quorel::nfe_campos {
+
+using namespace leitura;
+
+inline constexpr Campo<TProd> kProd[] = {
+    texto("cProd", &TProd::cProd),
+    texto("cEAN", &TProd::cEAN),
+    texto("cBarra", &TProd::cBarra),
+    texto("xProd", &TProd::xProd),
+    texto("NCM", &TProd::NCM),
+    texto("CEST", &TProd::CEST),
+    codigo<&TProd::indEscala, StrToIndEscala>("indEscala").desde(4),
+    texto("CNPJFab", &TProd::CNPJFab).desde(4),
+    texto("cBenef", &TProd::cBenef).desde(4),
+    texto("EXTIPI", &TProd::EXTIPI),
+    bruto("CFOP", &TProd::CFOP),
+    texto("uCom", &TProd::uCom),
+    moeda("qCom", &TProd::qCom, tcDe4),
+    decimal("vUnCom", &TProd::vUnCom, tcDe10),
+    moeda("vProd", &TProd::vProd),
+    texto("cEANTrib", &TProd::cEANTrib),
+    texto("cBarraTrib", &TProd::cBarraTrib),
+    texto("xPed", &TProd::xPed),
+    texto("nItemPed", &TProd::nItemPed),
+    texto("nRECOPI", &TProd::nRECOPI),
+    texto("nFCI", &TProd::nFCI),
+};
+// The run from the taxable unit to the other charges, written as it is read.
+inline constexpr Campo<TProd> kProdTributacao[] = {
+    texto("uTrib", &TProd::uTrib).escrita(u"I13", 1, 6, 1, u"Unidade Tributável"),
+    moeda("qTrib", &TProd::qTrib, tcDe4).escrita(u"I14", 0, 15, 1, u"Quantidade Tributável"),
+    decimal("vUnTrib", &TProd::vUnTrib, tcDe10).desde(2).escrita(u"I14a", 0, 21, 1, u"Valor unitário de Tributação"),
+    decimal("vUnTrib", &TProd::vUnTrib, tcDe4).antes(2).escrita(u"I14a", 0, 21, 1, u"Valor unitário de Tributação"),
+    moeda("vFrete", &TProd::vFrete).escrita(u"I15", 0, 15, 0, u"Valor Total do Frete"),
+    moeda("vSeg", &TProd::vSeg).escrita(u"I16", 0, 15, 0, u"Valor Total do Seguro"),
+    moeda("vDesc", &TProd::vDesc).escrita(u"I17", 0, 15, 0, u"Valor do desconto"),
+    moeda("vOutro", &TProd::vOutro).escrita(u"I17a", 0, 15, 0, u"Outras Despesas Acessórias"),
+};
+inline constexpr Campo<TNVECollectionItem> kNVE[] = {texto("NVE", &TNVECollectionItem::NVE)};
+inline constexpr Campo<TDICollectionItem> kDI[] = {
+    texto("nDI", &TDICollectionItem::nDi),
+    texto("xLocDesemb", &TDICollectionItem::xLocDesemb),
+    texto("UFDesemb", &TDICollectionItem::UFDesemb),
+    texto("UFTerceiro", &TDICollectionItem::UFTerceiro),
+    texto("cExportador", &TDICollectionItem::cExportador),
+    dataDia("dDI", &TDICollectionItem::dDi),
+    dataDia("dDesemb", &TDICollectionItem::dDesemb),
+    codigoInteiro<&TDICollectionItem::tpViaTransp, StrToTipoViaTransp>("tpViaTransp"),
+    moeda("vAFRMM", &TDICollectionItem::vAFRMM),
+    codigoInteiro<&TDICollectionItem::tpIntermedio, StrToTipoIntermedio>("tpIntermedio"),
+    cnpjcpf(&TDICollectionItem::CNPJ),
+};
+inline constexpr Campo<TAdiCollectionItem> kAdi[] = {
+    inteiro("nAdicao", &TAdiCollectionItem::nAdicao).escrita(u"I26", 1, 3, 0, u"Numero da Adição"),
+    inteiro("nSeqAdic", &TAdiCollectionItem::nSeqAdi).escrita(u"I27", 1, 5, 1, u"Numero seqüencial do item dentro da adição"),
+    texto("cFabricante", &TAdiCollectionItem::cFabricante).escrita(u"I28", 1, 60, 1, u"Fabricante"),
+    moeda("vDescDI", &TAdiCollectionItem::vDescDI).escrita(u"I29", 0, 15, 0, u"Valor do desconto do item da DI – adição"),
+    texto("nDraw", &TAdiCollectionItem::nDraw).escrita(u"I29a", 1, 20, 0, u"Número do Drawback"),
+};
+inline constexpr Campo<TdetExportCollectionItem> kDetExport[] = {texto("nDraw", &TdetExportCollectionItem::nDraw)};
+inline constexpr Campo<TdetExportCollectionItem> kExportInd[] = {
+    texto("nRE", &TdetExportCollectionItem::nRE),
+    texto("chNFe", &TdetExportCollectionItem::chNFe),
+    moeda("qExport", &TdetExportCollectionItem::qExport, tcDe4),
+};
+inline constexpr Campo<TRastroCollectionItem> kRastro[] = {
+    texto("nLote", &TRastroCollectionItem::nLote).escrita(u"I81", 1, 20, 1, u"Número do Lote do medicamento"),
+    moeda("qLote", &TRastroCollectionItem::qLote, tcDe3)
+        .escrita(u"I82", 0, 11, 1, u"Quantidade de produto no Lote do medicamento"),
+    dataDia("dFab", &TRastroCollectionItem::dFab).escrita(u"I83", 10, 10, 1, u"Data de fabricação"),
+    dataDia("dVal", &TRastroCollectionItem::dVal).escrita(u"I84", 10, 10, 1, u"Data de validade"),
+    texto("cAgreg", &TRastroCollectionItem::cAgreg).escrita(u"I85", 1, 20, 0, u"Código de Agregação"),
+};
+inline constexpr Campo<TveicProd> kVeicProd[] = {
+    codigo<&TveicProd::tpOP, StrTotpOP, tpOPToStr>("tpOp").escrita(u"J02", 1, 1, 1, u"Tipo da operação"),
+    texto("chassi", &TveicProd::chassi).escrita(u"J03", 17, 17, 1, u"Número do chassi"),
+    texto("cCor", &TveicProd::cCor).escrita(u"J04", 1, 4, 1, u"Cor do Veículo"),
+    texto("xCor", &TveicProd::xCor).escrita(u"J05", 1, 40, 1, u"Descrição da Cor"),
+    texto("pot", &TveicProd::pot).escrita(u"J06", 1, 4, 1, u"Potência Motor"),
+    texto("cilin", &TveicProd::Cilin).desde(2).escrita(u"J07", 1, 4, 1, u"Cilindradas"),
+    texto("CM3", &TveicProd::Cilin).antes(2).escrita(u"J07", 4, 4, 1, u"Cilindradas"),
+    texto("pesoL", &TveicProd::pesoL).escrita(u"J08", 0, 9, 1, u"Peso Líquido (em kg)"),
+    texto("pesoB", &TveicProd::pesoB).escrita(u"J09", 0, 9, 1, u"Peso Bruto (em kg)"),
+    texto("nSerie", &TveicProd::nSerie).escrita(u"J10", 0, 9, 1, u"Número de série"),
+    texto("tpComb", &TveicProd::tpComb).escrita(u"J11", 1, 2, 1, u"Tipo de combustível"),
+    texto("nMotor", &TveicProd::nMotor).escrita(u"J12", 0, 21, 1, u"Número de Motor"),
+    texto("CMT", &TveicProd::CMT).desde(2).escrita(u"J13", 1, 9, 1, u"Capacidade Máxima de Tração"),
+    texto("CMKG", &TveicProd::CMT).antes(2).escrita(u"J13", 9, 9, 1, u"Capacidade Máxima de Tração"),
+    texto("dist", &TveicProd::dist).escrita(u"J14", 0, 4, 1, u"Distância entre os eixos"),
+    inteiro("anoMod", &TveicProd::anoMod).escrita(u"J16", 0, 4, 1, u"Ano do Modelo de Fabricação"),
+    inteiro("anoFab", &TveicProd::anoFab).escrita(u"J17", 0, 4, 1, u"Ano de Fabricação"),
+    texto("tpPint", &TveicProd::tpPint).escrita(u"J18", 0, 1, 1, u"Tipo de Pintura"),
+    inteiro("tpVeic", &TveicProd::tpVeic).escrita(u"J19", 0, 2, 1, u"Tipo de Veículo"),
+    inteiro("espVeic", &TveicProd::espVeic).escrita(u"J20", 0, 1, 1, u"Espécie de veículo"),
+    texto("VIN", &TveicProd::VIN).escrita(u"J21", 0, 1, 1, u"Condição do VIN"),
+    codigo<&TveicProd::condVeic, StrTocondVeic, condVeicToStr>("condVeic").escrita(u"J22", 0, 1, 1, u"Condições do Veículo"),
+    texto("cMod", &TveicProd::cMod).escrita(u"J23", 0, 6, 1, u"Modelo do Veículo"),
+    texto("cCorDENATRAN", &TveicProd::cCorDENATRAN).desde(2).escrita(u"J24", 0, 2, 1, u"Código da Cor DENATRAN"),
+    inteiro("lota", &TveicProd::lota).desde(2).escrita(u"J25", 1, 3, 1, u"Indicador de lotação"),
+    inteiro("tpRest", &TveicProd::tpRest).desde(2).escrita(u"J26", 1, 1, 1, u"Restrição"),
+};
+inline constexpr Campo<TmedCollectionItem> kMed[] = {
+    texto("cProdANVISA", &TmedCollectionItem::cProdANVISA),
+    texto("xMotivoIsencao", &TmedCollectionItem::xMotivoIsencao),
+    texto("nLote", &TmedCollectionItem::nLote),
+    moeda("qLote", &TmedCollectionItem::qLote, tcDe3),
+    dataDia("dFab", &TmedCollectionItem::dFab),
+    dataDia("dVal", &TmedCollectionItem::dVal),
+    moeda("vPMC", &TmedCollectionItem::vPMC),
+};
+inline constexpr Campo<TarmaCollectionItem> kArma[] = {
+    codigo<&TarmaCollectionItem::tpArma, StrTotpArma, tpArmaToStr>("tpArma")
+        .escrita(u"L02", 1, 1, 1, u"Indicador do tipo de arma de fogo"),
+    texto("nSerie", &TarmaCollectionItem::nSerie).escrita(u"L03", 1, 15, 1, u"Número de série"),
+    texto("nCano", &TarmaCollectionItem::nCano).escrita(u"L04", 1, 15, 1, u"Numero de série do cano"),
+    texto("descr", &TarmaCollectionItem::descr).escrita(u"L05", 1, 256, 1, u"Descrição completa"),
+};
+inline constexpr Campo<TComb> kComb[] = {
+    inteiro("cProdANP", &TComb::cProdANP),
+    moeda("pMixGN", &TComb::pMixGN, tcDe4),
+    moeda("pGLP", &TComb::pGLP, tcDe4),
+    moeda("pGNn", &TComb::pGNn, tcDe4),
+    moeda("pGNi", &TComb::pGNi, tcDe4),
+    moeda("qTemp", &TComb::qTemp, tcDe4),
+    moeda("pBio", &TComb::pBio, tcDe4),
+    texto("descANP", &TComb::descANP),
+    moeda("vPart", &TComb::vPart),
+    bruto("CODIF", &TComb::CODIF),
+    texto("UFCons", &TComb::UFcons),
+};
+inline constexpr Campo<TorigCombCollectionItem> kOrigComb[] = {
+    codigo<&TorigCombCollectionItem::indImport, StrToindImport>("indImport"),
+    inteiro("cUFOrig", &TorigCombCollectionItem::cUFOrig),
+    moeda("pOrig", &TorigCombCollectionItem::pOrig, tcDe4),
+};
+inline constexpr Campo<TCIDE> kCIDE[] = {
+    moeda("qBCProd", &TCIDE::qBCProd, tcDe4).escrita(u"L106", 1, 16, 1, u"BC da CIDE"),
+    moeda("vAliqProd", &TCIDE::vAliqProd, tcDe4).escrita(u"L107", 1, 15, 1, u"Valor da alíquota (em reais)"),
+    moeda("vCIDE", &TCIDE::vCIDE).escrita(u"L108", 1, 15, 1, u"Valor da CIDE"),
+};
+inline constexpr Campo<Tencerrante> kEncerrante[] = {
+    inteiro("nBico", &Tencerrante::nBico).escrita(u"LA12", 1, 3, 1, u"Número de identificação do bico"),
+    inteiro("nBomba", &Tencerrante::nBomba).escrita(u"LA13", 1, 3, 0, u"Número de identificação da bomba"),
+    inteiro("nTanque", &Tencerrante::nTanque).escrita(u"LA14", 1, 3, 1, u"Número de identificação do tanque"),
+    moeda("vEncIni", &Tencerrante::vEncIni, tcDe3).escrita(u"LA15", 1, 15, 1, u"Valor do Encerrante no início do abastecimento"),
+    moeda("vEncFin", &Tencerrante::vEncFin, tcDe3).escrita(u"LA16", 1, 15, 1, u"Valor do Encerrante no final do abastecimento"),
+};
+inline constexpr Campo<TICMSComb> kICMSComb[] = {
+    moeda("vBCICMS", &TICMSComb::vBCICMS).escrita(u"L110", 1, 15, 1, u"BC do ICMS"),
+    moeda("vICMS", &TICMSComb::vICMS).escrita(u"L111", 1, 15, 1, u"Valor do ICMS"),
+    moeda("vBCICMSST", &TICMSComb::vBCICMSST).escrita(u"L112", 1, 15, 1, u"BC do ICMS ST retido"),
+    moeda("vICMSST", &TICMSComb::vICMSST).escrita(u"L113", 1, 15, 1, u"Valor do ICMS Substituição Tributaria"),
+};
+inline constexpr Campo<TICMSInter> kICMSInter[] = {
+    moeda("vBCICMSSTDest", &TICMSInter::vBCICMSSTDest).escrita(u"L115", 1, 15, 1, u"BC do ICMS ST da UF de destino"),
+    moeda("vICMSSTDest", &TICMSInter::vICMSSTDest)
+        .escrita(u"L116", 1, 15, 1, u"Valor do ICMS Substituição Tributaria da UF de Destino"),
+};
+inline constexpr Campo<TICMSCons> kICMSCons[] = {
+    moeda("vBCICMSSTCons", &TICMSCons::vBCICMSSTCons).escrita(u"L118", 1, 15, 1, u"Valor do ICMS ST da UF de consumo"),
+    moeda("vICMSSTCons", &TICMSCons::vICMSSTCons)
+        .escrita(u"L119", 1, 15, 1, u"Valor do ICMS Substituição Tributaria da UF de Consumo"),
+    texto("UFCons", &TICMSCons::UFcons).escrita(u"L120", 2, 2, 1, u"Sigla da UF de consumo"),
+};
+inline constexpr Campo<TICMSUFDest> kICMSUFDest[] = {
+    moeda("vBCUFDest", &TICMSUFDest::vBCUFDest),
+    moeda("vBCFCPUFDest", &TICMSUFDest::vBCFCPUFDest),
+    moeda("pFCPUFDest", &TICMSUFDest::pFCPUFDest),
+    moeda("pICMSUFDest", &TICMSUFDest::pICMSUFDest),
+    moeda("pICMSInter", &TICMSUFDest::pICMSInter),
+    moeda("pICMSInterPart", &TICMSUFDest::pICMSInterPart),
+    moeda("vFCPUFDest", &TICMSUFDest::vFCPUFDest),
+    moeda("vICMSUFDest", &TICMSUFDest::vICMSUFDest),
+    moeda("vICMSUFRemet", &TICMSUFDest::vICMSUFRemet),
+};
+inline constexpr Campo<TIPI> kIPI[] = {
+    texto("clEnq", &TIPI::clEnq), texto("CNPJProd", &TIPI::CNPJProd), texto("cSelo", &TIPI::cSelo),
+    texto("cEnq", &TIPI::cEnq),   inteiro("qSelo", &TIPI::qSelo),
+};
+inline constexpr Campo<TIPI> kIPITrib[] = {
+    codigo<&TIPI::CST, StrToCSTIPI>("CST").comRotulo("IPI/CST"),
+    moeda("vBC", &TIPI::vBC),
+    moeda("pIPI", &TIPI::pIPI),
+    moeda("vIPI", &TIPI::vIPI),
+    moeda("qUnid", &TIPI::qUnid, tcDe4),
+    moeda("vUnid", &TIPI::vUnid, tcDe4),
+};
+inline constexpr Campo<TII> kII[] = {
+    moeda("vBC", &TII::vBc).escrita(u"P02", 1, 15, 1, u"Valor da BC do ICMS"),
+    moeda("vDespAdu", &TII::vDespAdu).escrita(u"P03", 1, 15, 1, u"Valor das despesas aduaneiras"),
+    moeda("vII", &TII::vII).escrita(u"P04", 1, 15, 1, u"Valor do Imposto de Importação"),
+    moeda("vIOF", &TII::vIOF).escrita(u"P04", 1, 15, 1, u"Valor do Imposto sobre operações Financeiras"),
+};
+inline constexpr Campo<TPIS> kPIS[] = {
+    codigo<&TPIS::CST, StrToCSTPIS>("CST").comRotulo("PIS/CST"),
+    moeda("vBC", &TPIS::vBC),
+    moeda("pPIS", &TPIS::pPIS),
+    moeda("vPIS", &TPIS::vPIS),
+    moeda("qBCProd", &TPIS::qBCProd, tcDe4),
+    moeda("vAliqProd", &TPIS::vAliqProd, tcDe4),
+};
+inline constexpr Campo<TPISST> kPISST[] = {
+    moeda("vBC", &TPISST::vBc),
+    moeda("pPIS", &TPISST::pPis),
+    moeda("vPIS", &TPISST::vPIS),
+    moeda("qBCProd", &TPISST::qBCProd, tcDe4),
+    moeda("vAliqProd", &TPISST::vAliqProd, tcDe4),
+    codigo<&TPISST::indSomaPISST, StrToindSomaPISST>("indSomaPISST"),
+};
+inline constexpr Campo<TCOFINS> kCOFINS[] = {
+    codigo<&TCOFINS::CST, StrToCSTCOFINS>("CST").comRotulo("COFINS/CST"),
+    moeda("vBC", &TCOFINS::vBC),
+    moeda("pCOFINS", &TCOFINS::pCOFINS),
+    moeda("vCOFINS", &TCOFINS::vCOFINS),
+    moeda("qBCProd", &TCOFINS::qBCProd, tcDe4),
+    moeda("vAliqProd", &TCOFINS::vAliqProd, tcDe4),
+};
+inline constexpr Campo<TCOFINSST> kCOFINSST[] = {
+    moeda("vBC", &TCOFINSST::vBC),
+    moeda("pCOFINS", &TCOFINSST::pCOFINS),
+    moeda("vCOFINS", &TCOFINSST::vCOFINS),
+    moeda("qBCProd", &TCOFINSST::qBCProd, tcDe4),
+    moeda("vAliqProd", &TCOFINSST::vAliqProd, tcDe4),
+    codigo<&TCOFINSST::indSomaCOFINSST, StrToindSomaCOFINSST>("indSomaCOFINSST"),
+};
+inline constexpr Campo<TISSQN> kISSQN[] = {
+    moeda("vBC", &TISSQN::vBC),
+    moeda("vAliq", &TISSQN::vAliq),
+    moeda("vISSQN", &TISSQN::vISSQN),
+    moeda("vDeducao", &TISSQN::vDeducao),
+    moeda("vOutro", &TISSQN::vOutro),
+    moeda("vDescIncond", &TISSQN::vDescIncond),
+    moeda("vDescCond", &TISSQN::vDescCond),
+    moeda("vISSRet", &TISSQN::vISSRet),
+    inteiro("cMunFG", &TISSQN::cMunFG),
+    inteiro("cMun", &TISSQN::cMun),
+    inteiro("cPais", &TISSQN::cPais),
+    texto("cListServ", &TISSQN::cListServ),
+    texto("cServico", &TISSQN::cServico),
+    texto("nProcesso", &TISSQN::nProcesso),
+    codigo<&TISSQN::cSitTrib, StrToISSQNcSitTrib>("cSitTrib"),
+    codigo<&TISSQN::indISS, StrToindISS>("indISS"),
+    codigo<&TISSQN::indIncentivo, StrToindIncentivo>("indIncentivo"),
+};
+// The ICMS of any variant: each field from whichever variant element is present.
+inline constexpr Campo<TICMS> kICMS[] = {
+    codigo<&TICMS::orig, StrToOrig>("orig"),
+    codigo<&TICMS::CST, StrToCSTICMS>("CST").comRotulo("ICMS/CST"),
+    codigoInteiro<&TICMS::CSOSN, StrToCSOSNIcms>("CSOSN"),
+    codigo<&TICMS::modBC, StrTomodBC>("modBC"),
+    codigo<&TICMS::modBCST, StrTomodBCST>("modBCST"),
+    codigo<&TICMS::motDesICMS, StrTomotDesICMS>("motDesICMS"),
+    codigo<&TICMS::motDesICMSST, StrTomotDesICMS>("motDesICMSST"),
+    codigo<&TICMS::motRedAdRem, StrTomotRedAdRem>("motRedAdRem"),
+    texto("UFST", &TICMS::UFST),
+    moeda("pDif", &TICMS::pDif, tcDe4),
+    moeda("pFCP", &TICMS::pFCP, tcDe4),
+    moeda("pFCPST", &TICMS::pFCPST, tcDe4),
+    moeda("pFCPSTRet", &TICMS::pFCPSTRet, tcDe4),
+    moeda("pST", &TICMS::pST, tcDe4),
+    moeda("pRedBCEfet", &TICMS::pRedBCEfet, tcDe4),
+    moeda("pICMSEfet", &TICMS::pICMSEfet, tcDe4),
+    moeda("pFCPDif", &TICMS::pFCPDif, tcDe4),
+    moeda("adRemICMS", &TICMS::adRemICMS, tcDe4),
+    moeda("adRemICMSReten", &TICMS::adRemICMSReten, tcDe4),
+    moeda("adRemICMSDif", &TICMS::adRemICMSDif, tcDe4),
+    moeda("adRemICMSRet", &TICMS::adRemICMSRet, tcDe4),
+    moeda("qBCMono", &TICMS::qBCMono, tcDe4),
+    moeda("qBCMonoReten", &TICMS::qBCMonoReten, tcDe4),
+    moeda("pRedAdRem", &TICMS::pRedAdRem, tcDe4),
+    moeda("qBCMonoDif", &TICMS::qBCMonoDif, tcDe4),
+    moeda("qBCMonoRet", &TICMS::qBCMonoRet, tcDe4),
+    moeda("pRedBC", &TICMS::pRedBC),
+    moeda("vBC", &TICMS::vBC),
+    moeda("pICMS", &TICMS::pICMS),
+    moeda("vICMSOp", &TICMS::vICMSOp),
+    moeda("vICMSDif", &TICMS::vICMSDif),
+    moeda("vICMS", &TICMS::vICMS),
+    moeda("vBCFCP", &TICMS::vBCFCP),
+    moeda("vFCP", &TICMS::vFCP),
+    moeda("pMVAST", &TICMS::pMVAST),
+    moeda("pRedBCST", &TICMS::pRedBCST),
+    moeda("vBCST", &TICMS::vBCST),
+    moeda("pICMSST", &TICMS::pICMSST),
+    moeda("vICMSST", &TICMS::vICMSST),
+    moeda("vBCFCPST", &TICMS::vBCFCPST),
+    moeda("vFCPST", &TICMS::vFCPST),
+    moeda("pBCOp", &TICMS::pBCOp),
+    moeda("vBCSTRet", &TICMS::vBCSTRet),
+    moeda("vICMSSTRet", &TICMS::vICMSSTRet),
+    moeda("vICMSDeson", &TICMS::vICMSDeson),
+    moeda("vBCFCPSTRet", &TICMS::vBCFCPSTRet),
+    moeda("vFCPSTRet", &TICMS::vFCPSTRet),
+    moeda("pCredSN", &TICMS::pCredSN),
+    moeda("vCredICMSSN", &TICMS::vCredICMSSN),
+    moeda("vBCSTDest", &TICMS::vBCSTDest),
+    moeda("vICMSSTDest", &TICMS::vICMSSTDest),
+    moeda("vBCEfet", &TICMS::vBCEfet),
+    moeda("vICMSEfet", &TICMS::vICMSEfet),
+    moeda("vICMSSTDeson", &TICMS::vICMSSTDeson),
+    moeda("vFCPDif", &TICMS::vFCPDif),
+    moeda("vFCPEfet", &TICMS::vFCPEfet),
+    moeda("vICMSMono", &TICMS::vICMSMono),
+    moeda("vICMSMonoReten", &TICMS::vICMSMonoReten),
+    moeda("vICMSMonoDif", &TICMS::vICMSMonoDif),
+    moeda("vICMSMonoRet", &TICMS::vICMSMonoRet),
+    moeda("vICMSSubstituto", &TICMS::vICMSSubstituto),
+};
+
+} // namespace quorel::nfe_campos
