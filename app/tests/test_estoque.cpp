@@ -342,7 +342,7 @@ TEST_F(Estoque, DocumentosFiscaisMovemFiscalEReal)
     produto(2, "10", "10");
     sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
     sql("INSERT INTO NFCE_MASTER (CODIGO, SITUACAO, FKEMPRESA) VALUES (30, 'G', 1)");
-    const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, ?)";
+    const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES, CFOP) VALUES (?, 20, ?, ?, ?, '5102')";
     sql(nfe, { 1, 1, QStringLiteral("1"), QStringLiteral("S") });
     sql(nfe, { 2, 2, QStringLiteral("2"), QStringLiteral("N") });
     sql("INSERT INTO NFCE_DETALHE (CODIGO, FKVENDA, ID_PRODUTO, QTD) VALUES (1, 30, 2, 3)");
@@ -372,7 +372,7 @@ TEST_F(Estoque, DocumentoComFalhaNaTerceiraLinhaNaoMoveNenhuma)
     for (int p = 1; p <= 5; ++p)
         produto(p, "10", "10");
     sql("INSERT INTO NFE_MASTER (CODIGO, SITUACAO, MOVIMENTO, FKEMPRESA) VALUES (20, '1', 'S', 1)");
-    const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES) VALUES (?, 20, ?, ?, 'S')";
+    const char* nfe = "INSERT INTO NFE_DETALHE (CODIGO, FKNFE, ID_PRODUTO, QTD, GERA_ES, CFOP) VALUES (?, 20, ?, ?, 'S', '5102')";
     for (int i = 1; i <= 5; ++i)
         sql(nfe, { i, i, i == 3 ? QStringLiteral("-1") : QStringLiteral("1") });
     esperaNegativo([&] { est->AtualizaEstoqueReal(QStringLiteral("NFE"), 20, 0, u'S'); });

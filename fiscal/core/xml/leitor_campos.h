@@ -363,6 +363,9 @@ struct SubGrupo {
     G& grupo;
     const Campo<G> (&tabela)[N];
 };
+// Spelled out: not every compiler the project builds with deduces an aggregate's arguments.
+template <typename G, std::size_t N>
+SubGrupo(const char*, G&, const Campo<G> (&)[N]) -> SubGrupo<G, N>;
 
 // Each sub-group present in the current group (cut out at level nivel) read through its table.
 template <typename... Subgrupos>
