@@ -38,7 +38,7 @@ if [ -z "${QUOREL_ISOLADO_DENTRO:-}" ]; then
   # The project's own folders under every name they go by: the real path and the path as the
   # caller wrote it (ctest prints the build folder as given, through any symbolic link on the way).
   proprios=$(printf '%s\n' "$ROOT" "$BUILD" "$TEMPORARIA" "$ROOT_DADO" "$BUILD_DADO" "${TMPDIR:-/tmp}" \
-    "$(pwd -L)" "$(pwd -P)" | sed '/^$/d' | sort -u)
+    | sed '/^$/d; /^\/$/d' | sort -u)
   fora=""
   for o in $ocultos; do
     while IFS= read -r caminho; do
