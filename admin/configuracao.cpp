@@ -9,9 +9,9 @@
 #include "base/home.h"
 #include "base/segredo.h"
 #include "db/dataset.h"
-#include "fiscal/issuing/componentes_nfe.h"
-#include "fiscal/issuing/configuracao_fiscal.h"
-#include "fiscal/issuing/registros_nfce.h"
+#include "issuing/componentes_nfe.h"
+#include "issuing/configuracao_fiscal.h"
+#include "issuing/registros_nfce.h"
 #include "fiscal/nfe/webservices/webservices_nfe.h"
 
 #include <QFile>

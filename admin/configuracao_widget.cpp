@@ -3,7 +3,7 @@
 #include "admin/campos_widget.h"
 #include "admin/etiquetas_widget.h"
 #include "app/data/dados.h"
-#include "fiscal/issuing/componentes_nfe.h"
+#include "issuing/componentes_nfe.h"
 #include "fiscal/nfe/webservices/execucao_nfe.h"
 #include "fiscal/nfe/webservices/falhas_nfe.h"
 #include "people/telas_comum.h"

@@ -2,7 +2,7 @@
 
 #include "app/data/dados.h"
 #include "base/errors.h"
-#include "fiscal/issuing/sat/dmsat.h"
+#include "issuing/sat/dmsat.h"
 
 namespace quorel::admin {
 

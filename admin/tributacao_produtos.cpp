@@ -3,7 +3,7 @@
 #include "app/forms/cadastro_base.h"
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "fiscal/issuing/registros_nfce.h"
+#include "issuing/registros_nfce.h"
 
 #include <QApplication>
 #include <QLabel>

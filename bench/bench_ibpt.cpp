@@ -5,7 +5,7 @@
 // replacement of a table already full (the usual case: the shop updates every six months).
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "bookkeeping/app/ibpt_importacao.h"
+#include "desks/bookkeeping/ibpt_importacao.h"
 #include "bookkeeping/ibpt.h"
 #include "testsupport/testdatabase.h"
 

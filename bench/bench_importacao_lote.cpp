@@ -5,8 +5,8 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "db/conexao.h"
-#include "fiscal/issuing/nfe/importacao_lote.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
+#include "desks/nfe/importacao_lote.h"
+#include "desks/nfe/tests/nfe_fornecedor_assinada.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

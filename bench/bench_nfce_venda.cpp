@@ -30,9 +30,9 @@
 #include "app/forms/dialogos.h"
 #include "app/data/estoque.h"
 #include "base/trabalhador.h"
-#include "fiscal/issuing/dmnfe.h"
-#include "fiscal/issuing/preenchimento_nfce.h"
-#include "fiscal/issuing/retorno_nfce.h"
+#include "issuing/dmnfe.h"
+#include "issuing/preenchimento_nfce.h"
+#include "issuing/retorno_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/payment/emissao_nfce.h"
 #include "pos/payment/nfce_copia.h"
@@ -51,7 +51,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
-#include "fiscal/issuing/registros_nfce.h"
+#include "issuing/registros_nfce.h"
 #include <QRegularExpression>
 #include <QThread>
 #include <benchmark/benchmark.h>

@@ -9,8 +9,8 @@
 #include "app/forms/dialogos.h"
 #include "base/home.h"
 #include "db/conexao.h"
-#include "fiscal/issuing/dmnfe.h"
-#include "fiscal/issuing/nfe/nfe_consulta.h"
+#include "issuing/dmnfe.h"
+#include "desks/nfe/nfe_consulta.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/currency.h"
-#include "fiscal/issuing/nfe/editor_nfe.h"
+#include "desks/nfe/editor_nfe.h"
 #include "testsupport/testdatabase.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // a purchase with its payables on the embedded engine. Target: under 1 s for both together.
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
-#include "fiscal/issuing/nfe/nfe_entrada.h"
-#include "fiscal/issuing/nfe/tests/nfe_fornecedor_assinada.h"
+#include "desks/nfe/nfe_entrada.h"
+#include "desks/nfe/tests/nfe_fornecedor_assinada.h"
 #include "testsupport/testdatabase.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
-#include "bookkeeping/app/sintegra_geracao.h"
+#include "desks/bookkeeping/sintegra_geracao.h"
 #include "bookkeeping/sintegra.h"
 #include "testsupport/testdatabase.h"
 

@@ -11,8 +11,8 @@
 #include "app/data/dados.h"
 #include "app/forms/dialogos.h"
 #include "base/home.h"
-#include "bookkeeping/app/dados_sped.h"
-#include "bookkeeping/app/sped_geracao.h"
+#include "desks/bookkeeping/dados_sped.h"
+#include "desks/bookkeeping/sped_geracao.h"
 #include "testsupport/testdatabase.h"
 
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // G, H, K, 1, 9; every X990 and the 9900/9999 counts are the lines actually written.
 #include "bookkeeping/sped.h"
 #include "bookkeeping/txt.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QList>

@@ -5,7 +5,7 @@
 // only read where the line is written.
 #include "bookkeeping/sped.h"
 #include "bookkeeping/spedfiscal_linha.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <optional>
 

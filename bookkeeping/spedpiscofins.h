@@ -14,7 +14,7 @@
 #include "bookkeeping/spedpiscofins_blocom.h"
 #include "bookkeeping/spedpiscofins_blocop.h"
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QString>

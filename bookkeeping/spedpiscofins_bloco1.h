@@ -4,7 +4,7 @@
 // periods, withholdings, the special real-estate regime and the presumed-profit consolidation).
 // PIS registers and their COFINS twins share a shape.
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QString>

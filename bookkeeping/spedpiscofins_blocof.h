@@ -5,7 +5,7 @@
 // profit by cash or accrual (F500 to F569), withholdings (F600), other deductions (F700) and
 // credits of merger, split-off or incorporation (F800), with their process references.
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 // insurance institutions per establishment, the revenue by tax situation (I100) with its
 // deductions (I200) and their accounts (I300), each with its processes (I199, I299, I399).
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // and COFINS (M500 to M810) have twin registers that differ only in the tribute's name within
 // their field names; each pair is declared once with the tribute pasted in.
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QString>

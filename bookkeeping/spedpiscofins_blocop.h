@@ -3,7 +3,7 @@
 // (P100 with its details P110 and lawsuits P199) and for the company per revenue code (P200 with
 // its adjustments P210). Indicators are text the caller fills with the layout's codes.
 #include "bookkeeping/spedpiscofins_codigos.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 
 #include <QDate>
 #include <QString>

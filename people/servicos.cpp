@@ -2,7 +2,7 @@
 
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
-#include "fiscal/issuing/consultacadastro.h"
+#include "issuing/consultacadastro.h"
 
 namespace quorel::pessoas {
 

@@ -4,7 +4,7 @@
 #include "admin/campos.h"
 #include "admin/empresa.h"
 #include "app/tests/ambiente.h"
-#include "fiscal/issuing/componentes_nfe.h"
+#include "issuing/componentes_nfe.h"
 #include "testsupport/simulador_sefaz.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "base/home.h"
 #include "base/segredo.h"
 #include "db/dataset.h"
-#include "fiscal/issuing/componentes_nfe.h"
+#include "issuing/componentes_nfe.h"
 #include "fiscal/nfe/webservices/falhas_nfe.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "app/shell/menu.h"
 #include "base/segredo.h"
 #include "devices/ports/spoolerdriver.h"
-#include "fiscal/issuing/componentes_nfe.h"
+#include "issuing/componentes_nfe.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // installation folder, per document kind (NF-e, NFC-e, MDF-e, CT-e).
 //
 // They live here, below the fiscal layer, because start-up (TDados::CriaPastas) and a new
-// settings row (qryConfig) need them; the fiscal set-up (fiscal/issuing) builds on these classes
+// settings row (qryConfig) need them; the fiscal set-up (issuing) builds on these classes
 // and adds the configuration of the components. Folders and column values are tables of data in
 // configuracao_padrao.cpp.
 //
@@ -63,7 +63,7 @@ public:
 };
 
 // What the rest of the program calls; each forwards to its model. The fiscal set-up
-// (fiscal/issuing) adds Configura to the NF-e and NFC-e controllers.
+// (issuing) adds Configura to the NF-e and NFC-e controllers.
 class TControllerFiscalDFe {
 public:
     // TModelFiscalDFe's folders.

@@ -11,7 +11,7 @@
 #include "finance/banks/boleto.h"
 #include "finance/banks/retorno.h"
 #include "finance/banks/tipos.h"
-#include "fiscal/core/tables/calcdigito.h"
+#include "base/calcdigito.h"
 
 #include <QStringList>
 

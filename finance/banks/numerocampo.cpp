@@ -1,7 +1,7 @@
 #include "finance/banks/numerocampo.h"
 
 #include "base/errors.h"
-#include "fiscal/core/tables/calcdigito.h"
+#include "base/calcdigito.h"
 
 namespace quorel::bancos {
 

@@ -11,7 +11,7 @@
 // is a double, as the device layouts treat it.
 #include "base/currency.h"
 #include "fiscal/core/signing/assinatura.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/tables/tabelas.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 #include "base/textcodec.h"
 #include "fiscal/core/componente.h"
 #include "fiscal/core/signing/dfessl.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/sat/cfe.h"
 #include "fiscal/sat/cfe_comum.h"
 #include "fiscal/sat/cfecanc.h"

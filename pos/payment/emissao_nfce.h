@@ -5,7 +5,7 @@
 //
 // F4: set-up, the fiscal stock check, the copy of the sale (nfce_copia.h), the document built,
 // signed and checked against the schema, stored with its key (so what is sent is what the row
-// holds), sent, and the answer recorded by the one answer dispatcher (fiscal/issuing/
+// holds), sent, and the answer recorded by the one answer dispatcher (issuing/
 // retorno_nfce.h). A recorded answer closes the sale in the same transaction; an authorised
 // one is saved, opens the drawer and is printed. A refusal leaves the sale open with
 // "Retorno:" and the reason. Only a failure to reach the authority (the outcome SemResposta:
@@ -17,7 +17,7 @@
 // sends that very document, so the printed key is the one authorised. When the document sent
 // before may have reached the authority and its consult gave no decision, the contingency
 // document takes the series' next number and the one sent keeps its number and key in a row of
-// its own, to be consulted and cancelled or voided later (fiscal/issuing/nfce/
+// its own, to be consulted and cancelled or voided later (issuing/nfce/
 // substituicao_nfce.h, docs/nfce-contingencia.md): a number is never authorised under two keys.
 // A duplicate (539) naming a key this database never issued moves the document to the next free
 // number with a message; that key is never written into the sale's row.
@@ -30,7 +30,7 @@
 // authorised document is recorded as such, never issued again under a second key.
 //
 // A SAT or MF-e company (TIPO_APLICATIVO "S" or "M"): F4 sends the sale's fiscal copy to the
-// device as a CF-e through the SAT data module (EmitirCFeDaVenda, fiscal/issuing/
+// device as a CF-e through the SAT data module (EmitirCFeDaVenda, issuing/
 // preenchimento_cfe.h), recorded together with the closing of the sale; F3 has no contingency.
 //
 // F4 is three transactions: the reads before the copy (settings, set-up, fiscal stock check, the

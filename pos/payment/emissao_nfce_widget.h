@@ -3,7 +3,7 @@
 // Insuficiente", TfrmEstoque_FI_Insuficiente) over EstoqueFiscalLogica, and the wait window of an
 // exchange with the tax authority (the window stays painted, tells what it waits for, and Esc
 // abandons the wait).
-#include "fiscal/issuing/espera_nfe.h"
+#include "issuing/espera_nfe.h"
 #include "pos/payment/estoque_fiscal.h"
 
 #include <QDialog>

@@ -6,9 +6,9 @@
 #include "base/logwriter.h"
 #include "fiscal/core/tables/chave.h"
 #include "fiscal/core/tables/tributos_aproximados.h"
-#include "fiscal/issuing/nfce/cupom_lote.h"
-#include "fiscal/issuing/nfce/numeracao_nfce.h"
-#include "fiscal/issuing/preenchimento_nfce.h"
+#include "issuing/nfce/cupom_lote.h"
+#include "issuing/nfce/numeracao_nfce.h"
+#include "issuing/preenchimento_nfce.h"
 #include "pos/payment/estoque_fiscal.h"
 
 #include <QDate>

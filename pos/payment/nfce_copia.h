@@ -21,7 +21,7 @@
 // is read through IX_NFCE_MASTER_SERIE_NUMERO and the sale's document through IX_NFCE_MASTER_VENDA,
 // so no read of the issue passes over a whole table.
 #include "base/currency.h"
-#include "fiscal/issuing/preenchimento_nfce.h"
+#include "issuing/preenchimento_nfce.h"
 
 #include <QString>
 #include <functional>
@@ -64,7 +64,7 @@ public:
     }
     bool documentoNoMestre() const { return m_documentoNoMestre; }
 
-    // The batch coupon's message (fiscal/issuing/nfce/cupom_lote.h): the product and where the
+    // The batch coupon's message (issuing/nfce/cupom_lote.h): the product and where the
     // IBPT table is imported.
     static QString mensagemSemIBPT(int produto, const QString& descricao);
     // An IBPT rate text, with a decimal point or comma; blank is 0. nullopt: not a rate from 0 to 100.

@@ -7,7 +7,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "finance/valores.h"
-#include "fiscal/issuing/dmnfe.h"
+#include "issuing/dmnfe.h"
 #include "pos/payment/emissao_nfce.h"
 #include "pos/payment/tef.h"
 #include "pos/sale/pdv.h"

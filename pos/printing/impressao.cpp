@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/home.h"
 #include "base/textcodec.h"
-#include "fiscal/issuing/dmnfe.h"
+#include "issuing/dmnfe.h"
 
 #include <QDir>
 #include <QFile>

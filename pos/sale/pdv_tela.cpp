@@ -3,7 +3,7 @@
 #include "app/forms/dialogos.h"
 #include "app/shell/menu.h"
 #include "base/errors.h"
-#include "fiscal/issuing/nfce/substituicao_nfce.h"
+#include "issuing/nfce/substituicao_nfce.h"
 #include "pos/payment/tef.h"
 #include "pos/sale/pdv.h"
 

@@ -6,8 +6,8 @@
 // tax-authority simulator of the shared tools as the authority, started on demand with a
 // certificate it issues for the company.
 #include "app/data/dados.h"
-#include "fiscal/issuing/dmnfe.h"
-#include "fiscal/issuing/tests/simulador_nfce.h"
+#include "issuing/dmnfe.h"
+#include "issuing/tests/simulador_nfce.h"
 #include "fiscal/nfe/componente_nfe.h"
 #include "pos/tests/ambiente_pagamento.h"
 #include "testsupport/julgamento_recibo.h"

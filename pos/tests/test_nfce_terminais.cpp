@@ -15,7 +15,7 @@
 #include "testsupport/juizes.h"
 #include "app/data/estoque.h"
 #include "fiscal/core/tables/chave.h"
-#include "fiscal/issuing/retorno_nfce.h"
+#include "issuing/retorno_nfce.h"
 #include "pos/sale/itens.h"
 #include "pos/payment/estoque_fiscal.h"
 #include "pos/payment/nfce_copia.h"

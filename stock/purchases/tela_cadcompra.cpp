@@ -2,7 +2,7 @@
 #include "app/forms/dialogos.h"
 #include "base/errors.h"
 #include "db/dataset.h"
-#include "fiscal/issuing/editor_produto.h"
+#include "issuing/editor_produto.h"
 #include "people/telas.h"
 #include "people/telas_comum.h"
 #include "stock/purchases/telas_compra.h"

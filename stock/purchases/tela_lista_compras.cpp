@@ -6,7 +6,7 @@
 #include "app/shell/menu.h"
 #include "app/shell/supervisor.h"
 #include "base/dinheiro.h"
-#include "fiscal/issuing/dmnfe.h"
+#include "issuing/dmnfe.h"
 #include "stock/purchases/telas_compra.h"
 #include "stock/telas.h"
 #include "stock/telas_comum.h"

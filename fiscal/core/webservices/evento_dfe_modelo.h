@@ -3,7 +3,7 @@
 // answer item (TRetInfEventoDFe), a batch item, the batch (TLoteEventoDFe) and the reader's
 // fields (TRetEventoDFe). Each family adds its key's name, its author and its detail; the frame
 // in evento_dfe.h writes and reads them.
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/signing/assinatura.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/core/xml/gerador.h"

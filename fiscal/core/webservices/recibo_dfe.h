@@ -5,7 +5,7 @@
 // LerXML reads Leitor.Arquivo and answers true when the root was found.
 #include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/leitor.h"
-#include "fiscal/core/lista.h"
+#include "base/lista.h"
 #include "fiscal/core/tables/tabelas.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // CEP by state, PIS, GTIN and its GS1 prefix, RENAVAM, CNH, CNS, plate,
 // e-mail, cheque and card numbers). A check reports its outcome as a
 // Portuguese message (empty when valid); it raises only when asked to.
-#include "fiscal/core/tables/calcdigito.h"
+#include "base/calcdigito.h"
 #include "fiscal/core/tables/formatacao.h"
 
 #include <QObject>

@@ -1,3 +1,3 @@
 #pragma once
 // The owning list of the document model now lives with the shared fiscal core.
-#include "fiscal/core/lista.h"
+#include "base/lista.h"

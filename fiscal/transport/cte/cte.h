@@ -6,7 +6,7 @@
 // keeps as plain numbers are double. A null QDateTime is "no date".
 #include "base/currency.h"
 #include "fiscal/core/signing/assinatura.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/cte/conversao.h"
 

@@ -7,7 +7,7 @@
 #include "fiscal/core/signing/assinatura.h"
 #include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/leitor.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/webservices/retorno_dfe.h"
 #include "fiscal/transport/cte/cte.h"
 #include "fiscal/transport/cte/eventos.h"

@@ -2,7 +2,7 @@
 // The boxed blocks the A4 transport printouts (DACTE, DAMDFE) draw their fields in: a row of
 // captioned boxes, a grey title bar, columns of lists under a caption, and the fonts they share.
 // Widths are layout units; the printouts are 740 units wide.
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/impressao/folha.h"
 #include "fiscal/impressao/relatorio_dfe.h"
 

@@ -4,7 +4,7 @@
 // access key in it; the reader (leitura.h) fills it from XML. Every sub-object and list exists
 // for the document's whole life, whatever the modal: callers fill them in place.
 #include "fiscal/core/signing/assinatura.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/tables/tabelas.h"
 #include "fiscal/transport/mdfe/conversao.h"
 

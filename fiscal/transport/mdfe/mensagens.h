@@ -7,7 +7,7 @@
 // group is missing or anything failed while reading.
 #include "fiscal/core/xml/gerador.h"
 #include "fiscal/core/xml/leitor.h"
-#include "fiscal/core/listadona.h"
+#include "base/listadona.h"
 #include "fiscal/core/webservices/retorno_dfe.h"
 #include "fiscal/transport/mdfe/eventos.h"
 #include "fiscal/transport/mdfe/mdfe.h"
